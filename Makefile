@@ -1,0 +1,45 @@
+# VarnelTeam console: the two commands a developer needs are `make run` and `make test`.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+# The service address the user interface and the host are built for; the stand-in listens here.
+API_ORIGIN ?= http://127.0.0.1:5080
+BUILD := build
+
+.PHONY: all bootstrap ui build build-asan build-fuzz test test-unit test-gui test-e2e fuzz run bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap.sh
+
+# The user interface build is what the host embeds and what the stand-in serves.
+ui: bootstrap
+	cd ui && VITE_API_ORIGIN=$(API_ORIGIN) npm run --silent build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_API_ORIGIN=$(API_ORIGIN)
+
+build: ui $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The platform-free parts again, under AddressSanitizer and UBSan.
+build-asan: bootstrap
+	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_GUI=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
+	cmake --build $(BUILD)/asan -j $(JOBS)
+
+# libFuzzer targets need clang; they are built in a tree of their own.
+build-fuzz: bootstrap
+	CXX=clang++-19 CC=clang-19 cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON -DVT_GUI=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+
+test: build build-asan build-fuzz
+	scripts/test.sh
+
+run: build
+	scripts/run.sh
+
+bench: build
+	scripts/bench.sh
+
+clean:
+	rm -rf $(BUILD) ui/dist

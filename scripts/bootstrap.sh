@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what the project needs on a Debian 12 machine. Safe to run again:
+# it only calls apt-get or npm when something is missing or out of date.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+debian_packages=(
+  # toolchain and test frameworks
+  g++ make cmake pkg-config git ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-19 libclang-rt-19-dev            # libFuzzer targets (g++ has no -fsanitize=fuzzer)
+  # desktop host
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev zlib1g-dev
+  libssl-dev
+  # stand-in service
+  libboost1.81-dev nlohmann-json3-dev
+  # GUI and end-to-end tests
+  xvfb xauth xdotool dbus webkit2gtk-driver chromium fonts-dejavu-core
+  nodejs
+)
+
+missing=()
+for p in "${debian_packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "bootstrap: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm comes with Debian's nodejs on some images and separately on others.
+if ! command -v npm >/dev/null 2>&1; then
+  apt-get install -y -qq --no-install-recommends npm
+fi
+
+# One npm project: the user interface, whose packages the node-based tests share.
+stamp=ui/node_modules/.package-lock.json
+if [[ ! -f "$stamp" || ui/package-lock.json -nt "$stamp" ]]; then
+  echo "bootstrap: npm ci in ui/"
+  (cd ui && npm ci --no-audit --no-fund --loglevel=error)
+fi
