@@ -21,5 +21,6 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'e2e/**'],
+    benchmark: { include: ['bench/**/*.bench.ts'] },
   },
 });

@@ -1,0 +1,154 @@
+// The employee's session: one bearer token kept in the window's session store,
+// no cookies, no refresh. The console's sign-in hands employees over through it.
+import { ApiError, readErrorText, toApiError } from '../../core/api-error';
+import { CLIENT_HEADER, CLIENT_NAME, type FetchFunction } from '../../core/api-client';
+import { API_ORIGIN } from '../../core/config';
+import { sessionStore, type GuardedStore } from '../../core/storage';
+
+export const EMPLOYEE_TOKEN_KEY = 'varnelpro.employee.token';
+
+export const EMPLOYEE_SIGN_IN_FAILED = 'Sign in failed.';
+export const EMPLOYEE_TOO_MANY_ATTEMPTS = 'Too many attempts. Please wait a minute and try again.';
+export const RESET_LINK_FAILED = 'Could not start a password reset.';
+
+/** The employee's own record; only the members the portal reads. */
+export interface EmployeeProfile {
+  displayName: string;
+  email: string;
+  jobTitle: string;
+  phone: string | null;
+  avatarUrl: string | null;
+  status: string;
+  mustChangePassword: boolean;
+  audioConsentGrantedUtc: string | null;
+  remoteControlConsentGrantedUtc: string | null;
+  microphoneConsentGrantedUtc: string | null;
+}
+
+export interface EmployeeSignInResult {
+  accessToken: string;
+  employee: EmployeeProfile | null;
+}
+
+export interface EmployeeSessionDeps {
+  origin: string;
+  fetch: FetchFunction;
+  store: GuardedStore;
+}
+
+export interface EmployeeSession {
+  getToken(): string | null;
+  hasToken(): boolean;
+  setToken(token: string | null): void;
+  /** The portal's authorised request: bearer token, no cookies, no retry. */
+  request(path: string, options?: RequestInit): Promise<Response>;
+  signIn(email: string, password: string): Promise<EmployeeSignInResult>;
+  /** Answers the service's `message`, or null when it sent none. */
+  requestPasswordReset(email: string): Promise<string | null>;
+  signOut(): void;
+}
+
+function hasBody(body: BodyInit | null | undefined): boolean {
+  return body !== undefined && body !== null;
+}
+
+function isMultipart(body: BodyInit | null | undefined): boolean {
+  return typeof FormData !== 'undefined' && body instanceof FormData;
+}
+
+export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSession {
+  // Read once at start; every change is written back.
+  let token: string | null = deps.store.read(EMPLOYEE_TOKEN_KEY);
+  if (token === '') token = null;
+
+  const setToken = (next: string | null): void => {
+    token = next === '' ? null : next;
+    if (token === null) deps.store.remove(EMPLOYEE_TOKEN_KEY);
+    else deps.store.write(EMPLOYEE_TOKEN_KEY, token);
+  };
+
+  const request = async (path: string, options: RequestInit = {}): Promise<Response> => {
+    const sentWith = token;
+    const headers = new Headers(options.headers);
+    headers.set(CLIENT_HEADER, CLIENT_NAME);
+    if (sentWith !== null) headers.set('Authorization', `Bearer ${sentWith}`);
+    if (hasBody(options.body) && !isMultipart(options.body) && !headers.has('Content-Type')) {
+      headers.set('Content-Type', 'application/json');
+    }
+    const response = await deps.fetch(deps.origin + path, { ...options, headers, credentials: 'omit' });
+    // A late 401 must not drop a token obtained by a newer sign-in.
+    if (response.status === 401 && token === sentWith) setToken(null);
+    return response;
+  };
+
+  const signIn = async (email: string, password: string): Promise<EmployeeSignInResult> => {
+    const response = await deps.fetch(deps.origin + '/api/employee/auth/login', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', [CLIENT_HEADER]: CLIENT_NAME },
+      body: JSON.stringify({ email, password }),
+      credentials: 'omit',
+    });
+    if (!response.ok) {
+      throw await toApiError(
+        response,
+        response.status === 429 ? EMPLOYEE_TOO_MANY_ATTEMPTS : EMPLOYEE_SIGN_IN_FAILED,
+      );
+    }
+    let body: { accessToken?: unknown; employee?: unknown } | null;
+    try {
+      body = (await response.json()) as typeof body;
+    } catch {
+      body = null;
+    }
+    const accessToken = body?.accessToken;
+    if (typeof accessToken !== 'string' || accessToken === '') {
+      // A success without a token would leave the portal signed out anyway.
+      throw new ApiError(EMPLOYEE_SIGN_IN_FAILED, response.status, null);
+    }
+    setToken(accessToken);
+    const employee = body?.employee;
+    return {
+      accessToken,
+      employee: employee !== null && typeof employee === 'object' ? (employee as EmployeeProfile) : null,
+    };
+  };
+
+  const requestPasswordReset = async (email: string): Promise<string | null> => {
+    const response = await deps.fetch(deps.origin + '/api/employee/auth/forgot-password', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ email }),
+      credentials: 'omit',
+    });
+    if (!response.ok) throw new Error(await readErrorText(response, RESET_LINK_FAILED));
+    try {
+      const message = ((await response.json()) as { message?: unknown } | null)?.message;
+      return typeof message === 'string' && message !== '' ? message : null;
+    } catch {
+      return null;
+    }
+  };
+
+  const signOut = (): void => {
+    // The request captures the token before it is cleared; its outcome is ignored.
+    request('/api/employee/logout', { method: 'POST' }).catch(() => undefined);
+    setToken(null);
+  };
+
+  return {
+    getToken: () => token,
+    hasToken: () => token !== null,
+    setToken,
+    request,
+    signIn,
+    requestPasswordReset,
+    signOut,
+  };
+}
+
+/** The window's employee session. */
+export const employeeSession: EmployeeSession = createEmployeeSession({
+  origin: API_ORIGIN,
+  fetch: (input, init) => globalThis.fetch(input, init),
+  store: sessionStore,
+});
