@@ -1,0 +1,86 @@
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { SignInScreen } from '../sign-in/sign-in-screen';
+import type { ConsoleServices, OwnAccount } from './console-services';
+import { SignedInView } from './signed-in-view';
+
+type Phase = 'checking' | 'signed-out' | 'signed-in';
+
+/** The console face: restores or asks for the administrator's session. */
+export function ConsoleApp({ services }: { services: ConsoleServices }) {
+  const [phase, setPhase] = useState<Phase>('checking');
+  const [account, setAccount] = useState<OwnAccount | null>(null);
+  const sessionExpired = useSyncExternalStore(
+    services.sessionExpired.subscribe,
+    services.sessionExpired.getSnapshot,
+  );
+  // Bumped whenever a signed-in state ends, so late answers of the previous one are dropped.
+  const generation = useRef(0);
+
+  useEffect(() => {
+    let closed = false;
+    services.setUnauthorisedHandler(() => {
+      generation.current += 1;
+      services.clearHadSession();
+      services.sessionExpired.mark();
+      setAccount(null);
+      setPhase('signed-out');
+    });
+
+    if (!services.readHadSession()) {
+      setPhase('signed-out');
+    } else {
+      const started = generation.current;
+      services.loadOwnAccount().then(
+        (own) => {
+          if (closed || started !== generation.current) return;
+          setAccount(own);
+          setPhase('signed-in');
+        },
+        () => {
+          if (closed) return;
+          services.clearHadSession();
+          setPhase('signed-out');
+        },
+      );
+    }
+    return () => {
+      closed = true;
+      services.setUnauthorisedHandler(null);
+    };
+  }, [services]);
+
+  const signedIn = useCallback(() => {
+    services.sessionExpired.clear();
+    setPhase('signed-in');
+  }, [services]);
+
+  // After a sign-in from the screen the own account is not held yet; its errors are ignored.
+  useEffect(() => {
+    if (phase !== 'signed-in' || account !== null) return;
+    const started = generation.current;
+    let closed = false;
+    services.loadOwnAccount().then(
+      (own) => {
+        if (!closed && started === generation.current) setAccount(own);
+      },
+      () => undefined,
+    );
+    return () => {
+      closed = true;
+    };
+  }, [phase, account, services]);
+
+  const signOut = useCallback(async () => {
+    await services.signOut();
+    generation.current += 1;
+    setAccount(null);
+    services.sessionExpired.clear();
+    setPhase('signed-out');
+  }, [services]);
+
+  if (phase === 'checking') return <div className="vt-console-checking" aria-busy="true" />;
+  if (phase === 'signed-out') {
+    return <SignInScreen services={services.signIn} sessionExpired={sessionExpired} onSignedIn={signedIn} />;
+  }
+  return <SignedInView account={account} roleLabel={services.roleLabel} onSignOut={signOut} />;
+}
