@@ -1,0 +1,237 @@
+// The console's form of a monitored machine, built from the service's record,
+// and the console statuses with their labels and colour roles.
+import type { ColourRole } from '../../core/colour-roles';
+
+/** One item of GET /api/vms, as the console reads it. */
+export interface ServiceMachineRecord {
+  id: string;
+  employeeName: string;
+  department: string;
+  name: string;
+  vmCode: string;
+  tailscaleAddress: string;
+  operatingSystem: string;
+  agentVersion: string;
+  status: string;
+  captureState?: string | null;
+  captureDetail?: string | null;
+  cpuPercent?: number | null;
+  memoryPercent?: number | null;
+  lastSeenUtc?: string | null;
+  displays?: unknown[] | null;
+  enrollmentState: string;
+  sourceResolution?: string | null;
+  organizationId?: string | null;
+}
+
+export type ConsoleStatus =
+  | 'connected'
+  | 'connecting'
+  | 'reconnecting'
+  | 'agentStopped'
+  | 'updateRequired'
+  | 'error'
+  | 'offline';
+
+export interface Workstation {
+  id: string;
+  employee: string;
+  initials: string;
+  dept: string;
+  email: string;
+  vm: string;
+  vmId: string;
+  ip: string;
+  os: string;
+  agent: string;
+  status: ConsoleStatus;
+  captureState: string | null;
+  captureDetail: string | null;
+  cpu: number | null;
+  ram: number | null;
+  net: number | null;
+  netLabel: string;
+  lastSeen: string;
+  hb: string;
+  displays: unknown[];
+  enrollmentState: string;
+}
+
+const STATUS_BY_SERVICE_STATE: Readonly<Record<string, ConsoleStatus>> = {
+  Online: 'connected',
+  Connecting: 'connecting',
+  Reconnecting: 'reconnecting',
+  AgentStopped: 'agentStopped',
+  UpdateRequired: 'updateRequired',
+  Error: 'error',
+};
+
+const STATUS_LABELS: Readonly<Record<ConsoleStatus, string>> = {
+  connected: 'Connected',
+  connecting: 'Connecting',
+  reconnecting: 'Reconnecting',
+  agentStopped: 'Agent Stopped',
+  updateRequired: 'Update Required',
+  error: 'Error',
+  offline: 'Offline',
+};
+
+const STATUS_COLOURS: Readonly<Record<ConsoleStatus, ColourRole>> = {
+  connected: 'green',
+  connecting: 'amber',
+  reconnecting: 'amber',
+  agentStopped: 'gray3',
+  updateRequired: 'blue',
+  error: 'red',
+  offline: 'red',
+};
+
+export const CONSOLE_STATUSES: readonly ConsoleStatus[] = [
+  'connected',
+  'connecting',
+  'reconnecting',
+  'agentStopped',
+  'updateRequired',
+  'error',
+  'offline',
+];
+
+/** Any state the console does not know means offline. */
+export function consoleStatus(serviceState: string | null | undefined): ConsoleStatus {
+  if (typeof serviceState !== 'string') return 'offline';
+  return Object.hasOwn(STATUS_BY_SERVICE_STATE, serviceState)
+    ? (STATUS_BY_SERVICE_STATE[serviceState] as ConsoleStatus)
+    : 'offline';
+}
+
+export function statusLabel(status: ConsoleStatus): string {
+  return STATUS_LABELS[status];
+}
+
+export function statusColour(status: ConsoleStatus): ColourRole {
+  return STATUS_COLOURS[status];
+}
+
+export type StatusGroup = 'attention' | 'transitional' | 'healthy' | 'silent';
+
+export function statusGroup(status: ConsoleStatus): StatusGroup {
+  switch (status) {
+    case 'error':
+    case 'agentStopped':
+    case 'updateRequired':
+      return 'attention';
+    case 'connecting':
+    case 'reconnecting':
+      return 'transitional';
+    case 'connected':
+      return 'healthy';
+    case 'offline':
+      return 'silent';
+  }
+}
+
+export function isPulsing(status: ConsoleStatus): boolean {
+  return status === 'connecting' || status === 'reconnecting';
+}
+
+const CAPTURE_LABELS: Readonly<Record<string, string>> = {
+  PausedLocked: 'Paused — screen locked',
+  CaptureFailed: 'Capture failed',
+  Starting: 'Starting…',
+};
+
+/** Only the three known capture states have a label. */
+export function captureLabel(captureState: string | null | undefined): string | null {
+  if (typeof captureState !== 'string' || !Object.hasOwn(CAPTURE_LABELS, captureState)) return null;
+  return CAPTURE_LABELS[captureState] ?? null;
+}
+
+/**
+ * First letters of the first two pieces of the name split at every single
+ * space; two spaces in a row leave the second piece empty.
+ */
+export function workstationInitials(employeeName: string | null | undefined): string {
+  const pieces = (employeeName ?? '').trim().split(' ');
+  const first = [...(pieces[0] ?? '')][0] ?? '';
+  const second = [...(pieces[1] ?? '')][0] ?? '';
+  const initials = (first + second).toUpperCase();
+  return initials === '' ? '?' : initials;
+}
+
+// One formatter for every record: building a formatter per call costs far more
+// than formatting.
+let lastSeenFormat: Intl.DateTimeFormat | null = null;
+
+/** Local date and time of an instant, "Never" when there is none. */
+export function formatLastSeen(utc: string | null | undefined): string {
+  if (typeof utc !== 'string' || utc === '') return 'Never';
+  const time = Date.parse(utc);
+  if (Number.isNaN(time)) return utc;
+  lastSeenFormat ??= new Intl.DateTimeFormat(undefined, { dateStyle: 'short', timeStyle: 'medium' });
+  return lastSeenFormat.format(time);
+}
+
+function text(value: unknown): string {
+  return typeof value === 'string' ? value : '';
+}
+
+function percent(value: unknown): number | null {
+  return typeof value === 'number' && Number.isFinite(value) ? value : null;
+}
+
+export function mapWorkstation(record: ServiceMachineRecord): Workstation {
+  const employee = text(record.employeeName);
+  return {
+    id: text(record.id),
+    employee,
+    initials: workstationInitials(employee),
+    dept: text(record.department),
+    email: '—',
+    vm: text(record.name),
+    vmId: text(record.vmCode),
+    ip: text(record.tailscaleAddress),
+    os: text(record.operatingSystem),
+    agent: text(record.agentVersion),
+    status: consoleStatus(record.status),
+    captureState: typeof record.captureState === 'string' ? record.captureState : null,
+    captureDetail: typeof record.captureDetail === 'string' ? record.captureDetail : null,
+    cpu: percent(record.cpuPercent),
+    ram: percent(record.memoryPercent),
+    net: null,
+    netLabel: '—',
+    lastSeen: formatLastSeen(record.lastSeenUtc),
+    hb: '—',
+    displays: Array.isArray(record.displays) ? record.displays : [],
+    enrollmentState: text(record.enrollmentState),
+  };
+}
+
+export function mapWorkstations(records: readonly ServiceMachineRecord[]): Workstation[] {
+  return records.map(mapWorkstation);
+}
+
+export interface StatusEvent {
+  vmId: string;
+  status: string;
+  lastSeenUtc?: string | null;
+}
+
+/**
+ * Applies a status event: the record's status follows the event, and its
+ * last-seen text when the event carries one. Unknown ids change nothing; the
+ * same list is returned when nothing changed.
+ */
+export function applyStatusEvent(list: readonly Workstation[], event: StatusEvent): readonly Workstation[] {
+  const index = list.findIndex((w) => w.id === event.vmId);
+  if (index < 0) return list;
+  const current = list[index] as Workstation;
+  const hasLastSeen = typeof event.lastSeenUtc === 'string' && event.lastSeenUtc !== '';
+  const next: Workstation = {
+    ...current,
+    status: consoleStatus(event.status),
+    lastSeen: hasLastSeen ? formatLastSeen(event.lastSeenUtc) : current.lastSeen,
+  };
+  const copy = list.slice();
+  copy[index] = next;
+  return copy;
+}

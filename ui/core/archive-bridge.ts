@@ -1,0 +1,139 @@
+// The page side of the host commands. Inside the desktop host a start-up
+// script defines window.varnelHost; in a plain browser it is absent and every
+// operation fails with the same text.
+
+export interface VarnelHost {
+  invoke(command: string, args?: object): Promise<unknown>;
+  invokeRaw(
+    command: string,
+    body: ArrayBuffer | Uint8Array | Blob,
+    headers: Record<string, string>,
+  ): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    varnelHost?: VarnelHost;
+  }
+}
+
+export const OUTSIDE_HOST = 'Saving to this computer needs the VarnelTeam desktop app.';
+export const WRITE_PREFIX = 'Could not save a file to this computer: ';
+export const ARCHIVE_PATH_HEADER = 'x-archive-path';
+
+export interface ArchiveWriteResult {
+  size: number;
+  sha256: string;
+  path: string;
+}
+
+export interface ArchiveBridge {
+  isAvailable(): boolean;
+  getFolder(): Promise<string | null>;
+  chooseFolder(): Promise<string | null>;
+  clearFolder(): Promise<void>;
+  freeSpace(): Promise<number>;
+  deviceName(): Promise<string>;
+  writeFile(relativePath: string, bytes: ArrayBuffer | Uint8Array | Blob): Promise<ArchiveWriteResult>;
+  autostartEnabled(): Promise<boolean>;
+  setAutostart(enabled: boolean): Promise<boolean>;
+}
+
+export class HostCommandError extends Error {
+  readonly command: string;
+  constructor(message: string, command: string) {
+    super(message);
+    this.name = 'HostCommandError';
+    this.command = command;
+  }
+}
+
+function fallbackText(command: string): string {
+  return `the desktop app could not run ${command}`;
+}
+
+/** The host's error text, or the fallback naming the command when it gave none. */
+function failureText(error: unknown, command: string): string {
+  if (error instanceof Error && error.message !== '') return error.message;
+  if (typeof error === 'string' && error !== '') return error;
+  return fallbackText(command);
+}
+
+/** Percent-encodes like encodeURIComponent; a path that is not valid text is refused. */
+export function encodeArchivePath(relativePath: string): string {
+  try {
+    return encodeURIComponent(relativePath);
+  } catch {
+    throw new Error('the file path is not valid text');
+  }
+}
+
+export function createArchiveBridge(getHost: () => VarnelHost | null | undefined): ArchiveBridge {
+  const host = (): VarnelHost => {
+    const found = getHost();
+    if (!found) throw new HostCommandError(OUTSIDE_HOST, '');
+    return found;
+  };
+
+  // Results are checked so that a wrong answer is a failure, never a success.
+  const run = async <T>(command: string, args: object | undefined, accept: (value: unknown) => value is T): Promise<T> => {
+    const bridge = host();
+    let value: unknown;
+    try {
+      value = args === undefined ? await bridge.invoke(command) : await bridge.invoke(command, args);
+    } catch (error) {
+      throw new HostCommandError(failureText(error, command), command);
+    }
+    if (!accept(value)) throw new HostCommandError(fallbackText(command), command);
+    return value;
+  };
+
+  const isText = (v: unknown): v is string => typeof v === 'string';
+  const isTextOrNothing = (v: unknown): v is string | null => v === null || typeof v === 'string';
+  const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
+  const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v >= 0;
+  const isAnything = (_v: unknown): _v is unknown => true;
+  const isWriteResult = (v: unknown): v is ArchiveWriteResult =>
+    v !== null && typeof v === 'object' && isCount((v as Record<string, unknown>)['size']);
+
+  return {
+    isAvailable: () => Boolean(getHost()),
+    getFolder: async () => (await run('archive_get_folder', undefined, isTextOrNothing)) ?? null,
+    chooseFolder: async () => (await run('archive_choose_folder', undefined, isTextOrNothing)) ?? null,
+    clearFolder: async () => {
+      await run('archive_clear_folder', undefined, isAnything);
+    },
+    freeSpace: () => run('archive_free_space', undefined, isCount),
+    deviceName: () => run('device_name', undefined, isText),
+    autostartEnabled: () => run('autostart_get', undefined, isBoolean),
+    setAutostart: (enabled) => run('autostart_set', { enabled }, isBoolean),
+    async writeFile(relativePath, bytes) {
+      const command = 'archive_write_file';
+      const bridge = host();
+      let header: string;
+      try {
+        header = encodeArchivePath(relativePath);
+      } catch (error) {
+        throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command);
+      }
+      let value: unknown;
+      try {
+        value = await bridge.invokeRaw(command, bytes, { [ARCHIVE_PATH_HEADER]: header });
+      } catch (error) {
+        throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command);
+      }
+      if (!isWriteResult(value)) throw new HostCommandError(WRITE_PREFIX + fallbackText(command), command);
+      return value;
+    },
+  };
+}
+
+/** The page's bridge, looking the host up on every call. */
+export const archiveBridge: ArchiveBridge = createArchiveBridge(() =>
+  typeof window === 'undefined' ? undefined : window.varnelHost,
+);
+
+/** True when the page runs inside the desktop host. */
+export function isInsideHost(): boolean {
+  return archiveBridge.isAvailable();
+}
