@@ -1,0 +1,59 @@
+#pragma once
+// The archive folder: choosing, remembering, clearing, free space and writing files.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "archive/archive_state.hpp"
+#include "archive/durable_write.hpp"
+#include "platform/platform.hpp"
+
+namespace varnel {
+
+inline constexpr std::uint64_t k_free_space_margin = 2ULL * 1024 * 1024 * 1024;
+inline constexpr std::string_view k_write_test_file = ".varnelteam-write-test";
+inline constexpr std::string_view k_choose_folder_title = "Where should VarnelTeam save recordings and screenshots?";
+
+inline constexpr std::string_view k_not_absolute = "choose a full folder path.";
+inline constexpr std::string_view k_cannot_use_folder = "cannot use that folder: ";
+inline constexpr std::string_view k_cannot_write_folder = "cannot write to that folder: ";
+inline constexpr std::string_view k_no_folder = "no archive folder chosen";
+inline constexpr std::string_view k_expected_raw = "expected raw bytes";
+
+// The text of a refused write for lack of space.
+std::string not_enough_space_text(std::uint64_t free_bytes);
+
+// Whether a request's Content-Type says JSON (which a raw write refuses).
+bool is_json_content_type(std::string_view content_type);
+
+class ArchiveStore {
+public:
+  ArchiveStore(ArchiveState& state, platform::Environment& environment, platform::Disk& disk)
+      : m_state(state), m_environment(environment), m_disk(disk) {}
+
+  // Start-up: takes the remembered folder when it still is a directory. Silent.
+  void restore();
+
+  // Folder or nothing; a poisoned state reads as nothing.
+  std::optional<std::string> folder();
+
+  // Checks, creates and write-tests the folder, remembers it, then sets it.
+  Result<std::string> accept_folder(const std::string& path);
+  Result<void> clear_folder();
+  Result<std::uint64_t> free_space();
+
+  // `headers` with lower-case names; the body as it arrived.
+  Result<WriteResult> write_file(const std::map<std::string, std::string>& headers, std::string_view body);
+
+private:
+  Result<std::string> current_folder();
+  Result<std::uint64_t> free_bytes_for(const std::string& folder);
+
+  ArchiveState& m_state;
+  platform::Environment& m_environment;
+  platform::Disk& m_disk;
+};
+
+}  // namespace varnel

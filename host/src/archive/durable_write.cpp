@@ -1,0 +1,161 @@
+#include "archive/durable_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "archive/archive_path.hpp"
+
+namespace varnel {
+
+namespace {
+
+constexpr std::size_t k_read_block = 1 << 20;
+
+Error system_text(int error) { return std::strerror(error); }
+
+class Fd {
+public:
+  explicit Fd(int fd = -1) : m_fd(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    reset(std::exchange(other.m_fd, -1));
+    return *this;
+  }
+  ~Fd() { reset(); }
+  [[nodiscard]] int get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+  void reset(int fd = -1) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+  }
+  // close() reports late write errors on some file systems; the caller must see them.
+  int close() { return ::close(std::exchange(m_fd, -1)); }
+
+private:
+  int m_fd;
+};
+
+bool is_symlink_at(int dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens (creating when missing) the directory `name` inside `dir`, never through a link.
+Result<Fd> open_subdirectory(int dir, const std::string& name) {
+  if (::mkdirat(dir, name.c_str(), 0755) != 0 && errno != EEXIST) return std::unexpected(system_text(errno));
+  Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
+    const int error = errno;
+    if (is_symlink_at(dir, name)) return std::unexpected(Error{std::string(k_unsafe_segment) + name});
+    return std::unexpected(system_text(error));
+  }
+  return fd;
+}
+
+Result<void> write_all(int fd, std::string_view body) {
+  std::size_t done = 0;
+  while (done < body.size()) {
+    const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_text(errno));
+    if (n == 0) return std::unexpected(system_text(EIO));
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string to_hex(const unsigned char* bytes, std::size_t size) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2);
+  for (std::size_t i = 0; i < size; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 0x0F];
+  }
+  return out;
+}
+
+Result<WriteResult> hash_file(int fd) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    return std::unexpected(Error{"cannot start SHA-256"});
+  auto buffer = std::make_unique_for_overwrite<unsigned char[]>(k_read_block);
+  WriteResult result;
+  while (true) {
+    const ssize_t n = ::read(fd, buffer.get(), k_read_block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_text(errno));
+    if (n == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<std::size_t>(n)) != 1)
+      return std::unexpected(Error{"SHA-256 failed"});
+    result.size += static_cast<std::uint64_t>(n);
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digest_size = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &digest_size) != 1) return std::unexpected(Error{"SHA-256 failed"});
+  result.sha256 = to_hex(digest, digest_size);
+  return result;
+}
+
+Result<WriteResult> durable_write(const std::filesystem::path& folder, const std::vector<std::string>& segments,
+                                  std::string_view body) {
+  if (segments.empty()) return std::unexpected(Error{std::string(k_unsafe_segment)});
+  for (const auto& segment : segments)
+    if (auto error = check_segment(segment)) return std::unexpected(std::move(*error));
+
+  // The archive folder itself is the user's choice and may be reached through a link;
+  // recreate it when it was deleted meanwhile.
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::unexpected(Error{ec.message()});
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return std::unexpected(system_text(errno));
+  for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+    auto sub = open_subdirectory(dir.get(), segments[i]);
+    if (!sub) return std::unexpected(sub.error());
+    dir = std::move(*sub);
+  }
+
+  const std::string& name = segments.back();
+  const std::string part = name + ".part";
+  {
+    Fd file(::openat(dir.get(), part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file) {
+      const int error = errno;
+      if (is_symlink_at(dir.get(), part)) return std::unexpected(Error{std::string(k_unsafe_segment) + name});
+      return std::unexpected(system_text(error));
+    }
+    if (auto written = write_all(file.get(), body); !written) return std::unexpected(written.error());
+    if (::fsync(file.get()) != 0) return std::unexpected(system_text(errno));
+    if (file.close() != 0) return std::unexpected(system_text(errno));
+  }
+  // rename() replaces a link at the target name itself; it never writes through it.
+  if (::renameat(dir.get(), part.c_str(), dir.get(), name.c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(dir.get(), part.c_str(), 0);
+    return std::unexpected(system_text(error));
+  }
+  // The rename is durable only once the directory entry is on disk.
+  if (::fsync(dir.get()) != 0) return std::unexpected(system_text(errno));
+
+  Fd back(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!back) return std::unexpected(system_text(errno));
+  auto result = hash_file(back.get());
+  if (!result) return result;
+  result->path = join_target(folder, segments).string();
+  return result;
+}
+
+}  // namespace varnel
