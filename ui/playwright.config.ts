@@ -1,13 +1,20 @@
 import { defineConfig } from '@playwright/test';
+import { standInOrigin } from './e2e/stand-in';
 
-// Always Debian's Chromium; the stand-in service is started by the tests' global set-up.
+// Always Debian's Chromium, never a downloaded browser. The global set-up starts the stand-in
+// service, which also serves the page; VT_E2E_ORIGIN moves both to another port.
 export default defineConfig({
   testDir: './e2e',
+  globalSetup: './e2e/global-setup.ts',
+  outputDir: './test-results/artifacts',
   workers: 1,
   timeout: 30_000,
+  expect: { timeout: 7_000 },
   reporter: [['list']],
   use: {
+    baseURL: standInOrigin,
     viewport: { width: 1440, height: 900 },
+    trace: 'retain-on-failure',
     launchOptions: {
       executablePath: '/usr/bin/chromium',
       args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
