@@ -1,0 +1,256 @@
+import { describe, expect, it, vi } from 'vitest';
+import { CLIENT_HEADER, createApiClient, REFRESH_LOCK_NAME, type LockManagerLike } from './api-client';
+
+const ORIGIN = 'http://service.test';
+
+interface Call {
+  url: string;
+  init: RequestInit;
+  headers: Headers;
+}
+
+type Answer = (call: Call) => Response | Promise<Response>;
+
+function json(status: number, body: unknown): Response {
+  return new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } });
+}
+
+/** A fetch that records every call and answers through `answer`. */
+function recordingFetch(answer: Answer) {
+  const calls: Call[] = [];
+  const fetch = vi.fn(async (url: string, init: RequestInit = {}) => {
+    const call = { url, init, headers: new Headers(init.headers) };
+    calls.push(call);
+    return answer(call);
+  });
+  return { fetch, calls };
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+const isRefresh = (call: Call) => call.url === `${ORIGIN}/api/auth/refresh`;
+
+describe('request headers', () => {
+  it('before any sign-in sends the client header but no Authorization', async () => {
+    const { fetch, calls } = recordingFetch(() => json(200, {}));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    await client.request('/api/vms');
+    expect(calls[0]?.url).toBe(`${ORIGIN}/api/vms`);
+    expect(calls[0]?.headers.get(CLIENT_HEADER)).toBe('admin-web (web)');
+    expect(calls[0]?.headers.has('Authorization')).toBe(false);
+    expect(calls[0]?.init.credentials).toBe('include');
+  });
+
+  it('with a token sends it as a bearer and replaces a client header given by the caller', async () => {
+    const { fetch, calls } = recordingFetch(() => json(200, {}));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    client.setAccessToken('abc');
+    await client.request('/api/vms', { headers: { 'X-VarnelTeam-Client': 'other' } });
+    expect(calls[0]?.headers.get('Authorization')).toBe('Bearer abc');
+    expect(calls[0]?.headers.get(CLIENT_HEADER)).toBe('admin-web (web)');
+  });
+
+  const form = new FormData();
+  form.append('file', new Blob(['x']), 'x.txt');
+  it.each([
+    ['a JSON text body without a type', { method: 'POST', body: '{"a":1}' }, 'application/json'],
+    ['a caller-set type', { method: 'POST', body: 'a,b', headers: { 'content-type': 'text/csv' } }, 'text/csv'],
+    ['a multipart form', { method: 'POST', body: form }, null],
+    ['no body', { method: 'GET' }, null],
+  ] as [string, RequestInit, string | null][])('%s gets content type %s', async (_name, init, expected) => {
+    const { fetch, calls } = recordingFetch(() => json(200, {}));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    await client.request('/api/x', init);
+    expect(calls[0]?.headers.get('Content-Type')).toBe(expected);
+  });
+
+  it('passes the other options through unchanged', async () => {
+    const { fetch, calls } = recordingFetch(() => json(200, {}));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    await client.request('/api/x', { method: 'DELETE', keepalive: true });
+    expect(calls[0]?.init.method).toBe('DELETE');
+    expect(calls[0]?.init.keepalive).toBe(true);
+  });
+
+  it('returns an error status without raising', async () => {
+    const { fetch } = recordingFetch(() => json(500, { message: 'boom' }));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    expect((await client.request('/api/x')).status).toBe(500);
+  });
+});
+
+describe('refresh after 401', () => {
+  it('ten simultaneous 401s make exactly one refresh and ten retries', async () => {
+    const gate = deferred<Response>();
+    const { fetch, calls } = recordingFetch((call) => {
+      if (isRefresh(call)) return gate.promise;
+      return call.headers.get('Authorization') === 'Bearer fresh' ? json(200, { ok: true }) : json(401, {});
+    });
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    const pending = Array.from({ length: 10 }, (_, i) => client.request(`/api/item/${i}`));
+    // Let all ten first attempts fail before the refresh answers.
+    await vi.waitFor(() => expect(calls.filter(isRefresh)).toHaveLength(1));
+    await new Promise((r) => setTimeout(r, 0));
+    gate.resolve(json(200, { accessToken: 'fresh' }));
+    const responses = await Promise.all(pending);
+    expect(responses.map((r) => r.status)).toEqual(Array(10).fill(200));
+    expect(calls.filter(isRefresh)).toHaveLength(1);
+    const retried = calls.filter((c) => !isRefresh(c) && c.headers.get('Authorization') === 'Bearer fresh');
+    expect(retried.map((c) => c.url).sort()).toEqual(
+      Array.from({ length: 10 }, (_, i) => `${ORIGIN}/api/item/${i}`).sort(),
+    );
+    expect(client.getAccessToken()).toBe('fresh');
+  });
+
+  it('the refresh request carries only the client header and credentials', async () => {
+    const { fetch, calls } = recordingFetch((call) => (isRefresh(call) ? json(200, { accessToken: 't' }) : json(401, {})));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    client.setAccessToken('old');
+    await client.request('/api/x');
+    const refresh = calls.find(isRefresh);
+    expect(refresh?.init.method).toBe('POST');
+    expect(refresh?.init.credentials).toBe('include');
+    expect(refresh?.init.body ?? null).toBeNull();
+    expect([...(refresh?.headers.keys() ?? [])]).toEqual([CLIENT_HEADER.toLowerCase()]);
+  });
+
+  it('a retried request that again gets 401 is returned unchanged with no second refresh', async () => {
+    const handler = vi.fn();
+    const { fetch, calls } = recordingFetch((call) => (isRefresh(call) ? json(200, { accessToken: 't' }) : json(401, { n: calls.length })));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    client.setUnauthorizedHandler(handler);
+    const response = await client.request('/api/x');
+    expect(response.status).toBe(401);
+    expect(await response.json()).toEqual({ n: 3 });
+    expect(calls.filter(isRefresh)).toHaveLength(1);
+    expect(calls).toHaveLength(3);
+    expect(handler).not.toHaveBeenCalled();
+  });
+
+  it('a refused refresh clears the token before the handler runs, so its requests go without one', async () => {
+    const seenByHandler: (string | null)[] = [];
+    const { fetch, calls } = recordingFetch((call) => (isRefresh(call) ? json(401, {}) : json(401, {})));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    client.setAccessToken('stale');
+    client.setUnauthorizedHandler(() => {
+      seenByHandler.push(client.getAccessToken());
+      void client.request('/api/from-handler', {}, false);
+    });
+    const response = await client.request('/api/x');
+    expect(response.status).toBe(401);
+    expect(seenByHandler).toEqual([null]);
+    const fromHandler = calls.find((c) => c.url.endsWith('/api/from-handler'));
+    expect(fromHandler?.headers.has('Authorization')).toBe(false);
+  });
+
+  it('without a handler a refused refresh only returns the 401', async () => {
+    const { fetch, calls } = recordingFetch(() => json(401, {}));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    expect((await client.request('/api/x')).status).toBe(401);
+    expect(calls).toHaveLength(2);
+  });
+
+  it.each([
+    ['allowRefresh no', '/api/x', false],
+    ['the refresh path itself', '/api/auth/refresh', true],
+  ])('a 401 with %s is returned without refreshing', async (_name, path, allow) => {
+    const { fetch, calls } = recordingFetch(() => json(401, {}));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    const handler = vi.fn();
+    client.setUnauthorizedHandler(handler);
+    expect((await client.request(path, {}, allow)).status).toBe(401);
+    expect(calls).toHaveLength(1);
+    expect(handler).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['no body', () => new Response('', { status: 200 })],
+    ['a body without a token', () => json(200, {})],
+    ['a token that is not text', () => json(200, { accessToken: 12 })],
+  ])('a 2xx refresh with %s counts as refused', async (_name, answer) => {
+    const { fetch } = recordingFetch((call) => (isRefresh(call) ? answer() : json(401, {})));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    client.setAccessToken('stale');
+    const handler = vi.fn();
+    client.setUnauthorizedHandler(handler);
+    expect(await client.refreshAccessToken()).toBe(false);
+    expect(client.getAccessToken()).toBeNull();
+  });
+
+  it('a refresh transport error reaches every waiter and does not call the handler', async () => {
+    const gate = deferred<Response>();
+    const { fetch, calls } = recordingFetch((call) => (isRefresh(call) ? gate.promise : json(401, {})));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    const handler = vi.fn();
+    client.setUnauthorizedHandler(handler);
+    const pending = [1, 2, 3].map((i) => client.request(`/api/${i}`));
+    await vi.waitFor(() => expect(calls.filter(isRefresh)).toHaveLength(1));
+    await new Promise((r) => setTimeout(r, 0));
+    gate.reject(new TypeError('Failed to fetch'));
+    const results = await Promise.allSettled(pending);
+    expect(results.map((r) => r.status)).toEqual(['rejected', 'rejected', 'rejected']);
+    for (const r of results) expect((r as PromiseRejectedResult).reason).toBeInstanceOf(TypeError);
+    expect(handler).not.toHaveBeenCalled();
+    // The handle is released: the next 401 refreshes again.
+    await client.refreshAccessToken().catch(() => undefined);
+    expect(calls.filter(isRefresh)).toHaveLength(2);
+  });
+
+  it('a transport failure of the request itself propagates unchanged', async () => {
+    const failure = new TypeError('offline');
+    const client = createApiClient({ origin: ORIGIN, fetch: () => Promise.reject(failure) });
+    await expect(client.request('/api/x')).rejects.toBe(failure);
+  });
+
+  it('takes the named cross-window lock around the refresh when the page has locks', async () => {
+    const order: string[] = [];
+    const locks: LockManagerLike = {
+      async request(name, callback) {
+        order.push(`lock ${name}`);
+        const result = await callback();
+        order.push('unlock');
+        return result;
+      },
+    };
+    const { fetch } = recordingFetch((call) => {
+      if (isRefresh(call)) {
+        order.push('refresh');
+        return json(200, { accessToken: 't' });
+      }
+      return json(200, {});
+    });
+    const client = createApiClient({ origin: ORIGIN, fetch, locks: () => locks });
+    expect(await client.refreshAccessToken()).toBe(true);
+    expect(order).toEqual([`lock ${REFRESH_LOCK_NAME}`, 'refresh', 'unlock']);
+  });
+
+  it('a second refresh after the first has ended sends its own request', async () => {
+    const { fetch, calls } = recordingFetch(() => json(200, { accessToken: 't' }));
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    await client.refreshAccessToken();
+    await client.refreshAccessToken();
+    expect(calls.filter(isRefresh)).toHaveLength(2);
+  });
+});
+
+describe('token observers', () => {
+  it('are told of each change and not after unsubscribing', () => {
+    const client = createApiClient({ origin: ORIGIN, fetch: () => Promise.reject(new Error('unused')) });
+    const seen: (string | null)[] = [];
+    const stop = client.subscribe(() => seen.push(client.getAccessToken()));
+    client.setAccessToken('a');
+    client.setAccessToken('a');
+    client.setAccessToken(null);
+    stop();
+    client.setAccessToken('b');
+    expect(seen).toEqual(['a', null]);
+  });
+});
