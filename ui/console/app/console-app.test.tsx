@@ -1,0 +1,199 @@
+import '@testing-library/jest-dom/vitest';
+import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ConsoleApp } from './console-app';
+import type { ConsoleServices, ObservableFlag, OwnAccount } from './console-services';
+import type { SignInServices } from '../sign-in/sign-in-services';
+
+afterEach(cleanup);
+
+const ada: OwnAccount = { displayName: 'Ada Lovelace', email: 'ada@varnel.example', role: 'SuperAdministrator' };
+
+function flag(): ObservableFlag {
+  let value = false;
+  const listeners = new Set<() => void>();
+  const set = (next: boolean) => {
+    value = next;
+    listeners.forEach((listener) => listener());
+  };
+  return {
+    mark: () => set(true),
+    clear: () => set(false),
+    getSnapshot: () => value,
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+interface Options {
+  hadSession?: boolean;
+  loadOwnAccount?: () => Promise<OwnAccount>;
+  signIn?: SignInServices['signInFromSharedForm'];
+  signOut?: () => Promise<void>;
+}
+
+function fakeConsole(options: Options = {}) {
+  let hadSession = options.hadSession ?? false;
+  let handler: (() => void) | null = null;
+  const signIn: SignInServices = {
+    signInFromSharedForm: vi.fn(options.signIn ?? (async () => 'admin' as const)),
+    requestPasswordReset: vi.fn(async () => null),
+    loadSsoConnections: vi.fn(async () => []),
+    startSso: vi.fn(async () => 'https://idp.example'),
+    refreshAccessToken: vi.fn(async () => false),
+    markHadSession: vi.fn(),
+    readRememberedEmail: () => null,
+    writeRememberedEmail: vi.fn(),
+    currentAddress: () => 'http://127.0.0.1:5080/',
+    replaceAddress: vi.fn(),
+    navigate: vi.fn(),
+    demoRequestUrl: '',
+  };
+  const services = {
+    signIn,
+    readHadSession: () => hadSession,
+    clearHadSession: vi.fn(() => {
+      hadSession = false;
+    }),
+    loadOwnAccount: vi.fn(options.loadOwnAccount ?? (async () => ada)),
+    setUnauthorisedHandler: vi.fn((next: (() => void) | null) => {
+      handler = next;
+    }),
+    signOut: vi.fn(options.signOut ?? (async () => undefined)),
+    roleLabel: (role: string) => (role === 'SuperAdministrator' ? 'Super Administrator' : role),
+    sessionExpired: flag(),
+  } satisfies ConsoleServices;
+  return {
+    services,
+    runUnauthorisedHandler: () => act(() => handler?.()),
+    handlerRegistered: () => handler !== null,
+    hadSession: () => hadSession,
+  };
+}
+
+describe('starting the console', () => {
+  it('without the hadSession flag the sign-in screen shows at once and the account is not asked for', async () => {
+    const fake = fakeConsole({ hadSession: false });
+    render(<ConsoleApp services={fake.services} />);
+    expect(await screen.findByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
+    expect(fake.services.loadOwnAccount).not.toHaveBeenCalled();
+  });
+
+  it('while the check runs only the empty background shows, then the console', async () => {
+    const account = deferred<OwnAccount>();
+    const fake = fakeConsole({ hadSession: true, loadOwnAccount: () => account.promise });
+    const { container } = render(<ConsoleApp services={fake.services} />);
+    expect(container.querySelector('.vt-console-checking')).toBeInTheDocument();
+    expect(container).not.toHaveTextContent(/\S/);
+    await act(async () => account.resolve(ada));
+    expect(screen.getByText('Ada Lovelace')).toBeInTheDocument();
+    expect(screen.getByText('Super Administrator')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Sign Out' })).toBeInTheDocument();
+  });
+
+  it('a failed restore clears the flag and shows the sign-in screen without a notice', async () => {
+    const fake = fakeConsole({ hadSession: true, loadOwnAccount: () => Promise.reject(new Error('offline')) });
+    render(<ConsoleApp services={fake.services} />);
+    expect(await screen.findByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
+    expect(fake.hadSession()).toBe(false);
+    expect(screen.getByRole('status')).toBeEmptyDOMElement();
+  });
+
+  it('a refused refresh during the restore shows the session-expired notice and clears the flag', async () => {
+    const fake = fakeConsole({ hadSession: true });
+    fake.services.loadOwnAccount.mockImplementation(async () => {
+      // The request function runs the handler before the failing call returns.
+      await fake.runUnauthorisedHandler();
+      throw new Error('Failed to load your account.');
+    });
+    render(<ConsoleApp services={fake.services} />);
+    expect(await screen.findByRole('status')).toHaveTextContent('Your session expired \u2014 please sign in again.');
+    expect(fake.hadSession()).toBe(false);
+  });
+});
+
+describe('the unauthorised handler', () => {
+  it('is registered while the console exists and removed when it goes', () => {
+    const fake = fakeConsole();
+    const { unmount } = render(<ConsoleApp services={fake.services} />);
+    expect(fake.handlerRegistered()).toBe(true);
+    unmount();
+    expect(fake.handlerRegistered()).toBe(false);
+  });
+
+  it('returns a signed-in console to the sign-in screen with the notice; signing in clears it', async () => {
+    const fake = fakeConsole({ hadSession: true });
+    render(<ConsoleApp services={fake.services} />);
+    await screen.findByText('Ada Lovelace');
+    await fake.runUnauthorisedHandler();
+    expect(screen.getByRole('status')).toHaveTextContent('Your session expired \u2014 please sign in again.');
+    expect(fake.hadSession()).toBe(false);
+    expect(fake.services.sessionExpired.getSnapshot()).toBe(true);
+
+    const user = userEvent.setup();
+    await user.type(screen.getByLabelText('Email address'), 'ada@varnel.example');
+    await user.type(screen.getByLabelText('Password'), 'pw');
+    await user.click(screen.getByRole('button', { name: 'Sign In' }));
+    expect(await screen.findByText('Ada Lovelace')).toBeInTheDocument();
+    expect(fake.services.sessionExpired.getSnapshot()).toBe(false);
+  });
+
+  it('an account answer that arrives after the session ended is dropped', async () => {
+    const account = deferred<OwnAccount>();
+    const fake = fakeConsole({ hadSession: true, loadOwnAccount: () => account.promise });
+    render(<ConsoleApp services={fake.services} />);
+    await fake.runUnauthorisedHandler();
+    await act(async () => account.resolve(ada));
+    expect(screen.queryByText('Ada Lovelace')).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
+  });
+});
+
+describe('signing in and out', () => {
+  it('a sign-in from the screen loads the own account and shows name and role', async () => {
+    const fake = fakeConsole();
+    render(<ConsoleApp services={fake.services} />);
+    const user = userEvent.setup();
+    await user.type(await screen.findByLabelText('Email address'), 'ada@varnel.example');
+    await user.type(screen.getByLabelText('Password'), 'pw');
+    await user.click(screen.getByRole('button', { name: 'Sign In' }));
+    expect(await screen.findByText('Ada Lovelace')).toBeInTheDocument();
+    expect(fake.services.loadOwnAccount).toHaveBeenCalledTimes(1);
+  });
+
+  it('Sign Out waits for the service, then shows the sign-in screen without a notice', async () => {
+    const answered = deferred<void>();
+    const fake = fakeConsole({ hadSession: true, signOut: () => answered.promise });
+    render(<ConsoleApp services={fake.services} />);
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('button', { name: 'Sign Out' }));
+    expect(screen.getByText('Ada Lovelace')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Sign Out' })).toBeDisabled();
+    await act(async () => answered.resolve());
+    expect(await screen.findByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
+    expect(screen.getByRole('status')).toBeEmptyDOMElement();
+  });
+
+  it('a sign-out without an answer keeps the session and says so', async () => {
+    const fake = fakeConsole({ hadSession: true, signOut: () => Promise.reject(new TypeError('Failed to fetch')) });
+    render(<ConsoleApp services={fake.services} />);
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('button', { name: 'Sign Out' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Could not reach the service to sign out.');
+    expect(screen.getByText('Ada Lovelace')).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Sign Out' })).toBeEnabled());
+  });
+});
