@@ -1,15 +1,10 @@
 import { apiClient } from '../../core/api-client';
 import { adminSession, sessionExpired } from '../../core/admin-session';
 import { DEMO_REQUEST_URL } from '../../core/config';
+import { roleLabel } from '../../core/permissions';
 import { clearHadSession, hasHadSession, markHadSession } from '../../core/storage';
 import { employeeSession } from '../../portal/employee-session/employee-session';
 import type { ConsoleServices } from './console-services';
-
-const roleLabels: Record<string, string> = {
-  SuperAdministrator: 'Super Administrator',
-  Administrator: 'Administrator',
-  ReadOnlyMonitor: 'Read-Only Monitor',
-};
 
 /** The console's services over the page's real session, client and window. */
 export function createLiveConsoleServices(): ConsoleServices {
@@ -33,7 +28,7 @@ export function createLiveConsoleServices(): ConsoleServices {
     loadOwnAccount: () => adminSession.loadOwnAccount(),
     setUnauthorisedHandler: (handler) => apiClient.setUnauthorizedHandler(handler),
     signOut: adminSession.signOut,
-    roleLabel: (role) => roleLabels[role] ?? role,
+    roleLabel,
     sessionExpired,
   };
 }
