@@ -65,7 +65,7 @@ describe('request headers', () => {
     ['a caller-set type', { method: 'POST', body: 'a,b', headers: { 'content-type': 'text/csv' } }, 'text/csv'],
     ['a multipart form', { method: 'POST', body: form }, null],
     ['no body', { method: 'GET' }, null],
-  ] as [string, RequestInit, string | null][])('%s gets content type %s', async (_name, init, expected) => {
+  ] as [string, RequestInit, string | null][])('%s gets its content type', async (_name, init, expected) => {
     const { fetch, calls } = recordingFetch(() => json(200, {}));
     const client = createApiClient({ origin: ORIGIN, fetch });
     await client.request('/api/x', init);

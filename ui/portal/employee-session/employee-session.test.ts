@@ -1,0 +1,175 @@
+import { describe, expect, it } from 'vitest';
+import { CLIENT_HEADER } from '../../core/api-client';
+import { guardStore, type KeyValueStore } from '../../core/storage';
+import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
+import { createEmployeeSession, EMPLOYEE_TOKEN_KEY, RESET_LINK_FAILED } from './employee-session';
+
+const ORIGIN = 'http://service.test';
+
+function memory(initial: Record<string, string> = {}) {
+  const map = new Map(Object.entries(initial));
+  const raw: KeyValueStore = {
+    getItem: (k) => map.get(k) ?? null,
+    setItem: (k, v) => void map.set(k, v),
+    removeItem: (k) => void map.delete(k),
+  };
+  return { map, store: guardStore(() => raw) };
+}
+
+function rig(routes: Record<string, Route | Route[]>, initial: Record<string, string> = {}) {
+  const { fetch, calls } = routedFetch(routes);
+  const mem = memory(initial);
+  const session = createEmployeeSession({ origin: ORIGIN, fetch, store: mem.store });
+  return { session, calls, map: mem.map };
+}
+
+const ok = (body: unknown): Route => () => json(200, body);
+const status = (code: number, body: unknown = {}): Route => () => json(code, body);
+
+describe('employee token store', () => {
+  it('reads the token once at start from the session store', () => {
+    const r = rig({}, { [EMPLOYEE_TOKEN_KEY]: 'kept' });
+    expect(r.session.hasToken()).toBe(true);
+    r.map.set(EMPLOYEE_TOKEN_KEY, 'changed elsewhere');
+    expect(r.session.getToken()).toBe('kept');
+  });
+
+  it('writes every change back and removes the key when cleared', () => {
+    const r = rig({});
+    r.session.setToken('t1');
+    expect(r.map.get(EMPLOYEE_TOKEN_KEY)).toBe('t1');
+    r.session.setToken(null);
+    expect(r.map.has(EMPLOYEE_TOKEN_KEY)).toBe(false);
+    expect(r.session.hasToken()).toBe(false);
+  });
+
+  it('keeps the token in memory when the store fails', () => {
+    const broken = guardStore(() => {
+      throw new Error('no storage');
+    });
+    const session = createEmployeeSession({ origin: ORIGIN, fetch: routedFetch({}).fetch, store: broken });
+    expect(session.hasToken()).toBe(false);
+    session.setToken('mem');
+    expect(session.getToken()).toBe('mem');
+  });
+});
+
+describe('employee sign-in', () => {
+  it('posts email and password with the content type and client header, no token and no cookies', async () => {
+    const r = rig({ 'POST /api/employee/auth/login': ok({ accessToken: 'e1', employee: { displayName: 'Eve' } }) }, {
+      [EMPLOYEE_TOKEN_KEY]: 'previous',
+    });
+    const result = await r.session.signIn('eve@x.test', 'pw');
+    const call = r.calls[0];
+    expect(call?.body).toEqual({ email: 'eve@x.test', password: 'pw' });
+    expect(call?.headers.get('Content-Type')).toBe('application/json');
+    expect(call?.headers.get(CLIENT_HEADER)).toBe('admin-web (web)');
+    expect(call?.headers.has('Authorization')).toBe(false);
+    expect(call?.init.credentials).toBe('omit');
+    expect(result.employee?.displayName).toBe('Eve');
+    expect(r.map.get(EMPLOYEE_TOKEN_KEY)).toBe('e1');
+  });
+
+  it.each([
+    ['429', status(429), 429, 'Too many attempts. Please wait a minute and try again.', null],
+    ['401', status(401), 401, 'Sign in failed.', null],
+    ['a service message and code', status(403, { message: 'Pending approval.', code: 'pending' }), 403, 'Pending approval.', 'pending'],
+    ['2xx without a token', ok({ employee: {} }), 200, 'Sign in failed.', null],
+  ])('%s fails with an ApiError and stores nothing', async (_name, route, code, message, errorCode) => {
+    const r = rig({ 'POST /api/employee/auth/login': route });
+    const error = await r.session.signIn('e@x.test', 'pw').catch((e: unknown) => e);
+    expect(error).toMatchObject({ name: 'ApiError', status: code, message, code: errorCode });
+    expect(r.map.has(EMPLOYEE_TOKEN_KEY)).toBe(false);
+  });
+});
+
+describe('employee request function', () => {
+  it('carries the bearer token and client header without cookies', async () => {
+    const r = rig({ 'GET /api/employee/me': ok({}) }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    await r.session.request('/api/employee/me');
+    expect(r.calls[0]?.headers.get('Authorization')).toBe('Bearer tok');
+    expect(r.calls[0]?.headers.get(CLIENT_HEADER)).toBe('admin-web (web)');
+    expect(r.calls[0]?.init.credentials).toBe('omit');
+  });
+
+  it.each([
+    ['a JSON body', { method: 'POST', body: '{}' }, 'application/json'],
+    ['a caller type', { method: 'POST', body: 'x', headers: { 'Content-Type': 'text/plain' } }, 'text/plain'],
+    ['a multipart form', { method: 'POST', body: new FormData() }, null],
+  ] as [string, RequestInit, string | null][])('%s gets its content type', async (_name, init, expected) => {
+    const r = rig({ 'POST /api/employee/x': ok({}) });
+    await r.session.request('/api/employee/x', init);
+    expect(r.calls[0]?.headers.get('Content-Type')).toBe(expected);
+  });
+
+  it('a 401 clears the token and removes it from the store, and there is no retry', async () => {
+    const r = rig({ 'GET /api/employee/me': status(401) }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    expect((await r.session.request('/api/employee/me')).status).toBe(401);
+    expect(r.session.hasToken()).toBe(false);
+    expect(r.map.has(EMPLOYEE_TOKEN_KEY)).toBe(false);
+    expect(r.calls).toHaveLength(1);
+  });
+
+  it('a late 401 does not drop a token from a newer sign-in', async () => {
+    let answer!: (r: Response) => void;
+    const r = rig({ 'GET /api/employee/me': () => new Promise<Response>((res) => (answer = res)) }, {
+      [EMPLOYEE_TOKEN_KEY]: 'old',
+    });
+    const pending = r.session.request('/api/employee/me');
+    r.session.setToken('new');
+    answer(json(401, {}));
+    await pending;
+    expect(r.session.getToken()).toBe('new');
+  });
+});
+
+describe('employee sign-out', () => {
+  it('sends the logout with the captured token and clears it at once', async () => {
+    const r = rig({ 'POST /api/employee/logout': status(500) }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    r.session.signOut();
+    expect(r.session.hasToken()).toBe(false);
+    expect(r.map.has(EMPLOYEE_TOKEN_KEY)).toBe(false);
+    expect(r.calls[0]?.headers.get('Authorization')).toBe('Bearer tok');
+  });
+
+  it('ignores a logout that cannot be sent', async () => {
+    const r = rig({
+      'POST /api/employee/logout': () => {
+        throw new TypeError('offline');
+      },
+    }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    expect(() => r.session.signOut()).not.toThrow();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(r.session.hasToken()).toBe(false);
+  });
+});
+
+describe('password reset link', () => {
+  it('posts the email with only the content type and answers the service message', async () => {
+    const r = rig({ 'POST /api/employee/auth/forgot-password': ok({ message: 'Check your inbox.' }) }, {
+      [EMPLOYEE_TOKEN_KEY]: 'tok',
+    });
+    expect(await r.session.requestPasswordReset('e@x.test')).toBe('Check your inbox.');
+    const call = r.calls[0];
+    expect(call?.body).toEqual({ email: 'e@x.test' });
+    expect([...(call?.headers.keys() ?? [])]).toEqual(['content-type']);
+  });
+
+  it.each([
+    ['no message', ok({})],
+    ['an empty message', ok({ message: '' })],
+    ['no body at all', () => new Response(null, { status: 204 })],
+  ])('answers none for %s', async (_name, route) => {
+    const r = rig({ 'POST /api/employee/auth/forgot-password': route });
+    expect(await r.session.requestPasswordReset('e@x.test')).toBeNull();
+  });
+
+  it.each([
+    ['a refusal with a message', status(400, { message: 'Unknown address.' }), 'Unknown address.'],
+    ['a refusal with an error', status(400, { error: 'bad_email' }), 'bad_email'],
+    ['a refusal without either', status(500), RESET_LINK_FAILED],
+  ])('%s raises its message', async (_name, route, message) => {
+    const r = rig({ 'POST /api/employee/auth/forgot-password': route });
+    await expect(r.session.requestPasswordReset('e@x.test')).rejects.toThrow(message);
+  });
+});
