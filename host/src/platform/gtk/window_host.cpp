@@ -1,0 +1,450 @@
+#include "gtk_platform.hpp"
+#include "host_script.hpp"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace varnel::gtk {
+
+namespace {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+std::string lower(std::string text) {
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+const char* reason_phrase(int status) {
+  const char* phrase = soup_status_get_phrase(static_cast<guint>(status));
+  return phrase != nullptr ? phrase : "Unknown";
+}
+
+// Answers a scheme request. The body moves into the response stream without a copy.
+void finish_request(WebKitURISchemeRequest* request, int status, const std::string& content_type,
+                    const HeaderList& headers, std::string body) {
+  auto* owned = new std::string(std::move(body));
+  const auto size = static_cast<gint64>(owned->size());
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+      owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status),
+                                        reason_phrase(status));
+  if (!content_type.empty())
+    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers)
+    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+  if (!content_type.empty())
+    soup_message_headers_replace(soup_headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, soup_headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+HeaderList cors_headers(const std::map<std::string, std::string>& request_headers) {
+  HeaderList headers{{"Access-Control-Allow-Origin", k_page_origin},
+                     {"Access-Control-Allow-Methods", "POST, OPTIONS"},
+                     {"Access-Control-Max-Age", "600"},
+                     {"Vary", "Origin"},
+                     {"Cache-Control", "no-store"}};
+  // The page may send any header it likes to a command (e.g. x-archive-path).
+  if (auto it = request_headers.find("access-control-request-headers");
+      it != request_headers.end())
+    headers.emplace_back("Access-Control-Allow-Headers", it->second);
+  return headers;
+}
+
+std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* request) {
+  std::map<std::string, std::string> headers;
+  SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (soup_headers == nullptr) return headers;
+  soup_message_headers_foreach(
+      soup_headers,
+      [](const char* name, const char* value, gpointer data) {
+        auto& map = *static_cast<std::map<std::string, std::string>*>(data);
+        auto [it, inserted] = map.emplace(lower(name), value);
+        if (!inserted) it->second += std::string(", ") + value;
+      },
+      &headers);
+  return headers;
+}
+
+}  // namespace
+
+class GtkMainWindow final : public platform::Window {
+public:
+  GtkMainWindow(platform::EventLoop& loop, const WindowHostOptions& options,
+                platform::WindowConfig config)
+      : m_loop(loop), m_options(options), m_config(std::move(config)) {}
+
+  ~GtkMainWindow() override {
+    if (m_window != nullptr) {
+      g_signal_handlers_disconnect_by_data(m_window, this);
+      gtk_widget_destroy(m_window);
+    }
+    if (m_context != nullptr) g_object_unref(m_context);
+  }
+
+  Result<void> create();
+  [[nodiscard]] bool alive() const { return m_window != nullptr; }
+  GtkWidget* widget() const { return m_window; }
+  const std::string& label() const { return m_config.label; }
+
+private:
+  Result<void> show_impl() override {
+    if (m_window == nullptr) return std::unexpected(Error{"the window is closed"});
+    gtk_widget_show(m_window);
+    gtk_window_present(GTK_WINDOW(m_window));
+    return {};
+  }
+  Result<void> unminimize_impl() override {
+    if (m_window == nullptr) return std::unexpected(Error{"the window is closed"});
+    gtk_window_deiconify(GTK_WINDOW(m_window));
+    return {};
+  }
+  Result<void> focus_impl() override {
+    if (m_window == nullptr) return std::unexpected(Error{"the window is closed"});
+    guint32 time = gtk_get_current_event_time();
+    if (time == GDK_CURRENT_TIME) {
+      // Activations arrive from a socket, not an input event: take the X server's time.
+      GdkWindow* gdk_window = gtk_widget_get_window(m_window);
+      if (gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window))
+        time = gdk_x11_get_server_time(gdk_window);
+    }
+    gtk_window_present_with_time(GTK_WINDOW(m_window), time);
+    return {};
+  }
+  Result<void> hide_impl() override {
+    if (m_window == nullptr) return std::unexpected(Error{"the window is closed"});
+    gtk_widget_hide(m_window);
+    return {};
+  }
+  [[nodiscard]] bool visible_impl() const override {
+    return m_window != nullptr && gtk_widget_get_visible(m_window);
+  }
+
+  WebKitWebContext* make_context();
+  static void on_page_request(WebKitURISchemeRequest* request, gpointer data);
+  static void on_bridge_request(WebKitURISchemeRequest* request, gpointer data);
+  void start_bridge_call(WebKitURISchemeRequest* request);
+
+  platform::EventLoop& m_loop;
+  const WindowHostOptions& m_options;
+  platform::WindowConfig m_config;
+  WebKitWebContext* m_context = nullptr;
+  GtkWidget* m_window = nullptr;
+  WebKitWebView* m_view = nullptr;
+};
+
+WebKitWebContext* GtkMainWindow::make_context() {
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", m_options.data_dir.c_str(), "base-cache-directory",
+      m_options.cache_dir.c_str(), nullptr);
+  // The service's refresh cookie must survive a restart, and it belongs to the service's
+  // origin, not the page's: keep cookies on disk and accept them from any site.
+  webkit_website_data_manager_set_itp_enabled(data, FALSE);
+  WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data);
+  const std::string cookie_file = m_options.data_dir + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const char* scheme : {k_page_scheme, k_bridge_scheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  webkit_web_context_register_uri_scheme(context, k_page_scheme, &GtkMainWindow::on_page_request,
+                                         this, nullptr);
+  webkit_web_context_register_uri_scheme(context, k_bridge_scheme,
+                                         &GtkMainWindow::on_bridge_request, this, nullptr);
+
+  if (m_options.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(
+        context, "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+          WebKitApplicationInfo* info = webkit_application_info_new();
+          webkit_application_info_set_name(info, "VarnelTeam");
+          webkit_application_info_set_version(info, 0, 1, 0);
+          webkit_automation_session_set_application_info(session, info);
+          webkit_application_info_unref(info);
+          g_signal_connect(session, "create-web-view",
+                           G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                             auto* self = static_cast<GtkMainWindow*>(d);
+                             if (self->m_window != nullptr) gtk_widget_show(self->m_window);
+                             return self->m_view;
+                           }),
+                           data);
+        }),
+        this);
+  }
+  return context;
+}
+
+Result<void> GtkMainWindow::create() {
+  m_context = make_context();
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new(k_host_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  GtkWidget* view_widget = GTK_WIDGET(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager", content,
+      "is-controlled-by-automation", m_options.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  m_view = WEBKIT_WEB_VIEW(view_widget);
+  WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(m_window), m_config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(m_window), m_config.width, m_config.height);
+  GdkGeometry hints{};
+  hints.min_width = m_config.min_width;
+  hints.min_height = m_config.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (!m_options.icon_path.empty())
+    gtk_window_set_icon_from_file(GTK_WINDOW(m_window), m_options.icon_path.c_str(), nullptr);
+  gtk_container_add(GTK_CONTAINER(m_window), view_widget);
+
+  g_signal_connect(m_window, "delete-event",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+                     auto* self = static_cast<GtkMainWindow*>(data);
+                     if (self->m_config.on_close_request()) return FALSE;  // closes
+                     gtk_widget_hide(widget);
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* self = static_cast<GtkMainWindow*>(data);
+                     self->m_window = nullptr;
+                     self->m_view = nullptr;
+                     // The only window is gone: the application ends.
+                     self->m_loop.quit(0);
+                   }),
+                   this);
+
+  const std::string uri = std::string(k_page_origin) + m_config.start_path;
+  webkit_web_view_load_uri(m_view, uri.c_str());
+  gtk_widget_show_all(m_window);
+  return {};
+}
+
+void GtkMainWindow::on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkMainWindow*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string method = webkit_uri_scheme_request_get_http_method(request) != nullptr
+                           ? webkit_uri_scheme_request_get_http_method(request)
+                           : "GET";
+  if (method != "GET" && method != "HEAD") {
+    finish_request(request, 405, "text/plain", {{"Allow", "GET, HEAD"}}, "method not allowed");
+    return;
+  }
+  platform::PageAsset asset;
+  try {
+    asset = self->m_config.serve_asset(path != nullptr && *path != '\0' ? path : "/");
+  } catch (const std::exception& e) {
+    finish_request(request, 500, "text/plain", {}, e.what());
+    return;
+  }
+  HeaderList headers(asset.headers.begin(), asset.headers.end());
+  finish_request(request, 200, asset.mime_type, headers,
+                 method == "HEAD" ? std::string{} : std::move(asset.body));
+}
+
+namespace {
+
+// One bridge call while its body is being read and while the core works on it.
+struct BridgeCall {
+  WebKitURISchemeRequest* request = nullptr;
+  GInputStream* stream = nullptr;
+  platform::BridgeRequest bridge;
+  std::size_t filled = 0;
+  std::array<char, 64 * 1024> spill{};
+  std::function<void(platform::BridgeRequest, platform::BridgeReply)> handler;
+  std::map<std::string, std::string> request_headers;
+
+  ~BridgeCall() {
+    if (stream != nullptr) g_object_unref(stream);
+    if (request != nullptr) g_object_unref(request);
+  }
+};
+
+// How many bytes the body holds, when the stream can tell without reading it.
+std::size_t body_size_hint(GInputStream* stream, const std::map<std::string, std::string>& headers) {
+  if (G_IS_SEEKABLE(stream) && g_seekable_can_seek(G_SEEKABLE(stream))) {
+    GSeekable* seekable = G_SEEKABLE(stream);
+    const goffset start = g_seekable_tell(seekable);
+    if (g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
+      const goffset end = g_seekable_tell(seekable);
+      if (g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) && end >= start)
+        return static_cast<std::size_t>(end - start);
+    }
+  }
+  if (auto it = headers.find("content-length"); it != headers.end()) {
+    try {
+      return static_cast<std::size_t>(std::stoull(it->second));
+    } catch (const std::exception&) {
+    }
+  }
+  return 0;
+}
+
+void dispatch(std::unique_ptr<BridgeCall> call);
+
+void read_next(std::unique_ptr<BridgeCall> call) {
+  std::string& body = call->bridge.body;
+  const bool full = call->filled == body.size();
+  void* target = full ? static_cast<void*>(call->spill.data())
+                      : static_cast<void*>(body.data() + call->filled);
+  const gsize room = full ? call->spill.size() : body.size() - call->filled;
+  BridgeCall* raw = call.get();
+  g_input_stream_read_all_async(
+      raw->stream, target, room, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<BridgeCall> call(static_cast<BridgeCall*>(data));
+        gsize read = 0;
+        GError* error = nullptr;
+        if (!g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &read, &error)) {
+          std::string text = error != nullptr ? error->message : "cannot read the request body";
+          g_clear_error(&error);
+          finish_request(call->request, 400, "text/plain", cors_headers(call->request_headers),
+                         std::move(text));
+          return;
+        }
+        std::string& body = call->bridge.body;
+        const bool was_full = call->filled == body.size();
+        if (read == 0) {
+          body.resize(call->filled);
+          dispatch(std::move(call));
+          return;
+        }
+        if (was_full) {
+          // Past the size hint: grow geometrically and keep the spilled bytes.
+          body.resize(std::max(body.size() * 2, call->filled + read + call->spill.size()));
+          std::copy_n(call->spill.data(), read, body.data() + call->filled);
+        }
+        call->filled += read;
+        read_next(std::move(call));
+      },
+      call.release());
+}
+
+void dispatch(std::unique_ptr<BridgeCall> call) {
+  struct Pending {
+    WebKitURISchemeRequest* request;
+    std::map<std::string, std::string> request_headers;
+    bool answered = false;
+    ~Pending() { g_object_unref(request); }
+  };
+  auto pending = std::make_shared<Pending>(Pending{
+      static_cast<WebKitURISchemeRequest*>(g_object_ref(call->request)), call->request_headers});
+  platform::BridgeReply reply = [pending](platform::BridgeResponse response) {
+    if (pending->answered) return;
+    pending->answered = true;
+    finish_request(pending->request, response.status, response.content_type,
+                   cors_headers(pending->request_headers), std::move(response.body));
+  };
+  auto handler = std::move(call->handler);
+  platform::BridgeRequest bridge = std::move(call->bridge);
+  call.reset();  // drops the stream before the core works on the body
+  try {
+    handler(std::move(bridge), reply);
+  } catch (const std::exception& e) {
+    reply(platform::BridgeResponse{500, "text/plain", e.what()});
+  }
+}
+
+}  // namespace
+
+void GtkMainWindow::on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
+  static_cast<GtkMainWindow*>(data)->start_bridge_call(request);
+}
+
+void GtkMainWindow::start_bridge_call(WebKitURISchemeRequest* request) {
+  auto headers = request_headers(request);
+  const char* raw_method = webkit_uri_scheme_request_get_http_method(request);
+  const std::string method = raw_method != nullptr ? raw_method : "GET";
+
+  // Only the page's own origin may call commands; anything else (another site, a
+  // navigation typed into the view) is refused before a command runs.
+  auto origin = headers.find("origin");
+  if (origin == headers.end() || origin->second != k_page_origin) {
+    finish_request(request, 403, "text/plain", {}, "commands are only available to the app's page");
+    return;
+  }
+  if (method == "OPTIONS") {
+    finish_request(request, 204, "", cors_headers(headers), "");
+    return;
+  }
+  if (method != "POST") {
+    finish_request(request, 405, "text/plain", cors_headers(headers), "commands are called with POST");
+    return;
+  }
+
+  auto call = std::make_unique<BridgeCall>();
+  call->request = static_cast<WebKitURISchemeRequest*>(g_object_ref(request));
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  call->bridge.command = path != nullptr ? path : "";
+  if (!call->bridge.command.empty() && call->bridge.command.front() == '/')
+    call->bridge.command.erase(0, 1);
+  call->bridge.method = method;
+  call->bridge.headers = headers;
+  call->request_headers = std::move(headers);
+  call->handler = m_config.on_bridge_request;
+
+  call->stream = webkit_uri_scheme_request_get_http_body(request);
+  if (call->stream == nullptr) {
+    dispatch(std::move(call));
+    return;
+  }
+  call->bridge.body.resize(body_size_hint(call->stream, call->request_headers));
+  read_next(std::move(call));
+}
+
+GtkWindowHost::GtkWindowHost(platform::EventLoop& loop, WindowHostOptions options)
+    : m_loop(loop), m_options(std::move(options)) {}
+
+GtkWindowHost::~GtkWindowHost() = default;
+
+void* GtkWindowHost::native_main_window() const {
+  return m_main != nullptr && m_main->alive() ? m_main->widget() : nullptr;
+}
+
+Result<platform::Window*> GtkWindowHost::create_main_window_impl(
+    const platform::WindowConfig& config) {
+  if (m_main != nullptr) return std::unexpected(Error{"the main window already exists"});
+  auto window = std::make_unique<GtkMainWindow>(m_loop, m_options, config);
+  if (auto created = window->create(); !created) return std::unexpected(created.error());
+  m_main = std::move(window);
+  return m_main.get();
+}
+
+platform::Window* GtkWindowHost::find_impl(const std::string& label) {
+  if (m_main == nullptr || !m_main->alive() || m_main->label() != label) return nullptr;
+  return m_main.get();
+}
+
+}  // namespace varnel::gtk
