@@ -42,16 +42,16 @@ export function createCapabilityCache(loader: () => Promise<readonly string[]>):
   };
 }
 
-function createPageCache(client: ApiClient): CapabilityCache {
+/** The cache for one client's session: a session that ends takes its grants along. */
+export function createClientCapabilityCache(client: ApiClient): CapabilityCache {
   const cache = createCapabilityCache(() => fetchOwnCapabilities(client));
-  // Grants belong to one administrator: a session that ends takes them along.
   client.subscribe(() => {
     if (client.getAccessToken() === null) cache.forget();
   });
   return cache;
 }
 
-export const capabilityCache: CapabilityCache = createPageCache(apiClient);
+export const capabilityCache: CapabilityCache = createClientCapabilityCache(apiClient);
 
 export function forgetCapabilities(): void {
   capabilityCache.forget();
