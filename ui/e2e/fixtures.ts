@@ -1,0 +1,68 @@
+import { test as base, expect, type Page, type Request } from '@playwright/test';
+import { standIn, standInOrigin } from './stand-in';
+
+/** Every call the page makes to the service's API, in order. */
+export class ApiLog {
+  readonly requests: Request[] = [];
+
+  constructor(page: Page) {
+    page.on('request', (request) => {
+      const url = new URL(request.url());
+      if (url.origin === standInOrigin && url.pathname.startsWith('/api/')) this.requests.push(request);
+    });
+  }
+
+  paths(): string[] {
+    return this.requests.map((request) => `${request.method()} ${new URL(request.url()).pathname}`);
+  }
+
+  bodiesOf(method: string, pathname: string): unknown[] {
+    return this.requests
+      .filter((request) => request.method() === method && new URL(request.url()).pathname === pathname)
+      .map((request) => request.postDataJSON() as unknown);
+  }
+}
+
+interface Fixtures {
+  resetStandIn: void;
+  api: ApiLog;
+}
+
+export const test = base.extend<Fixtures>({
+  // Every test starts from the stand-in's seed, with an empty request log.
+  resetStandIn: [
+    async ({}, use) => {
+      await standIn.reset();
+      await use();
+    },
+    { auto: true },
+  ],
+  api: async ({ page }, use) => {
+    await use(new ApiLog(page));
+  },
+});
+
+export { expect };
+
+export const signInScreen = (page: Page) => ({
+  heading: page.getByRole('heading', { level: 1 }),
+  email: page.getByLabel('Email address'),
+  password: page.getByLabel('Password', { exact: true }),
+  code: page.getByLabel('Authenticator code'),
+  remember: page.getByRole('checkbox', { name: 'Remember me' }),
+  signIn: page.getByRole('button', { name: 'Sign In' }),
+  verify: page.getByRole('button', { name: 'Verify' }),
+  notice: page.getByRole('status'),
+  error: page.getByRole('alert'),
+});
+
+export async function signIn(page: Page, email: string, password: string): Promise<void> {
+  const form = signInScreen(page);
+  await form.email.fill(email);
+  await form.password.fill(password);
+  await form.signIn.click();
+}
+
+export function preference(page: Page, key: string): Promise<string | null> {
+  return page.evaluate((name) => window.localStorage.getItem(name), key);
+}
