@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "archive/settings_file.hpp"
+#include "fakes.hpp"
+
+namespace varnel {
+namespace {
+
+using testing::FakeEnvironment;
+using testing::ScratchDir;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+struct SerializeCase {
+  std::string name;
+  StoredSettings settings;
+  std::string bytes;
+};
+
+class SettingsBytes : public ::testing::TestWithParam<SerializeCase> {};
+
+TEST_P(SettingsBytes, AreExactlyTheDocumentedForm) { EXPECT_EQ(serialize_settings(GetParam().settings), GetParam().bytes); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsBytes,
+    ::testing::Values(
+        SerializeCase{"folder", {"/home/ada/Archive"}, "{\n  \"folder\": \"/home/ada/Archive\"\n}"},
+        SerializeCase{"no_folder", {std::nullopt}, "{\n  \"folder\": null\n}"},
+        SerializeCase{"quotes_and_backslashes_escaped", {"/a \"b\"\\c"}, "{\n  \"folder\": \"/a \\\"b\\\"\\\\c\"\n}"},
+        SerializeCase{"non_ascii_kept", {"/home/j\xC3\xBCrgen"}, "{\n  \"folder\": \"/home/j\xC3\xBCrgen\"\n}"},
+        SerializeCase{"invalid_utf8_replaced", {"/x\xFFy"}, "{\n  \"folder\": \"/x\xEF\xBF\xBDy\"\n}"}),
+    [](const auto& info) { return info.param.name; });
+
+struct ParseCase {
+  std::string name;
+  std::string text;
+  std::optional<StoredSettings> settings;  // nullopt: unusable
+};
+
+class SettingsParsing : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(SettingsParsing, ReadsTheFolderOrRejectsTheFile) {
+  const auto& c = GetParam();
+  const auto parsed = parse_settings(c.text);
+  if (c.settings) {
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    EXPECT_EQ(*parsed, *c.settings);
+  } else {
+    EXPECT_FALSE(parsed.has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsParsing,
+    ::testing::Values(
+        ParseCase{"written_form", "{\n  \"folder\": \"/srv/a\"\n}", StoredSettings{"/srv/a"}},
+        ParseCase{"compact", "{\"folder\":\"/srv/a\"}", StoredSettings{"/srv/a"}},
+        ParseCase{"null_folder", "{\"folder\":null}", StoredSettings{}},
+        ParseCase{"missing_folder", "{}", StoredSettings{}},
+        ParseCase{"other_members_ignored", "{\"theme\":3,\"folder\":\"/a\",\"x\":[1]}", StoredSettings{"/a"}},
+        ParseCase{"white_space_after", "{\"folder\":\"/a\"}\n\t  \r\n", StoredSettings{"/a"}},
+        ParseCase{"text_after_object", "{\"folder\":\"/a\"} x", std::nullopt},
+        ParseCase{"second_object_after", "{\"folder\":\"/a\"}{}", std::nullopt},
+        ParseCase{"not_an_object", "[\"/a\"]", std::nullopt},
+        ParseCase{"bare_string", "\"/a\"", std::nullopt},
+        ParseCase{"folder_is_number", "{\"folder\":42}", std::nullopt},
+        ParseCase{"folder_is_object", "{\"folder\":{}}", std::nullopt},
+        ParseCase{"folder_is_bool", "{\"folder\":false}", std::nullopt},
+        ParseCase{"empty_file", "", std::nullopt},
+        ParseCase{"truncated", "{\"folder\":\"/a", std::nullopt},
+        ParseCase{"not_utf8", "{\"folder\":\"/a\xFF\"}", std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+class SettingsFileOnDisk : public ::testing::Test {
+protected:
+  ScratchDir scratch;
+  FakeEnvironment environment;
+  void SetUp() override { environment.config_dir = scratch / "config"; }
+  std::filesystem::path file() { return scratch / "config/com.varnelpro.screenmonitor/archive.json"; }
+};
+
+TEST_F(SettingsFileOnDisk, ResolvingThePathCreatesTheApplicationFolder) {
+  const auto path = resolve_settings_path(environment);
+  ASSERT_TRUE(path.has_value()) << path.error();
+  EXPECT_EQ(*path, file());
+  EXPECT_TRUE(std::filesystem::is_directory(file().parent_path()));
+}
+
+TEST_F(SettingsFileOnDisk, SavedSettingsReadBackTheSame) {
+  for (const StoredSettings& settings : {StoredSettings{"/srv/archive folder"}, StoredSettings{}}) {
+    ASSERT_TRUE(save_settings(environment, settings).has_value());
+    EXPECT_EQ(read_file(file()), serialize_settings(settings));
+    const auto loaded = load_settings(environment);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ(*loaded, settings);
+  }
+}
+
+TEST_F(SettingsFileOnDisk, SavingReplacesALongerOldFileCompletely) {
+  write_file(file(), std::string(4096, ' ') + "{\"folder\":\"/old/and/very/long\"}");
+  ASSERT_TRUE(save_settings(environment, StoredSettings{"/n"}).has_value());
+  EXPECT_EQ(read_file(file()), "{\n  \"folder\": \"/n\"\n}");
+}
+
+TEST_F(SettingsFileOnDisk, MissingFileIsAnError) { EXPECT_FALSE(load_settings(environment).has_value()); }
+
+TEST_F(SettingsFileOnDisk, UnresolvableConfigFolderIsAnErrorForLoadAndSave) {
+  write_file(scratch / "config", "a file where the folder should be");
+  EXPECT_FALSE(resolve_settings_path(environment).has_value());
+  EXPECT_FALSE(save_settings(environment, StoredSettings{"/a"}).has_value());
+  environment.config_dir = std::unexpected(Error{"no home"});
+  const auto loaded = load_settings(environment);
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error(), "no home");
+}
+
+TEST_F(SettingsFileOnDisk, AFolderInPlaceOfTheFileFailsToSave) {
+  std::filesystem::create_directories(file());
+  const auto saved = save_settings(environment, StoredSettings{"/a"});
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_NE(saved.error().find("Is a directory"), std::string::npos) << saved.error();
+}
+
+}  // namespace
+}  // namespace varnel
