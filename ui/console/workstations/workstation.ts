@@ -1,6 +1,7 @@
 // The console's form of a monitored machine, built from the service's record,
 // and the console statuses with their labels and colour roles.
 import type { ColourRole } from '../../core/colour-roles';
+import { formatInstant } from '../../core/local-date-time';
 
 /** One item of GET /api/vms, as the console reads it. */
 export interface ServiceMachineRecord {
@@ -152,23 +153,21 @@ export function captureLabel(captureState: string | null | undefined): string | 
  */
 export function workstationInitials(employeeName: string | null | undefined): string {
   const pieces = (employeeName ?? '').trim().split(' ');
-  const first = [...(pieces[0] ?? '')][0] ?? '';
-  const second = [...(pieces[1] ?? '')][0] ?? '';
-  const initials = (first + second).toUpperCase();
+  const initials = (firstCharacter(pieces[0]) + firstCharacter(pieces[1])).toUpperCase();
   return initials === '' ? '?' : initials;
 }
 
-// One formatter for every record: building a formatter per call costs far more
-// than formatting.
-let lastSeenFormat: Intl.DateTimeFormat | null = null;
+/** The first character, keeping a surrogate pair whole. */
+function firstCharacter(text: string | undefined): string {
+  if (text === undefined || text === '') return '';
+  const code = text.charCodeAt(0);
+  return code >= 0xd800 && code <= 0xdbff ? text.slice(0, 2) : text.charAt(0);
+}
 
 /** Local date and time of an instant, "Never" when there is none. */
 export function formatLastSeen(utc: string | null | undefined): string {
   if (typeof utc !== 'string' || utc === '') return 'Never';
-  const time = Date.parse(utc);
-  if (Number.isNaN(time)) return utc;
-  lastSeenFormat ??= new Intl.DateTimeFormat(undefined, { dateStyle: 'short', timeStyle: 'medium' });
-  return lastSeenFormat.format(time);
+  return formatInstant(utc) ?? utc;
 }
 
 function text(value: unknown): string {

@@ -1,0 +1,63 @@
+// @vitest-environment node
+import { afterAll, describe, expect, it } from 'vitest';
+import { createLocalDateTimeFormatter, formatInstant } from './local-date-time';
+
+const ORIGINAL_TZ = process.env['TZ'];
+afterAll(() => {
+  if (ORIGINAL_TZ === undefined) delete process.env['TZ'];
+  else process.env['TZ'] = ORIGINAL_TZ;
+});
+
+// Every 7 hours 13 minutes 17 seconds across several years: all hours,
+// minutes, days and both sides of the daylight-saving changes.
+const INSTANTS = Array.from({ length: 1500 }, (_, i) => Date.UTC(2023, 0, 1) + i * 26_000_000 * 1.0 + i * 997);
+INSTANTS.push(Date.UTC(2009, 0, 1), Date.UTC(1999, 11, 31, 23, 59, 59), Date.UTC(2100, 1, 28, 12));
+
+describe('local date-time texts match the locale formatter', () => {
+  const locales = ['en-US', 'en-GB', 'de-DE', 'fr-FR', 'ja-JP', 'ko-KR', 'zh-CN', 'nl-NL', 'ar-EG', 'th-TH', 'fa-IR'];
+  const zones = ['UTC', 'America/New_York', 'Asia/Kolkata', 'Australia/Lord_Howe', 'Pacific/Chatham'];
+  for (const zone of zones) {
+    it.each(locales)(`%s in ${zone}`, (locale) => {
+      process.env['TZ'] = zone;
+      const intl = new Intl.DateTimeFormat(locale, { dateStyle: 'short', timeStyle: 'medium' });
+      const format = createLocalDateTimeFormatter(locale);
+      const mismatches = INSTANTS.filter((ms) => format(ms) !== intl.format(ms)).map((ms) => new Date(ms).toISOString());
+      expect(mismatches).toEqual([]);
+    });
+  }
+});
+
+describe('the learnt pattern', () => {
+  it.each([
+    ['en-US', true],
+    ['en-GB', true],
+    ['de-DE', true],
+    ['ja-JP', true],
+    ['ko-KR', true],
+    ['ar-EG', false],
+    ['th-TH', false],
+  ])('is used for %s: %s', (locale, learnt) => {
+    for (const zone of ['UTC', 'America/New_York', 'Asia/Kolkata']) {
+      process.env['TZ'] = zone;
+      expect(createLocalDateTimeFormatter(locale).learnt).toBe(learnt);
+    }
+  });
+});
+
+describe('instant texts', () => {
+  it.each([
+    ['a UTC text', '2026-12-15T08:30:00Z'],
+    ['seven fraction digits', '2026-12-15T08:30:00.1234567Z'],
+    ['an offset', '2026-12-15T10:30:00+02:00'],
+  ])('%s is shown in local time', (_name, text) => {
+    process.env['TZ'] = 'UTC';
+    const expected = new Intl.DateTimeFormat(undefined, { dateStyle: 'short', timeStyle: 'medium' }).format(
+      Date.UTC(2026, 11, 15, 8, 30, 0),
+    );
+    expect(formatInstant(text)).toBe(expected);
+  });
+
+  it.each(['', 'yesterday', '2026-13-45T99:00:00Z'])('"%s" is not a date', (text) => {
+    expect(formatInstant(text)).toBeNull();
+  });
+});

@@ -1,0 +1,164 @@
+// Local date-and-time texts for instants, in the computer's locale. Intl's
+// formatter costs microseconds per call, which adds up over a fleet of
+// thousands of records; so the locale's pattern is learnt once from Intl and
+// then filled from the Date's local fields. The learnt pattern is checked
+// against Intl at construction and dropped in favour of Intl on any mismatch.
+
+export type InstantFormatter = (epochMs: number) => string;
+
+/** A formatter, and whether it runs on the learnt pattern (else on Intl). */
+export type LocalDateTimeFormatter = InstantFormatter & { readonly learnt: boolean };
+
+const OPTIONS: Intl.DateTimeFormatOptions = { dateStyle: 'short', timeStyle: 'medium' };
+
+type Field = 'year' | 'month' | 'day' | 'hour' | 'minute' | 'second' | 'dayPeriod';
+type Piece = { literal: string } | { field: Field; pad: boolean };
+
+const LITERAL = 0;
+const YEAR = 1;
+const MONTH = 2;
+const DAY = 3;
+const HOUR = 4;
+const MINUTE = 5;
+const SECOND = 6;
+const DAY_PERIOD = 7;
+const PADDED = 16;
+const FIELD_CODES: Record<Field, number> = {
+  year: YEAR,
+  month: MONTH,
+  day: DAY,
+  hour: HOUR,
+  minute: MINUTE,
+  second: SECOND,
+  dayPeriod: DAY_PERIOD,
+};
+
+const pad2 = (n: number): string => (n < 10 ? '0' + n : String(n));
+
+function compile(format: Intl.DateTimeFormat): InstantFormatter | null {
+  const options = format.resolvedOptions();
+  if (options.calendar !== 'gregory' || options.numberingSystem !== 'latn') return null;
+  // 3 February 2001, 04:05:06 local: every field tells whether it is padded.
+  const reference = new Date(2001, 1, 3, 4, 5, 6);
+  const pieces: Piece[] = [];
+  let twoDigitYear = false;
+  // Literals are taken from format() itself: some engines put other spaces
+  // into formatToParts() than into format() (U+202F before AM/PM).
+  const whole = format.format(reference);
+  const parts = format.formatToParts(reference);
+  if (parts.reduce((length, part) => length + part.value.length, 0) !== whole.length) return null;
+  let offset = 0;
+  for (const part of parts) {
+    const at = offset;
+    offset += part.value.length;
+    switch (part.type) {
+      case 'literal':
+        pieces.push({ literal: whole.slice(at, offset) });
+        break;
+      case 'year':
+        if (part.value !== '01' && part.value !== '2001') return null;
+        twoDigitYear = part.value === '01';
+        pieces.push({ field: 'year', pad: false });
+        break;
+      case 'month':
+      case 'day':
+      case 'hour': {
+        const single = part.type === 'month' ? '2' : part.type === 'day' ? '3' : '4';
+        if (part.value !== single && part.value !== '0' + single) return null;
+        pieces.push({ field: part.type, pad: part.value.length === 2 });
+        break;
+      }
+      case 'minute':
+      case 'second':
+        if (part.value !== (part.type === 'minute' ? '05' : '06')) return null;
+        pieces.push({ field: part.type, pad: true });
+        break;
+      case 'dayPeriod':
+        pieces.push({ field: 'dayPeriod', pad: false });
+        break;
+      default:
+        return null;
+    }
+  }
+  const periodOf = (hour: number): string =>
+    format.formatToParts(new Date(2001, 1, 3, hour, 5, 6)).find((p) => p.type === 'dayPeriod')?.value ?? '';
+  const am = periodOf(4);
+  const pm = periodOf(16);
+  const cycle = options.hourCycle ?? 'h23';
+
+  // Flattened for speed: a kind per piece, and its literal text.
+  const kinds = pieces.map((piece) => ('literal' in piece ? LITERAL : FIELD_CODES[piece.field] + (piece.pad ? PADDED : 0)));
+  const literals = pieces.map((piece) => ('literal' in piece ? piece.literal : ''));
+  const hourOf =
+    cycle === 'h12'
+      ? (h: number) => h % 12 || 12
+      : cycle === 'h11'
+        ? (h: number) => h % 12
+        : cycle === 'h24'
+          ? (h: number) => h || 24
+          : (h: number) => h;
+
+  const fast: InstantFormatter = (epochMs) => {
+    const d = new Date(epochMs);
+    const hours = d.getHours();
+    let text = '';
+    for (let i = 0; i < kinds.length; i++) {
+      const kind = kinds[i] as number;
+      const padded = kind >= PADDED;
+      let value: number;
+      switch (padded ? kind - PADDED : kind) {
+        case LITERAL:
+          text += literals[i];
+          continue;
+        case YEAR:
+          text += twoDigitYear ? pad2(d.getFullYear() % 100) : String(d.getFullYear());
+          continue;
+        case DAY_PERIOD:
+          text += hours < 12 ? am : pm;
+          continue;
+        case MONTH:
+          value = d.getMonth() + 1;
+          break;
+        case DAY:
+          value = d.getDate();
+          break;
+        case HOUR:
+          value = hourOf(hours);
+          break;
+        case MINUTE:
+          value = d.getMinutes();
+          break;
+        default:
+          value = d.getSeconds();
+      }
+      text += padded ? pad2(value) : String(value);
+    }
+    return text;
+  };
+
+  // Every hour of the day, both single- and double-digit days and months,
+  // and a two-digit year below ten.
+  const probes: number[] = [];
+  for (let hour = 0; hour < 24; hour++) probes.push(new Date(2026, 10, 25, hour, 7, 9).getTime());
+  probes.push(new Date(2009, 0, 1, 0, 0, 0).getTime(), new Date(2031, 11, 31, 23, 59, 59).getTime());
+  for (const probe of probes) if (fast(probe) !== format.format(probe)) return null;
+  return fast;
+}
+
+/** A formatter for the given locale (the computer's when none is named). */
+export function createLocalDateTimeFormatter(locale?: string): LocalDateTimeFormatter {
+  const format = new Intl.DateTimeFormat(locale, OPTIONS);
+  const learnt = compile(format);
+  if (learnt) return Object.assign(learnt, { learnt: true });
+  return Object.assign((epochMs: number) => format.format(epochMs), { learnt: false });
+}
+
+let shared: InstantFormatter | null = null;
+
+/** The local text of an instant's ISO text; null when the text is not a date. */
+export function formatInstant(text: string): string | null {
+  const ms = Date.parse(text);
+  if (Number.isNaN(ms)) return null;
+  shared ??= createLocalDateTimeFormatter();
+  return shared(ms);
+}
