@@ -1,0 +1,45 @@
+#include "http/json_response.hpp"
+
+namespace vt::demo {
+
+response json_response(http::status status, const json& body) {
+  response res{status, 11};
+  res.set(http::field::content_type, "application/json; charset=utf-8");
+  res.set(http::field::cache_control, "no-store");
+  // Replace invalid UTF-8 rather than throwing: answers must never crash the session.
+  res.body() = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  res.prepare_payload();
+  return res;
+}
+
+response error_response(http::status status, std::string_view message,
+                        std::optional<std::string_view> code) {
+  json body{{"message", std::string{message}}};
+  if (code)
+    body["code"] = std::string{*code};
+  return json_response(status, body);
+}
+
+response no_content() {
+  response res{http::status::no_content, 11};
+  res.prepare_payload();
+  return res;
+}
+
+json_body parse_json_object(const request& req) {
+  json_body out;
+  auto parsed = json::parse(req.body(), nullptr, false);
+  if (parsed.is_discarded()) {
+    out.error = error_response(http::status::bad_request, "The request body is not valid JSON.",
+                               "invalid_json");
+    return out;
+  }
+  if (!parsed.is_object()) {
+    out.error = error_response(http::status::bad_request, "The request body must be a JSON object.",
+                               "invalid_json");
+    return out;
+  }
+  out.value = std::move(parsed);
+  return out;
+}
+} // namespace vt::demo

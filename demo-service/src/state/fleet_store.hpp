@@ -1,0 +1,90 @@
+#pragma once
+// The fleet of workstations ("VMs" on the wire), generated from a seed.
+//
+// Thread-safe: every public method takes the store's own mutex. Callers that
+// broadcast changes (the hub, the simulation) must do so after the call returns,
+// never from inside it. Methods the hub may call: `update_status`, `get`, `ids`,
+// `size`, `snapshot`.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt::demo {
+
+struct vm_display {
+  std::string id;
+  int display_index = 0;
+  std::string friendly_name;
+  int width = 0;
+  int height = 0;
+};
+
+struct vm_record {
+  std::string id;
+  std::string employee_name;
+  std::string department;
+  std::string name;
+  std::string vm_code;
+  std::string tailscale_address;
+  std::string operating_system;
+  std::string agent_version;
+  std::string status; // Online, Connecting, Reconnecting, AgentStopped, UpdateRequired, Error, Offline, ...
+  std::optional<std::string> capture_state;
+  std::optional<std::string> capture_detail;
+  std::optional<double> cpu_percent;
+  std::optional<double> memory_percent;
+  std::optional<std::chrono::system_clock::time_point> last_seen;
+  std::optional<std::vector<vm_display>> displays;
+  std::string enrollment_state;
+  std::optional<std::string> source_resolution;
+  std::optional<std::string> organization_id;
+  std::optional<std::string> employee_account_id; // the employee account bound to this machine
+};
+
+nlohmann::json to_json(const vm_record& vm);
+std::string format_utc(std::chrono::system_clock::time_point t);
+
+// Deterministic fleet: same seed, size and `now` give the same records.
+std::vector<vm_record> generate_fleet(std::uint64_t seed, std::size_t size,
+                                      std::chrono::system_clock::time_point now);
+
+struct vm_page {
+  std::vector<vm_record> items;
+  std::size_t total_count = 0;
+  int page = 1;
+  int page_size = 200;
+};
+
+class fleet_store {
+public:
+  fleet_store(std::uint64_t seed, std::size_t size);
+
+  // Regenerates the seeded fleet (test-control reset).
+  void reset(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+  // page from 1; page_size already validated by the caller (1..max).
+  vm_page page(int page, int page_size) const;
+  std::optional<vm_record> get(const std::string& id) const;
+  std::vector<std::string> ids() const;
+  std::vector<vm_record> snapshot() const;
+  std::size_t size() const;
+
+  // Changes one machine's connection state (and last-seen time when given) and
+  // returns the updated record, or nullopt for an unknown id.
+  std::optional<vm_record> update_status(const std::string& id, const std::string& status,
+                                         std::optional<std::chrono::system_clock::time_point> last_seen);
+
+  std::uint64_t seed() const { return m_seed; }
+
+private:
+  mutable std::mutex m_mutex;
+  std::uint64_t m_seed;
+  std::size_t m_size;
+  std::vector<vm_record> m_vms;
+};
+} // namespace vt::demo

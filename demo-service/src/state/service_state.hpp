@@ -1,0 +1,42 @@
+#pragma once
+// All shared state of the stand-in, each store behind its own mutex.
+#include "config/settings.hpp"
+#include "state/account_store.hpp"
+#include "state/fleet_store.hpp"
+#include "state/rate_limiter.hpp"
+#include "state/session_store.hpp"
+#include "state/test_control_state.hpp"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vt::demo {
+
+struct state_config {
+  std::uint64_t seed = 20240611;
+  std::size_t fleet_size = 40;
+  std::chrono::seconds access_token_lifetime{15 * 60};
+  std::chrono::seconds refresh_token_lifetime{14 * 24 * 3600};
+  int login_failures_allowed = 5;
+  std::chrono::seconds login_window{60};
+};
+
+struct service_state {
+  service_state(service_settings s, state_config c);
+
+  // Back to the seed: fleet, accounts, sessions, rate limits, injected faults,
+  // then every reset hook (the hub registers one).
+  void reset();
+
+  const service_settings settings; // read-only after start
+  const state_config config;
+  fleet_store fleet;
+  account_store accounts;
+  session_store admin_sessions;
+  rate_limiter login_limiter;
+  test_control_state test_control;
+  std::vector<std::function<void()>> reset_hooks; // add before the listener starts
+};
+} // namespace vt::demo
