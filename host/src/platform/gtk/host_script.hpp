@@ -27,19 +27,32 @@ inline constexpr const char* k_host_script = R"JS((() => {
     return text === '' ? null : JSON.parse(text);
   }
 
+  // The host reads the body into one buffer of this size.
+  function lengthOf(body) {
+    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body.byteLength;
+    return null;
+  }
+
   function invoke(command, args) {
+    const body = new TextEncoder().encode(
+      JSON.stringify(args === undefined || args === null ? {} : args));
     return call(command, {
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args === undefined || args === null ? {} : args),
+      headers: { 'Content-Type': 'application/json', 'x-vt-body-length': String(body.byteLength) },
+      body,
     });
   }
 
-  function invokeRaw(command, body, headers) {
+  async function invokeRaw(command, body, headers) {
+    // WebKit hands a Blob body to a custom scheme as an unreadable stream: send its bytes.
+    if (body instanceof Blob) body = new Uint8Array(await body.arrayBuffer());
     const all = {};
     for (const [name, value] of Object.entries(headers || {})) {
-      if (name.toLowerCase() !== 'content-type') all[name] = String(value);
+      const lowered = name.toLowerCase();
+      if (lowered !== 'content-type' && lowered !== 'x-vt-body-length') all[name] = String(value);
     }
     all['Content-Type'] = 'application/octet-stream';
+    const length = lengthOf(body);
+    if (length !== null) all['x-vt-body-length'] = String(length);
     return call(command, { headers: all, body });
   }
 

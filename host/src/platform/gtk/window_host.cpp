@@ -187,9 +187,7 @@ WebKitWebContext* GtkMainWindow::make_context() {
           webkit_application_info_unref(info);
           g_signal_connect(session, "create-web-view",
                            G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
-                             auto* self = static_cast<GtkMainWindow*>(d);
-                             if (self->m_window != nullptr) gtk_widget_show(self->m_window);
-                             return self->m_view;
+                             return static_cast<GtkMainWindow*>(d)->m_view;
                            }),
                            data);
         }),
@@ -292,75 +290,75 @@ struct BridgeCall {
   }
 };
 
-// How many bytes the body holds, when the stream can tell without reading it.
-std::size_t body_size_hint(GInputStream* stream, const std::map<std::string, std::string>& headers) {
-  if (G_IS_SEEKABLE(stream) && g_seekable_can_seek(G_SEEKABLE(stream))) {
-    GSeekable* seekable = G_SEEKABLE(stream);
-    const goffset start = g_seekable_tell(seekable);
-    if (g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
-      const goffset end = g_seekable_tell(seekable);
-      if (g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) && end >= start)
-        return static_cast<std::size_t>(end - start);
-    }
+// The page's script announces the body's length, so the buffer is allocated once.
+constexpr const char* k_length_header = "x-vt-body-length";
+constexpr std::size_t k_max_length_hint = std::size_t{1} << 32;
+
+std::size_t body_size_hint(const std::map<std::string, std::string>& headers) {
+  auto it = headers.find(k_length_header);
+  if (it == headers.end()) return 0;
+  std::size_t value = 0;
+  for (char c : it->second) {
+    if (c < '0' || c > '9' || value > k_max_length_hint) return 0;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
   }
-  if (auto it = headers.find("content-length"); it != headers.end()) {
-    try {
-      return static_cast<std::size_t>(std::stoull(it->second));
-    } catch (const std::exception&) {
-    }
-  }
-  return 0;
+  return value <= k_max_length_hint ? value : 0;
 }
 
 void dispatch(std::unique_ptr<BridgeCall> call);
 
-void read_next(std::unique_ptr<BridgeCall> call) {
+// Grows `body` to `size` bytes without zero-filling them: they are overwritten at once.
+void grow_uninitialised(std::string& body, std::size_t size) {
+  body.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+}
+
+// Reads the whole body on the UI thread. WebKit's form-data stream does not complete
+// asynchronous reads, and its bytes are already in this process's memory, so a
+// synchronous read is a plain copy into the one buffer that the command then uses.
+void read_body(std::unique_ptr<BridgeCall> call) {
   std::string& body = call->bridge.body;
-  const bool full = call->filled == body.size();
-  void* target = full ? static_cast<void*>(call->spill.data())
-                      : static_cast<void*>(body.data() + call->filled);
-  const gsize room = full ? call->spill.size() : body.size() - call->filled;
-  BridgeCall* raw = call.get();
-  g_input_stream_read_all_async(
-      raw->stream, target, room, G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<BridgeCall> call(static_cast<BridgeCall*>(data));
-        gsize read = 0;
-        GError* error = nullptr;
-        if (!g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &read, &error)) {
-          std::string text = error != nullptr ? error->message : "cannot read the request body";
-          g_clear_error(&error);
-          finish_request(call->request, 400, "text/plain", cors_headers(call->request_headers),
-                         std::move(text));
-          return;
-        }
-        std::string& body = call->bridge.body;
-        const bool was_full = call->filled == body.size();
-        if (read == 0) {
-          body.resize(call->filled);
-          dispatch(std::move(call));
-          return;
-        }
-        if (was_full) {
-          // Past the size hint: grow geometrically and keep the spilled bytes.
-          body.resize(std::max(body.size() * 2, call->filled + read + call->spill.size()));
-          std::copy_n(call->spill.data(), read, body.data() + call->filled);
-        }
-        call->filled += read;
-        read_next(std::move(call));
-      },
-      call.release());
+  for (;;) {
+    const bool full = call->filled == body.size();
+    void* target = full ? static_cast<void*>(call->spill.data())
+                        : static_cast<void*>(body.data() + call->filled);
+    const gsize room = full ? call->spill.size() : body.size() - call->filled;
+    GError* error = nullptr;
+    const gssize read = g_input_stream_read(call->stream, target, room, nullptr, &error);
+    if (read < 0) {
+      std::string text = error != nullptr ? error->message : "cannot read the request body";
+      g_clear_error(&error);
+      finish_request(call->request, 400, "text/plain", cors_headers(call->request_headers),
+                     std::move(text));
+      return;
+    }
+    if (read == 0) {
+      body.resize(call->filled);
+      dispatch(std::move(call));
+      return;
+    }
+    const auto count = static_cast<std::size_t>(read);
+    if (full) {
+      // More than the page announced: grow geometrically and keep the spilled bytes.
+      grow_uninitialised(body, std::max(body.size() * 2, call->filled + count + call->spill.size()));
+      std::copy_n(call->spill.data(), count, body.data() + call->filled);
+    }
+    call->filled += count;
+  }
 }
 
 void dispatch(std::unique_ptr<BridgeCall> call) {
   struct Pending {
+    Pending(WebKitURISchemeRequest* r, std::map<std::string, std::string> h)
+        : request(static_cast<WebKitURISchemeRequest*>(g_object_ref(r))),
+          request_headers(std::move(h)) {}
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() { g_object_unref(request); }
     WebKitURISchemeRequest* request;
     std::map<std::string, std::string> request_headers;
     bool answered = false;
-    ~Pending() { g_object_unref(request); }
   };
-  auto pending = std::make_shared<Pending>(Pending{
-      static_cast<WebKitURISchemeRequest*>(g_object_ref(call->request)), call->request_headers});
+  auto pending = std::make_shared<Pending>(call->request, call->request_headers);
   platform::BridgeReply reply = [pending](platform::BridgeResponse response) {
     if (pending->answered) return;
     pending->answered = true;
@@ -411,6 +409,8 @@ void GtkMainWindow::start_bridge_call(WebKitURISchemeRequest* request) {
   if (!call->bridge.command.empty() && call->bridge.command.front() == '/')
     call->bridge.command.erase(0, 1);
   call->bridge.method = method;
+  const std::size_t length_hint = body_size_hint(headers);
+  headers.erase(k_length_header);  // a transport detail, not the command's
   call->bridge.headers = headers;
   call->request_headers = std::move(headers);
   call->handler = m_config.on_bridge_request;
@@ -420,8 +420,8 @@ void GtkMainWindow::start_bridge_call(WebKitURISchemeRequest* request) {
     dispatch(std::move(call));
     return;
   }
-  call->bridge.body.resize(body_size_hint(call->stream, call->request_headers));
-  read_next(std::move(call));
+  grow_uninitialised(call->bridge.body, length_hint);
+  read_body(std::move(call));
 }
 
 GtkWindowHost::GtkWindowHost(platform::EventLoop& loop, WindowHostOptions options)

@@ -1,0 +1,122 @@
+// Launching the real host binary for GUI tests: a private home for every test, the
+// binary under a driver or on its own, and window counting through xdotool.
+import { spawn, execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+export const hostBinary = process.env.VARNELTEAM_BIN
+  ?? path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../../../build/bin/varnelteam');
+
+export const appId = 'com.varnelpro.screenmonitor';
+
+// A private HOME / XDG tree, so a test never touches the real user's files.
+export function makeHome(prefix = 'vt-gui-') {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dirs = {
+    root,
+    home: path.join(root, 'home'),
+    config: path.join(root, 'config'),
+    data: path.join(root, 'data'),
+    cache: path.join(root, 'cache'),
+    runtime: path.join(root, 'runtime'),
+  };
+  for (const d of Object.values(dirs)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
+  fs.chmodSync(dirs.runtime, 0o700);
+  const env = {
+    ...process.env,
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    // Software rendering: Xvfb has no GPU.
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+  };
+  return {
+    ...dirs,
+    env,
+    settingsFile: path.join(dirs.config, appId, 'archive.json'),
+    autostartFile: path.join(dirs.config, 'autostart', 'VarnelTeam.desktop'),
+    remove() { fs.rmSync(root, { recursive: true, force: true }); },
+  };
+}
+
+export function writeSettings(home, folder) {
+  fs.mkdirSync(path.dirname(home.settingsFile), { recursive: true });
+  fs.writeFileSync(home.settingsFile, `{\n  "folder": ${JSON.stringify(folder)}\n}`);
+}
+
+// Starts the host directly (no driver). `exited` resolves with { code, signal }.
+export function launch(home, args = []) {
+  const child = spawn(hostBinary, args, { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (d) => { output += d; });
+  child.stderr.on('data', (d) => { output += d; });
+  const exited = new Promise((resolve) => {
+    child.once('exit', (code, signal) => resolve({ code, signal }));
+  });
+  return { child, exited, output: () => output };
+}
+
+// Runs the host to its end (a second instance) and returns { code, signal }.
+export async function launchAndWait(home, args = [], limitMs = 60000) {
+  const host = launch(home, args);
+  const timer = setTimeout(() => host.child.kill('SIGKILL'), limitMs);
+  const result = await host.exited;
+  clearTimeout(timer);
+  return { ...result, output: host.output() };
+}
+
+export async function stop(host) {
+  if (host.child.exitCode === null && host.child.signalCode === null) {
+    host.child.kill('SIGTERM');
+    await host.exited;
+  }
+}
+
+// X windows of a process that are mapped (visible).
+export async function visibleWindows(pid) {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', 'VarnelTeam']);
+    return stdout.split('\n').filter(Boolean);
+  } catch (error) {
+    if (error.code === 1) return [];  // xdotool: nothing found
+    throw error;
+  }
+}
+
+// All windows named VarnelTeam on this display, visible or not.
+export async function allWindows(pid) {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--pid', String(pid), '--name', 'VarnelTeam']);
+    return stdout.split('\n').filter(Boolean);
+  } catch (error) {
+    if (error.code === 1) return [];
+    throw error;
+  }
+}
+
+// Polls `probe` until it returns a truthy value; gives up after `limitMs`.
+export async function until(probe, limitMs = 30000, what = 'condition') {
+  const end = Date.now() + limitMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// Sends WM_DELETE_WINDOW, what a window manager sends when the user clicks close.
+export async function requestClose(windowId) {
+  await run('xdotool', ['windowclose', String(windowId)]).catch(async () => {
+    // Older xdotool: no windowclose; use the keyboard shortcut path instead.
+    throw new Error('xdotool cannot send a close request');
+  });
+}
