@@ -149,10 +149,10 @@ test.describe('the code step', () => {
 test.describe('failed sign-in', () => {
   const tooMany = 'Too many attempts. Please wait a minute and try again.';
   const cases = [
-    { name: '429 without a message shows the fixed text', status: 429, body: undefined, text: tooMany, employeeTried: false },
+    { name: '429 without a message shows the fixed text', status: 429, body: {}, text: tooMany, employeeTried: false },
     { name: '429 with a message shows the service message', status: 429, body: { message: 'Slow down, please.' },
       text: 'Slow down, please.', employeeTried: false },
-    { name: '401 falls through to the employee sign-in', status: 401, body: undefined, text: null, employeeTried: true },
+    { name: '401 falls through to the employee sign-in', status: 401, body: {}, text: null, employeeTried: true },
   ];
   for (const c of cases) {
     test(c.name, async ({ page, api }) => {
@@ -252,7 +252,7 @@ test.describe('forgot password', () => {
       { name: 'the service message', status: 200, body: { message: 'Check your inbox.' }, role: 'status', text: 'Check your inbox.' },
       { name: 'the default text without a message', status: 200, body: {}, role: 'status',
         text: 'If that address belongs to an employee account, a reset link is on its way.' },
-      { name: 'the fallback error for a failure without a message', status: 500, body: undefined, role: 'alert',
+      { name: 'the fallback error for a failure without a message', status: 500, body: {}, role: 'alert',
         text: 'Could not start a password reset.' },
     ] as const;
     for (const c of cases) {
