@@ -200,9 +200,13 @@ Result<void> GtkMainWindow::create() {
   m_context = make_context();
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // Only the app's own page gets the bridge: a foreign page in the view (a single sign-on
+  // provider, say) must not believe it runs inside the host.
+  const std::string own_pages = std::string(k_page_origin) + "/*";
+  const gchar* allow_list[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(k_host_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 

@@ -80,10 +80,11 @@ export async function stop(host) {
   }
 }
 
-// X windows of a process that are mapped (visible).
+// X windows named VarnelTeam that are mapped (visible): of one process, or of any.
 export async function visibleWindows(pid) {
+  const byPid = pid === undefined ? [] : ['--pid', String(pid)];
   try {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', 'VarnelTeam']);
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', ...byPid, '--name', 'VarnelTeam']);
     return stdout.split('\n').filter(Boolean);
   } catch (error) {
     if (error.code === 1) return [];  // xdotool: nothing found
@@ -114,9 +115,9 @@ export async function until(probe, limitMs = 30000, what = 'condition') {
 }
 
 // Sends WM_DELETE_WINDOW, what a window manager sends when the user clicks close.
+export const wmCloseBinary = process.env.VT_WM_CLOSE
+  ?? path.resolve(path.dirname(hostBinary), '../host/tests/gui/vt_wm_close');
+
 export async function requestClose(windowId) {
-  await run('xdotool', ['windowclose', String(windowId)]).catch(async () => {
-    // Older xdotool: no windowclose; use the keyboard shortcut path instead.
-    throw new Error('xdotool cannot send a close request');
-  });
+  await run(wmCloseBinary, [String(windowId)]);
 }
