@@ -11,6 +11,7 @@ describe('readErrorText', () => {
     ['both: message wins', '{"message":"M","error":"E"}', 'M'],
     ['a null message: error used', '{"message":null,"error":"E"}', 'E'],
     ['a numeric message', '{"message":42}', '42'],
+    ['an object message is shown as its JSON', '{"message":{"a":1}}', '{"a":1}'],
     ['an empty message is still a message', '{"message":""}', ''],
     ['no known member', '{"detail":"x"}', FAIL],
     ['a body that is not JSON', '<html>oops</html>', FAIL],

@@ -32,7 +32,8 @@ function member(body: unknown, name: string): unknown {
 }
 
 function asText(value: unknown): string {
-  return typeof value === 'string' ? value : String(value);
+  if (typeof value === 'string') return value;
+  return typeof value === 'object' ? JSON.stringify(value) : String(value);
 }
 
 /** The service's `message`, else its `error`, else the wrapper's own text. */
