@@ -30,6 +30,11 @@ void rate_limiter::record_failure(const std::string& key, clock::time_point now)
     q.pop_front();
 }
 
+void rate_limiter::clear(const std::string& key) {
+  std::lock_guard lock{m_mutex};
+  m_failures.erase(key);
+}
+
 void rate_limiter::reset() {
   std::lock_guard lock{m_mutex};
   m_failures.clear();

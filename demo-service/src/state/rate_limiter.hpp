@@ -15,6 +15,8 @@ public:
   // True when the key already has max failures inside the window ending now.
   bool blocked(const std::string& key, clock::time_point now);
   void record_failure(const std::string& key, clock::time_point now);
+  // A successful sign-in from the key forgets its failures.
+  void clear(const std::string& key);
   void reset();
 
 private:

@@ -6,6 +6,7 @@
 #include "state/rate_limiter.hpp"
 #include "state/session_store.hpp"
 #include "state/test_control_state.hpp"
+#include "state/watch_store.hpp"
 
 #include <chrono>
 #include <functional>
@@ -37,6 +38,7 @@ struct service_state {
   session_store admin_sessions;
   rate_limiter login_limiter;
   test_control_state test_control;
+  watch_store watch;
   std::vector<std::function<void()>> reset_hooks; // add before the listener starts
 };
 } // namespace vt::demo

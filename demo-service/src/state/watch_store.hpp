@@ -1,0 +1,37 @@
+#pragma once
+// The estate-wide lists the console shell polls: security violations, machines in
+// maintenance mode, installs and file transfers waiting for approval, and the
+// security posture. Generated from the seed and the fleet.
+#include "state/fleet_store.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt::demo {
+
+class watch_store {
+public:
+  watch_store(std::uint64_t seed) : m_seed(seed) {}
+  void reset(const std::vector<vm_record>& fleet, std::chrono::system_clock::time_point now);
+
+  // `cleared`: nullopt = all, false = outstanding only, true = cleared only.
+  nlohmann::json violations(std::optional<bool> cleared, const std::optional<std::string>& vm_id) const;
+  nlohmann::json maintenance() const;
+  nlohmann::json pending_installs() const;
+  nlohmann::json pending_transfers() const;
+  nlohmann::json posture(std::chrono::system_clock::time_point now) const;
+  bool varneldns_enabled() const { return true; }
+
+private:
+  mutable std::mutex m_mutex;
+  std::uint64_t m_seed;
+  nlohmann::json m_violations = nlohmann::json::array();
+  nlohmann::json m_maintenance = nlohmann::json::array();
+  nlohmann::json m_installs = nlohmann::json::array();
+  nlohmann::json m_transfers = nlohmann::json::array();
+};
+} // namespace vt::demo
