@@ -232,6 +232,31 @@ describe('refresh after 401', () => {
     expect(order).toEqual([`lock ${REFRESH_LOCK_NAME}`, 'refresh', 'unlock']);
   });
 
+  it.each([
+    ['rejects the request', { request: () => Promise.reject(new DOMException('denied', 'SecurityError')) }],
+    [
+      'throws at once',
+      {
+        request: () => {
+          throw new DOMException('denied', 'SecurityError');
+        },
+      },
+    ],
+  ] as [string, LockManagerLike][])('a lock manager that %s still lets the refresh run once', async (_name, locks) => {
+    const { fetch, calls } = recordingFetch(() => json(200, { accessToken: 't' }));
+    const client = createApiClient({ origin: ORIGIN, fetch, locks: () => locks });
+    expect(await client.refreshAccessToken()).toBe(true);
+    expect(calls.filter(isRefresh)).toHaveLength(1);
+  });
+
+  it('a transport error inside the lock is not retried outside it', async () => {
+    const locks: LockManagerLike = { request: (_name, callback) => callback() };
+    const { fetch, calls } = recordingFetch(() => Promise.reject(new TypeError('offline')));
+    const client = createApiClient({ origin: ORIGIN, fetch, locks: () => locks });
+    await expect(client.refreshAccessToken()).rejects.toThrow('offline');
+    expect(calls.filter(isRefresh)).toHaveLength(1);
+  });
+
   it('a second refresh after the first has ended sends its own request', async () => {
     const { fetch, calls } = recordingFetch(() => json(200, { accessToken: 't' }));
     const client = createApiClient({ origin: ORIGIN, fetch });

@@ -81,10 +81,32 @@ export function createApiClient(deps: ApiClientDeps): ApiClient {
     return true;
   };
 
+  // Serialised across windows by the named lock where the page has one. A
+  // page whose lock manager refuses (some embedded origins do) refreshes
+  // unserialised rather than not at all.
+  const refreshUnderLock = async (): Promise<boolean> => {
+    let locks: LockManagerLike | null = null;
+    try {
+      locks = deps.locks?.() ?? null;
+    } catch {
+      locks = null;
+    }
+    if (!locks) return sendRefresh();
+    let started = false;
+    try {
+      return await locks.request(REFRESH_LOCK_NAME, () => {
+        started = true;
+        return sendRefresh();
+      });
+    } catch (error) {
+      if (started) throw error;
+      return sendRefresh();
+    }
+  };
+
   const refreshAccessToken = (): Promise<boolean> => {
     if (refreshInFlight) return refreshInFlight;
-    const locks = deps.locks?.() ?? null;
-    const started = locks ? locks.request(REFRESH_LOCK_NAME, sendRefresh) : sendRefresh();
+    const started = refreshUnderLock();
     const handle: Promise<boolean> = started.finally(() => {
       if (refreshInFlight === handle) refreshInFlight = null;
     });
