@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterAll, describe, expect, it } from 'vitest';
-import { createLocalDateTimeFormatter, formatInstant } from './local-date-time';
+import { createLocalDateTimeFormatter, formatInstant, parseInstant } from './local-date-time';
 
 const ORIGINAL_TZ = process.env['TZ'];
 afterAll(() => {
@@ -59,5 +59,56 @@ describe('instant texts', () => {
 
   it.each(['', 'yesterday', '2026-13-45T99:00:00Z'])('"%s" is not a date', (text) => {
     expect(formatInstant(text)).toBeNull();
+  });
+});
+
+describe('reading instant texts', () => {
+  it.each([
+    '2026-12-15T08:30:00Z',
+    '2026-12-15T08:30:00.1Z',
+    '2026-12-15T08:30:00.12Z',
+    '2026-12-15T08:30:00.123Z',
+    '2026-12-15T08:30:00.1234567Z',
+    '2024-02-29T23:59:59.999Z',
+    '2000-02-29T00:00:00Z',
+    '1970-01-01T00:00:00Z',
+    '1969-12-31T23:59:59Z',
+    '0099-06-01T00:00:00Z',
+    '9999-12-31T23:59:59Z',
+    '2026-02-29T00:00:00Z',
+    '1900-02-29T00:00:00Z',
+    '2026-04-31T00:00:00Z',
+    '2026-12-15T24:00:00Z',
+    '2026-12-15T23:60:00Z',
+    '2026-12-15T23:59:60Z',
+    '2026-13-01T00:00:00Z',
+    '2026-00-01T00:00:00Z',
+    '2026-12-00T00:00:00Z',
+    '2026-12-15T08:30:00.Z',
+    '2026-12-15T08:30:00.12aZ',
+    '2026-12-15T08:30:00,5Z',
+    '2026-12-15T08:30:00z',
+    '2026-12-15T08:30:00+02:00',
+    '2026-12-15T08:30:00',
+    '2026-12-15 08:30:00Z',
+    '2026-12-15',
+    '+002026-12-15T08:30:00Z',
+    '2O26-12-15T08:30:00Z',
+    '2026-1a-15T08:30:00Z',
+    '',
+    'yesterday',
+  ])('%s reads as Date.parse reads it', (text) => {
+    expect(parseInstant(text)).toBe(Date.parse(text));
+  });
+
+  it('agrees with Date.parse over many generated instants', () => {
+    const mismatches: string[] = [];
+    for (let i = 0; i < 3000; i++) {
+      const ms = Date.UTC(1990, 0, 1) + i * 14_400_017 * 7 + (i % 1000);
+      const text = new Date(ms).toISOString();
+      const trimmed = i % 3 === 0 ? text.replace(/\.\d+Z$/, 'Z') : text;
+      if (parseInstant(trimmed) !== Date.parse(trimmed)) mismatches.push(trimmed);
+    }
+    expect(mismatches).toEqual([]);
   });
 });

@@ -153,11 +153,67 @@ export function createLocalDateTimeFormatter(locale?: string): LocalDateTimeForm
   return Object.assign((epochMs: number) => format.format(epochMs), { learnt: false });
 }
 
+const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+function twoDigits(text: string, at: number): number {
+  const a = text.charCodeAt(at) - 48;
+  const b = text.charCodeAt(at + 1) - 48;
+  return a >= 0 && a <= 9 && b >= 0 && b <= 9 ? a * 10 + b : -1;
+}
+
+/**
+ * Milliseconds since the epoch of an instant text, or NaN. The service's form
+ * ("2026-12-15T08:30:00Z", with or without a fraction) is read by hand, which
+ * is several times cheaper than Date.parse; anything else goes to Date.parse.
+ */
+export function parseInstant(text: string): number {
+  const n = text.length;
+  if (
+    n < 20 ||
+    text.charCodeAt(n - 1) !== 90 || // Z
+    text.charCodeAt(4) !== 45 || // -
+    text.charCodeAt(7) !== 45 ||
+    text.charCodeAt(10) !== 84 || // T
+    text.charCodeAt(13) !== 58 || // :
+    text.charCodeAt(16) !== 58
+  ) {
+    return Date.parse(text);
+  }
+  const century = twoDigits(text, 0);
+  const yy = twoDigits(text, 2);
+  const month = twoDigits(text, 5);
+  const day = twoDigits(text, 8);
+  const hour = twoDigits(text, 11);
+  const minute = twoDigits(text, 14);
+  const second = twoDigits(text, 17);
+  if (century < 0 || yy < 0 || month < 1 || month > 12 || day < 1) return Date.parse(text);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return Date.parse(text);
+  const year = century * 100 + yy;
+  const leap = year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
+  if (day > (month === 2 && leap ? 29 : (DAYS_IN_MONTH[month - 1] as number))) return Date.parse(text);
+  let ms = 0;
+  if (n > 20) {
+    // A fraction: a full stop and at least one digit; milliseconds are its first three.
+    if (text.charCodeAt(19) !== 46 || n < 22) return Date.parse(text);
+    let scale = 100;
+    for (let i = 20; i < n - 1; i++) {
+      const digit = text.charCodeAt(i) - 48;
+      if (digit < 0 || digit > 9) return Date.parse(text);
+      if (scale >= 1) {
+        ms += digit * scale;
+        scale /= 10;
+      }
+    }
+  }
+  // Date.UTC reads years 0 to 99 as 1900 to 1999.
+  return year < 100 ? Date.parse(text) : Date.UTC(year, month - 1, day, hour, minute, second, ms);
+}
+
 let shared: InstantFormatter | null = null;
 
 /** The local text of an instant's ISO text; null when the text is not a date. */
 export function formatInstant(text: string): string | null {
-  const ms = Date.parse(text);
+  const ms = parseInstant(text);
   if (Number.isNaN(ms)) return null;
   shared ??= createLocalDateTimeFormatter();
   return shared(ms);

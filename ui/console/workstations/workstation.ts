@@ -152,8 +152,12 @@ export function captureLabel(captureState: string | null | undefined): string | 
  * space; two spaces in a row leave the second piece empty.
  */
 export function workstationInitials(employeeName: string | null | undefined): string {
-  const pieces = (employeeName ?? '').trim().split(' ');
-  const initials = (firstCharacter(pieces[0]) + firstCharacter(pieces[1])).toUpperCase();
+  const name = (employeeName ?? '').trim();
+  // The second piece starts after the first space; a second space right after
+  // it makes that piece empty.
+  const space = name.indexOf(' ');
+  const second = space < 0 ? '' : firstCharacter(name.slice(space + 1, space + 3)).replace(' ', '');
+  const initials = (firstCharacter(name) + second).toUpperCase();
   return initials === '' ? '?' : initials;
 }
 
