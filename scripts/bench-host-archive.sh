@@ -20,7 +20,7 @@ summary=()
 for size in 1 64 512; do
   echo
   echo "--- body of $size MiB: throughput"
-  out=$("$bench" --size_mib="$size" --dir="$work" --benchmark_color=false 2>&1)
+  out=$("$bench" --size_mib="$size" --dir="$work" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true 2>&1)
   echo "$out"
   ratio_line=$(grep '^size_mib=' <<<"$out" || true)
   mem_line=$("$bench" --size_mib="$size" --dir="$work" --memory)

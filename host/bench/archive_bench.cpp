@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "archive/archive_state.hpp"
@@ -120,13 +123,22 @@ void plain_write(benchmark::State& state) {
 // Collects real time per iteration of both benchmarks to print their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-  std::map<std::string, double> seconds_per_iteration;
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, std::vector<double>> seconds_per_iteration;  // one entry per repetition
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds_per_iteration[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
+        seconds_per_iteration[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                                    static_cast<double>(run.iterations));
+  }
+  [[nodiscard]] std::optional<double> median(const std::string& name) const {
+    const auto it = seconds_per_iteration.find(name);
+    if (it == seconds_per_iteration.end() || it->second.empty()) return std::nullopt;
+    auto values = it->second;
+    std::ranges::sort(values);
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 };
 
@@ -148,6 +160,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g.size = size_mib << 20;
+  g.dir = fs::absolute(g.dir);  // an archive folder must be a full path
   fs::remove_all(g.dir);
   fs::create_directories(g.dir);
   g.body = make_body(g.size);
@@ -158,7 +171,10 @@ int main(int argc, char** argv) {
     RealDisk disk;
     varnel::ArchiveState archive;
     varnel::ArchiveStore store(archive, environment, disk);
-    if (!store.accept_folder((g.dir / "archive").string())) return 1;
+    if (auto accepted = store.accept_folder((g.dir / "archive").string()); !accepted) {
+      std::cerr << "cannot accept the folder: " << accepted.error() << '\n';
+      return 1;
+    }
     const long before = status_kib("VmHWM:");
     const auto written = store.write_file({{"x-archive-path", "a%2Fb.bin"}}, g.body);
     if (!written || written->size != g.size) {
@@ -172,7 +188,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const int iterations = size_mib >= 512 ? 3 : size_mib >= 64 ? 5 : 50;
+  const int iterations = size_mib >= 512 ? 2 : size_mib >= 64 ? 4 : 40;
   benchmark::RegisterBenchmark("archive_write_file", archive_write)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("plain_write_fsync_read_sha256", plain_write)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
   int rest_argc = static_cast<int>(rest.size());
@@ -181,12 +197,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto archive = reporter.seconds_per_iteration.find("archive_write_file");
-  const auto plain = reporter.seconds_per_iteration.find("plain_write_fsync_read_sha256");
-  if (archive != reporter.seconds_per_iteration.end() && plain != reporter.seconds_per_iteration.end()) {
+  // Medians over the repetitions, which the script interleaves at random so that load
+  // from elsewhere on the machine falls on both sides alike.
+  const auto archive = reporter.median("archive_write_file");
+  const auto plain = reporter.median("plain_write_fsync_read_sha256");
+  if (archive && plain) {
     const double mib = static_cast<double>(size_mib);
-    std::printf("size_mib=%zu archive_mib_s=%.1f plain_mib_s=%.1f ratio=%.3f\n", size_mib, mib / archive->second,
-                mib / plain->second, plain->second / archive->second);
+    std::printf("size_mib=%zu archive_mib_s=%.1f plain_mib_s=%.1f ratio=%.3f\n", size_mib, mib / *archive,
+                mib / *plain, *plain / *archive);
   }
   fs::remove_all(g.dir);
   return 0;
