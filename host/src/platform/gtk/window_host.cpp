@@ -248,6 +248,16 @@ Result<void> GtkMainWindow::create() {
                    }),
                    this);
 
+  if (m_options.automation) {
+    // A driver ending its session closes the browsing context: the app ends with it.
+    // The page itself cannot close the window (window.close() is ignored otherwise).
+    g_signal_connect(m_view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                       auto* self = static_cast<GtkMainWindow*>(data);
+                       if (self->m_window != nullptr) gtk_widget_destroy(self->m_window);
+                     }),
+                     this);
+  }
+
   const std::string uri = std::string(k_page_origin) + m_config.start_path;
   webkit_web_view_load_uri(m_view, uri.c_str());
   gtk_widget_show_all(m_window);

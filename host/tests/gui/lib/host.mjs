@@ -121,3 +121,46 @@ export const wmCloseBinary = process.env.VT_WM_CLOSE
 export async function requestClose(windowId) {
   await run(wmCloseBinary, [String(windowId)]);
 }
+
+// The host under WebKitWebDriver, its page loaded: { driver, session, stop() }.
+export async function startUnderDriver(home, args = []) {
+  const { startDriver, Session } = await import('./webdriver.mjs');
+  const driver = await startDriver({ env: home.env });
+  try {
+    const session = await Session.create(driver, { binary: hostBinary, args });
+    await session.waitForDocument();
+    return {
+      driver,
+      session,
+      async stop() {
+        await session.delete();
+        await driver.stop();
+        await endProcessesOf(home);
+      },
+    };
+  } catch (error) {
+    await driver.stop();
+    await endProcessesOf(home);
+    throw new Error(`${error.message}\n${driver.log()}`);
+  }
+}
+
+// Processes started for this home (found by its private runtime folder in their
+// environment): waits for them to end, and ends those that do not within `graceMs`.
+export async function endProcessesOf(home, graceMs = 10000) {
+  const marker = `XDG_RUNTIME_DIR=${home.runtime}`;
+  const mine = () => fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p)).filter((p) => {
+    try {
+      return fs.readFileSync(`/proc/${p}/environ`, 'utf8').split('\0').includes(marker)
+        && fs.readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1]?.[0] !== 'Z';
+    } catch {
+      return false;
+    }
+  }).map(Number);
+  const end = Date.now() + graceMs;
+  while (mine().length > 0 && Date.now() < end) await sleep(100);
+  for (const pid of mine()) {
+    try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+  }
+  return mine();
+}
