@@ -45,8 +45,8 @@ function processorTimePerRun(runs: number): number[] {
   return samples.sort((a, b) => a - b);
 }
 
-processorTimePerRun(50);
-const samples = processorTimePerRun(200);
+processorTimePerRun(300);
+const samples = processorTimePerRun(300);
 const at = (q: number) => (samples[Math.min(samples.length - 1, Math.floor(q * samples.length))] ?? 0).toFixed(2);
 console.log(
   `mapping 5,000 records, processor time per run: median ${at(0.5)} ms, p90 ${at(0.9)} ms, min ${at(0)} ms (goal < 5 ms)`,
