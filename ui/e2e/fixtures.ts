@@ -52,8 +52,9 @@ export const signInScreen = (page: Page) => ({
   remember: page.getByRole('checkbox', { name: 'Remember me' }),
   signIn: page.getByRole('button', { name: 'Sign In' }),
   verify: page.getByRole('button', { name: 'Verify' }),
-  notice: page.getByRole('status'),
-  error: page.getByRole('alert'),
+  // Located by role attribute so that an empty (hidden) line can be checked too.
+  notice: page.locator('[role="status"]'),
+  error: page.locator('[role="alert"]'),
 });
 
 export async function signIn(page: Page, email: string, password: string): Promise<void> {

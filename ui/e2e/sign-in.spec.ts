@@ -1,5 +1,5 @@
 import { expect, preference, signIn, signInScreen, test } from './fixtures';
-import { employee, standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
+import { demoSettings, employee, standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
 import { base32Decode, totpCode } from './totp';
 
 const expiredNotice = 'Your session expired \u2014 please sign in again.';
@@ -270,16 +270,34 @@ test.describe('forgot password', () => {
 
 test.describe('single sign-on', () => {
   test('a provider button leads through the provider back into the console, with no sso left', async ({ page }) => {
+    const connection = demoSettings().ssoConnections[0]!;
+    const account = demoSettings().administrators.find((a) => a.email === connection.accountEmail)!;
     await page.goto('/');
-    const button = page.getByRole('button', { name: /^Continue with / }).first();
-    await expect(button).toBeVisible();
-    await button.click();
-    await page.waitForURL((url) => url.pathname.startsWith('/sso/'));
-    // The stand-in's provider page: one form that signs the connection's account in.
-    await page.locator('form').first().locator('button[type="submit"], input[type="submit"]').first().click();
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await page.getByRole('button', { name: `Continue with ${connection.displayName}` }).click();
+    await page.waitForURL((url) => url.pathname === '/sso/authorize');
+    // The stand-in's provider page signs the connection's account in.
+    await page.getByLabel('Password').fill(account.password);
+    await page.getByRole('button', { name: 'Sign in' }).click();
+    await expect(page.getByText(account.displayName, { exact: true })).toBeVisible();
     expect(new URL(page.url()).searchParams.has('sso')).toBe(false);
     expect(await preference(page, 'varnelpro.hadSession')).toBe('1');
+
+    // The session is a real one: it survives a reload through the cookie.
+    await page.reload();
+    await expect(page.getByText(account.displayName, { exact: true })).toBeVisible();
+  });
+
+  test('cancelling at the provider comes back with the single sign-on error', async ({ page }) => {
+    const connection = demoSettings().ssoConnections[0]!;
+    await page.goto('/');
+    await page.getByRole('button', { name: `Continue with ${connection.displayName}` }).click();
+    await page.waitForURL((url) => url.pathname === '/sso/authorize');
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    await expect(signInScreen(page).error).toHaveText(
+      'Single sign-on did not complete. Please try again or use your password.',
+    );
+    expect(new URL(page.url()).searchParams.has('sso')).toBe(false);
+    expect(await preference(page, 'varnelpro.hadSession')).toBeNull();
   });
 
   test('sso=success without a session explains and clears the parameter', async ({ page }) => {
