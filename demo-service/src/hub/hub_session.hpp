@@ -29,14 +29,18 @@ public:
   static constexpr std::size_t max_queued = 16384;
   static constexpr std::size_t max_message = 64 * 1024;
 
-  basic_hub_session(NextLayer&& stream, hub_state& state, const hub_method_table& methods,
-                    std::string connection_id, hub_principal user, hub_timing timing = {})
-      : m_ws(std::move(stream)), m_timer(m_ws.get_executor()), m_state(state),
-        m_conn(std::move(connection_id), std::move(user), methods, timing, clock::now(), max_message) {}
+  // The session keeps the state alive: it leaves it from its destructor, which may
+  // run when the I/O context is torn down.
+  basic_hub_session(NextLayer&& stream, std::shared_ptr<hub_state> state,
+                    std::shared_ptr<const hub_method_table> methods, std::string connection_id,
+                    hub_principal user, hub_timing timing = {})
+      : m_ws(std::move(stream)), m_timer(m_ws.get_executor()), m_state(std::move(state)),
+        m_methods(std::move(methods)),
+        m_conn(std::move(connection_id), std::move(user), *m_methods, timing, clock::now(), max_message) {}
 
   ~basic_hub_session() override {
     if (m_joined)
-      m_state.leave(m_conn.connection_id());
+      m_state->leave(m_conn.connection_id());
   }
 
   // Accepts the upgrade that the HTTP session already read.
@@ -100,7 +104,7 @@ private:
     m_timer.cancel();
     if (m_joined) {
       m_joined = false;
-      m_state.leave(m_conn.connection_id());
+      m_state->leave(m_conn.connection_id());
     }
   }
 
@@ -136,14 +140,14 @@ private:
       enqueue(std::make_shared<const std::string>(std::move(r)));
     if (out.opened && !m_closed) {
       m_joined = true;
-      m_state.join(this->shared_from_this(), m_conn.user());
+      m_state->join(this->shared_from_this(), m_conn.user());
     }
     if (out.close) {
       m_closing = true;
       if (m_joined) {
         // No more broadcasts for a connection on its way out.
         m_joined = false;
-        m_state.leave(m_conn.connection_id());
+        m_state->leave(m_conn.connection_id());
       }
       if (!m_writing)
         do_close();
@@ -222,7 +226,8 @@ private:
   boost::beast::websocket::stream<NextLayer> m_ws;
   boost::beast::flat_buffer m_buffer;
   boost::asio::steady_timer m_timer;
-  hub_state& m_state;
+  std::shared_ptr<hub_state> m_state;
+  std::shared_ptr<const hub_method_table> m_methods;
   hub_connection m_conn;
   std::deque<std::shared_ptr<const std::string>> m_queue;
   std::vector<std::shared_ptr<const std::string>> m_in_flight;

@@ -1,0 +1,385 @@
+#include "hub/hub_service.hpp"
+
+#include "hub/hub_events.hpp"
+#include "hub/hub_session.hpp"
+#include "http/json_response.hpp"
+#include "http/url.hpp"
+#include "routes/route_support.hpp"
+
+#include <charconv>
+
+namespace vt::demo {
+using namespace std::chrono;
+
+namespace {
+
+using hub_ws_session = basic_hub_session<beast::tcp_stream>;
+
+response refusing_response() {
+  return error_response(http::status::service_unavailable, "The hub is not accepting connections right now.",
+                        "hub_unavailable");
+}
+
+// Browsers cannot set headers on a WebSocket, so the hub also takes the token from
+// the `access_token` query parameter; the bearer header wins when both are present.
+std::expected<caller, response> authorize_hub(service_state& state, const request& req, std::string_view path,
+                                              const std::map<std::string, std::string>& query, sys_time now) {
+  std::optional<request> with_header;
+  const request* effective = &req;
+  if (req.find(http::field::authorization) == req.end()) {
+    if (auto it = query.find("access_token"); it != query.end() && !it->second.empty()) {
+      with_header = req;
+      with_header->set(http::field::authorization, "Bearer " + it->second);
+      effective = &*with_header;
+    }
+  }
+  route_request rr{*effective, std::string{path}, {}, query, {}, {}, now};
+  return authorize_admin(state, rr);
+}
+
+hub_principal principal_of(const caller& c) { return hub_principal{c.claims.sub, c.claims.role, c.claims.name}; }
+
+// Answers a refused upgrade on the raw connection, then hangs up.
+class upgrade_refusal : public std::enable_shared_from_this<upgrade_refusal> {
+public:
+  upgrade_refusal(beast::tcp_stream&& stream, response res) : m_stream(std::move(stream)), m_res(std::move(res)) {}
+  void run(unsigned version) {
+    m_res.version(version);
+    m_res.keep_alive(false);
+    m_res.prepare_payload();
+    m_stream.expires_after(seconds{10});
+    http::async_write(m_stream, m_res, beast::bind_front_handler(&upgrade_refusal::on_write, shared_from_this()));
+  }
+
+private:
+  void on_write(beast::error_code ec, std::size_t) {
+    if (ec)
+      return fail(ec, "write");
+    m_stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
+  }
+  void fail(beast::error_code, const char*) {}
+
+  beast::tcp_stream m_stream;
+  response m_res;
+};
+
+response bad_request(std::string_view message) {
+  return error_response(http::status::bad_request, message, "invalid_request");
+}
+
+std::optional<int> two_digits(std::string_view s, std::size_t at) {
+  if (at + 2 > s.size() || !std::isdigit(static_cast<unsigned char>(s[at])) ||
+      !std::isdigit(static_cast<unsigned char>(s[at + 1])))
+    return std::nullopt;
+  return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
+
+} // namespace
+
+std::optional<sys_time> parse_utc(std::string_view s) {
+  // YYYY-MM-DDTHH:MM:SS[.f+](Z|±HH:MM)
+  if (s.size() < 20 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't') || s[13] != ':' ||
+      s[16] != ':')
+    return std::nullopt;
+  int y = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + 4, y);
+  if (ec != std::errc{} || p != s.data() + 4)
+    return std::nullopt;
+  auto mo = two_digits(s, 5), d = two_digits(s, 8), h = two_digits(s, 11), mi = two_digits(s, 14),
+       se = two_digits(s, 17);
+  if (!mo || !d || !h || !mi || !se || *h > 23 || *mi > 59 || *se > 59)
+    return std::nullopt;
+  year_month_day ymd{year{y}, month{static_cast<unsigned>(*mo)}, day{static_cast<unsigned>(*d)}};
+  if (!ymd.ok())
+    return std::nullopt;
+  std::size_t i = 19;
+  milliseconds frac{0};
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    int digits = 0;
+    long long ms = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      if (digits < 3)
+        ms = ms * 10 + (s[i] - '0');
+      ++digits;
+      ++i;
+    }
+    if (digits == 0)
+      return std::nullopt;
+    for (int k = digits; k < 3; ++k)
+      ms *= 10;
+    frac = milliseconds{ms};
+  }
+  minutes offset{0};
+  if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) {
+    ++i;
+  } else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    auto oh = two_digits(s, i + 1), om = two_digits(s, i + 4);
+    if (i + 6 != s.size() || s[i + 3] != ':' || !oh || !om || *oh > 23 || *om > 59)
+      return std::nullopt;
+    offset = hours{*oh} + minutes{*om};
+    if (s[i] == '-')
+      offset = -offset;
+    i += 6;
+  } else {
+    return std::nullopt;
+  }
+  if (i != s.size())
+    return std::nullopt;
+  return sys_days{ymd} + hours{*h} + minutes{*mi} + seconds{*se} + frac - offset;
+}
+
+hub_service::hub_service(net::io_context& ioc, service_state& state, hub_options options)
+    : m_ioc(ioc), m_state(state), m_options(options), m_hub(std::make_shared<hub_state>()),
+      m_methods(std::make_shared<hub_method_table>()), m_strand(net::make_strand(ioc)), m_timer(m_strand),
+      m_sim(options.seed, state.fleet, m_breaks,
+            [this](std::string_view event, const nlohmann::json& argument) { publish(event, argument); }) {}
+
+std::size_t hub_service::publish(std::string_view event, const nlohmann::json& argument) {
+  return m_hub->broadcast(hub_status_group, event, nlohmann::json::array({argument}));
+}
+
+void hub_service::start() {
+  {
+    std::lock_guard lock{m_sim_mutex};
+    m_sim.begin(system_clock::now());
+  }
+  if (m_options.simulate && !m_running) {
+    m_running = true;
+    net::post(m_strand, [self = shared_from_this()] { self->schedule_tick(); });
+  }
+}
+
+void hub_service::stop() {
+  net::post(m_strand, [self = shared_from_this()] {
+    self->m_running = false;
+    self->m_timer.cancel();
+  });
+}
+
+void hub_service::reset() {
+  std::lock_guard lock{m_sim_mutex};
+  m_sim.begin(system_clock::now());
+}
+
+void hub_service::schedule_tick() {
+  if (!m_running)
+    return;
+  m_timer.expires_after(m_options.simulation_tick);
+  m_timer.async_wait([weak = weak_from_this()](beast::error_code ec) {
+    if (ec)
+      return;
+    auto self = weak.lock();
+    if (!self)
+      return;
+    {
+      std::lock_guard lock{self->m_sim_mutex};
+      self->m_sim.step(system_clock::now());
+    }
+    self->schedule_tick();
+  });
+}
+
+void hub_service::accept_upgrade(beast::tcp_stream&& stream, request&& req) {
+  auto refuse = [&](response res) {
+    auto version = req.version();
+    std::make_shared<upgrade_refusal>(std::move(stream), std::move(res))->run(version);
+  };
+  auto [path, query_text] = split_request_target(std::string_view{req.target().data(), req.target().size()});
+  auto query = parse_query(query_text);
+  if (m_hub->refusing(steady_clock::now()))
+    return refuse(refusing_response());
+  auto who = authorize_hub(m_state, req, path, query, system_clock::now());
+  if (!who)
+    return refuse(std::move(who.error()));
+  auto id = query.find("id");
+  if (id == query.end() || id->second.empty())
+    return refuse(bad_request("The connection id is missing."));
+  hub_state::claim_error why{};
+  auto claimed = m_hub->claim(id->second, who->claims.sub, steady_clock::now(), &why);
+  if (!claimed) {
+    if (why == hub_state::claim_error::other_user)
+      return refuse(error_response(http::status::forbidden, "This connection belongs to another user.", "forbidden"));
+    return refuse(error_response(http::status::not_found, "No Connection with that ID", "not_found"));
+  }
+  auto session = std::make_shared<hub_ws_session>(std::move(stream), m_hub, m_methods, claimed->connection_id,
+                                                  principal_of(*who));
+  session->run(std::move(req));
+}
+
+route_table hub_service::routes() {
+  auto self = shared_from_this();
+  return {
+      {http::verb::post, std::string{hub_path} + "/negotiate",
+       [self](const route_request& rr) {
+         if (self->m_hub->refusing(steady_clock::now()))
+           return refusing_response();
+         auto who = authorize_hub(self->m_state, rr.req, rr.path, rr.query, rr.now);
+         if (!who)
+           return std::move(who.error());
+         int version = 0;
+         if (auto v = rr.query_value("negotiateVersion")) {
+           int parsed = 0;
+           auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), parsed);
+           if (ec == std::errc{} && p == v->data() + v->size() && parsed > 0)
+             version = 1;
+         }
+         auto n = self->m_hub->negotiate(principal_of(*who), steady_clock::now());
+         json body{{"negotiateVersion", version},
+                   {"availableTransports",
+                    json::array({json{{"transport", "WebSockets"}, {"transferFormats", json::array({"Text", "Binary"})}}})}};
+         if (version >= 1) {
+           body["connectionId"] = n.connection_id;
+           body["connectionToken"] = n.connection_token;
+         } else {
+           // Before version 1 the client sends the connection id itself back as `id`.
+           body["connectionId"] = n.connection_token;
+         }
+         return json_response(http::status::ok, body);
+       }},
+      {http::verb::get, "/api/breaks/summary",
+       [self](const route_request& rr) {
+         auto who = authorize_admin(self->m_state, rr);
+         if (!who)
+           return std::move(who.error());
+         auto now = time_point_cast<system_clock::duration>(rr.now);
+         sys_time from = floor<days>(now);
+         sys_time to = now;
+         if (auto f = rr.query_value("fromUtc")) {
+           auto t = parse_utc(*f);
+           if (!t)
+             return bad_request("fromUtc must be an ISO 8601 date-time with a time zone.");
+           from = *t;
+         }
+         if (auto t_text = rr.query_value("toUtc")) {
+           auto t = parse_utc(*t_text);
+           if (!t)
+             return bad_request("toUtc must be an ISO 8601 date-time with a time zone.");
+           to = *t;
+         }
+         if (to < from)
+           return bad_request("fromUtc must not be later than toUtc.");
+         json list = json::array();
+         for (const auto& e : self->m_breaks.summary(from, to, now))
+           list.push_back(to_json(e));
+         return json_response(http::status::ok, list);
+       }},
+  };
+}
+
+route_table hub_service::test_control_routes() {
+  auto self = shared_from_this();
+  return {
+      {http::verb::post, "/__test/hub/push",
+       [self](const route_request& rr) {
+         auto body = parse_json_object(rr.req);
+         if (body.error)
+           return *body.error;
+         auto event = text_member(*body.value, "event");
+         if (!event || event->empty())
+           return bad_request("\"event\" must be the name of a hub event.");
+         json args = json::array();
+         if (auto a = body.value->find("arguments"); a != body.value->end()) {
+           if (!a->is_array())
+             return bad_request("\"arguments\" must be an array.");
+           args = *a;
+         }
+         auto n = self->m_hub->broadcast(hub_status_group, *event, args);
+         return json_response(http::status::ok, {{"delivered", n}});
+       }},
+      {http::verb::post, "/__test/hub/vm-status",
+       [self](const route_request& rr) {
+         auto body = parse_json_object(rr.req);
+         if (body.error)
+           return *body.error;
+         auto id = text_member(*body.value, "id");
+         auto status = text_member(*body.value, "status");
+         if (!id || !status || status->empty())
+           return bad_request("\"id\" and \"status\" must be texts.");
+         auto vm = self->m_state.fleet.update_status(*id, *status, system_clock::now());
+         if (!vm)
+           return error_response(http::status::not_found, "No such VM.", "not_found");
+         auto n = self->publish(vm_status_changed_event, vm_status_changed(*vm));
+         return json_response(http::status::ok, {{"delivered", n}, {"event", vm_status_changed(*vm)}});
+       }},
+      {http::verb::post, "/__test/hub/break",
+       [self](const route_request& rr) {
+         auto body = parse_json_object(rr.req);
+         if (body.error)
+           return *body.error;
+         const auto& b = *body.value;
+         auto id = text_member(b, "virtualMachineId");
+         auto kind = text_member(b, "kind");
+         if (!id || !kind || (*kind != "Started" && *kind != "Ended"))
+           return bad_request("\"virtualMachineId\" must be a text and \"kind\" Started or Ended.");
+         auto vm = self->m_state.fleet.get(*id);
+         if (!vm)
+           return error_response(http::status::not_found, "No such VM.", "not_found");
+         auto now = system_clock::now();
+         std::optional<break_change> change;
+         if (*kind == "Started") {
+           std::int64_t planned = 600;
+           if (auto p = b.find("plannedDurationSeconds"); p != b.end()) {
+             if (!p->is_number_integer() || p->get<std::int64_t>() < 1 || p->get<std::int64_t>() > 86400)
+               return bad_request("\"plannedDurationSeconds\" must be a whole number from 1 to 86400.");
+             planned = p->get<std::int64_t>();
+           }
+           std::int64_t ago = 0;
+           if (auto a = b.find("startedSecondsAgo"); a != b.end()) {
+             if (!a->is_number_integer() || a->get<std::int64_t>() < 0 || a->get<std::int64_t>() > 86400)
+               return bad_request("\"startedSecondsAgo\" must be a whole number from 0 to 86400.");
+             ago = a->get<std::int64_t>();
+           }
+           change = self->m_breaks.start(*id, vm->employee_name, now - seconds{ago}, planned);
+           if (!change)
+             return error_response(http::status::conflict, "That employee is already on a break.", "conflict");
+         } else {
+           change = self->m_breaks.end(*id, now);
+           if (!change)
+             return error_response(http::status::conflict, "That employee is not on a break.", "conflict");
+         }
+         auto n = self->publish(break_changed_event, to_json(*change));
+         return json_response(http::status::ok, {{"delivered", n}, {"event", to_json(*change)}});
+       }},
+      {http::verb::post, "/__test/hub/drop",
+       [self](const route_request&) {
+         return json_response(http::status::ok, {{"dropped", self->m_hub->drop_all()}});
+       }},
+      {http::verb::post, "/__test/hub/refuse",
+       [self](const route_request& rr) {
+         auto body = parse_json_object(rr.req);
+         if (body.error)
+           return *body.error;
+         auto s = body.value->find("seconds");
+         if (s == body.value->end() || !s->is_number_integer() || s->get<std::int64_t>() < 0 ||
+             s->get<std::int64_t>() > 3600)
+           return bad_request("\"seconds\" must be a whole number from 0 to 3600.");
+         self->m_hub->refuse_until(steady_clock::now() + seconds{s->get<std::int64_t>()});
+         return no_content();
+       }},
+      {http::verb::get, "/__test/hub/connections",
+       [self](const route_request&) {
+         return json_response(http::status::ok, {{"connections", self->m_hub->connection_count()},
+                                                 {"statusConnections", self->m_hub->group_size(hub_status_group)}});
+       }},
+  };
+}
+
+std::shared_ptr<hub_service> register_hub(server_context& ctx, service_state& state, net::io_context& ioc,
+                                          hub_options options, bool test_control) {
+  auto hub = std::make_shared<hub_service>(ioc, state, options);
+  ctx.routes.add(hub->routes());
+  if (test_control)
+    ctx.routes.add(hub->test_control_routes());
+  ctx.websocket_handlers[std::string{hub_path}] = [hub](beast::tcp_stream&& stream, request&& req) {
+    hub->accept_upgrade(std::move(stream), std::move(req));
+  };
+  state.reset_hooks.push_back([weak = std::weak_ptr<hub_service>(hub)] {
+    if (auto h = weak.lock())
+      h->reset();
+  });
+  hub->start();
+  return hub;
+}
+
+} // namespace vt::demo
