@@ -1,0 +1,53 @@
+// Break notices, stacked at the top right above everything else and
+// announced politely. The region stays in the page while empty so that
+// assistive technology hears what is added to it.
+import type { BreakNotice } from './break-notifier';
+import './hub.css';
+
+interface Props {
+  toasts: readonly BreakNotice[];
+  onDismiss(id: number): void;
+}
+
+function WarningMark() {
+  return (
+    <svg className="break-notice__mark" viewBox="0 0 20 20" width="18" height="18" aria-hidden="true" focusable="false">
+      <path d="M10 2.5 18.5 17.5h-17z" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinejoin="round" />
+      <path d="M10 8v4.2" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" />
+      <circle cx="10" cy="14.6" r="1" fill="currentColor" />
+    </svg>
+  );
+}
+
+function BreakMark() {
+  return (
+    <svg className="break-notice__mark" viewBox="0 0 20 20" width="18" height="18" aria-hidden="true" focusable="false">
+      <circle cx="10" cy="10" r="7.5" fill="none" stroke="currentColor" strokeWidth="1.8" />
+      <path d="M10 5.8V10l2.8 1.8" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" />
+    </svg>
+  );
+}
+
+export function BreakNotices({ toasts, onDismiss }: Props) {
+  return (
+    <div className="break-notices" aria-live="polite" aria-relevant="additions text" aria-label="Break notifications">
+      {toasts.map((toast) => (
+        <div key={toast.id} className={`break-notice break-notice--${toast.kind === 'Overstay' ? 'overstay' : 'started'}`}>
+          {toast.kind === 'Overstay' ? <WarningMark /> : <BreakMark />}
+          <div className="break-notice__words">
+            <strong className="break-notice__title">{toast.title}</strong>
+            <span className="break-notice__body">{toast.body}</span>
+          </div>
+          <button
+            type="button"
+            className="break-notice__dismiss"
+            aria-label="Dismiss notification"
+            onClick={() => onDismiss(toast.id)}
+          >
+            <span aria-hidden="true">×</span>
+          </button>
+        </div>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,192 @@
+// The break notifier: today's break summary per machine, kept fresh every
+// minute and on every break change, and the pop-up notices of breaks that
+// start or run over.
+import { formatBreakDuration } from '../format/duration';
+import type { BreakSummaryEntry } from './api';
+import type { BreakChange } from './status-connection';
+
+export const SUMMARY_INTERVAL_MS = 60_000;
+export const NOTICE_LIFETIME_MS = 9_000;
+export const MAX_NOTICES = 4;
+
+export type BreakNoticeKind = 'Started' | 'Overstay';
+
+export interface BreakNotice {
+  id: number;
+  kind: BreakNoticeKind;
+  title: string;
+  body: string;
+}
+
+export interface BreakNotifierSnapshot {
+  summaryByVm: ReadonlyMap<string, BreakSummaryEntry>;
+  /** Oldest first. */
+  toasts: readonly BreakNotice[];
+}
+
+export interface BreakNotifier {
+  subscribe(listener: () => void): () => void;
+  getSnapshot(): BreakNotifierSnapshot;
+  /** Signed in: load now, then every minute. */
+  start(): void;
+  /** Signed out: stop loading, empty the map and the notices. */
+  stop(): void;
+  notify(change: BreakChange): void;
+  dismiss(id: number): void;
+  /** Reloads the summary; failures keep the map as it was. */
+  refresh(): Promise<void>;
+}
+
+export interface Timers {
+  setTimeout(callback: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+  setInterval(callback: () => void, ms: number): unknown;
+  clearInterval(handle: unknown): void;
+}
+
+const globalTimers: Timers = {
+  setTimeout: (callback, ms) => globalThis.setTimeout(callback, ms),
+  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
+  setInterval: (callback, ms) => globalThis.setInterval(callback, ms),
+  clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>),
+};
+
+export interface BreakNotifierDeps {
+  /** GET the break summary for today so far. */
+  loadSummary(signal: AbortSignal): Promise<Map<string, BreakSummaryEntry>>;
+  timers?: Timers;
+}
+
+export function breakNotice(id: number, change: BreakChange): BreakNotice | null {
+  if (change.kind === 'Ended') return null;
+  const planned = formatBreakDuration(change.plannedDurationSeconds);
+  if (change.kind === 'Overstay') {
+    return {
+      id,
+      kind: 'Overstay',
+      title: 'Break running over',
+      body: `${change.who} — on break ${formatBreakDuration(change.elapsedSeconds)} (planned ${planned})`,
+    };
+  }
+  return { id, kind: 'Started', title: 'Break started', body: `${change.who} started a ${planned} break` };
+}
+
+/** The machine's entry after a change; totals wait for the next summary. */
+export function applyBreakChange(entry: BreakSummaryEntry | undefined, change: BreakChange): BreakSummaryEntry {
+  const base: BreakSummaryEntry = entry ?? {
+    virtualMachineId: change.virtualMachineId,
+    totalBreakSeconds: 0,
+    breakCount: 0,
+    onBreak: false,
+    activeBreakStartedUtc: null,
+    activeBreakPlannedSeconds: 0,
+    activeBreakIsOverstay: false,
+  };
+  switch (change.kind) {
+    case 'Started':
+      return {
+        ...base,
+        onBreak: true,
+        activeBreakStartedUtc: change.startedUtc,
+        activeBreakPlannedSeconds: change.plannedDurationSeconds,
+        activeBreakIsOverstay: false,
+      };
+    case 'Overstay':
+      return { ...base, onBreak: true, activeBreakIsOverstay: true };
+    default:
+      return { ...base, onBreak: false, activeBreakStartedUtc: null, activeBreakIsOverstay: false };
+  }
+}
+
+const EMPTY: BreakNotifierSnapshot = { summaryByVm: new Map(), toasts: [] };
+
+export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
+  const timers = deps.timers ?? globalTimers;
+  let snapshot = EMPTY;
+  let nextId = 1;
+  let active = false;
+  let interval: unknown = null;
+  let loading: AbortController | null = null;
+  const expiry = new Map<number, unknown>();
+  const listeners = new Set<() => void>();
+
+  const set = (next: BreakNotifierSnapshot) => {
+    snapshot = next;
+    for (const listener of [...listeners]) listener();
+  };
+
+  const dropTimer = (id: number) => {
+    if (!expiry.has(id)) return;
+    timers.clearTimeout(expiry.get(id));
+    expiry.delete(id);
+  };
+
+  const dismiss = (id: number) => {
+    dropTimer(id);
+    if (!snapshot.toasts.some((toast) => toast.id === id)) return;
+    set({ ...snapshot, toasts: snapshot.toasts.filter((toast) => toast.id !== id) });
+  };
+
+  const refresh = async () => {
+    if (!active) return;
+    // Only the newest load may replace the map.
+    loading?.abort();
+    const mine = new AbortController();
+    loading = mine;
+    try {
+      const map = await deps.loadSummary(mine.signal);
+      if (loading !== mine || !active) return;
+      set({ ...snapshot, summaryByVm: map });
+    } catch {
+      // A failed load keeps the last good map; its text is never shown.
+    } finally {
+      if (loading === mine) loading = null;
+    }
+  };
+
+  return {
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    getSnapshot: () => snapshot,
+    start() {
+      if (active) return;
+      active = true;
+      interval = timers.setInterval(() => void refresh(), SUMMARY_INTERVAL_MS);
+      void refresh();
+    },
+    stop() {
+      active = false;
+      if (interval !== null) timers.clearInterval(interval);
+      interval = null;
+      loading?.abort();
+      loading = null;
+      for (const id of [...expiry.keys()]) dropTimer(id);
+      if (snapshot !== EMPTY) set(EMPTY);
+    },
+    notify(change) {
+      let toasts = snapshot.toasts;
+      const notice = breakNotice(nextId, change);
+      if (notice) {
+        nextId++;
+        toasts = [...toasts, notice];
+        for (const old of toasts.slice(0, Math.max(0, toasts.length - MAX_NOTICES))) dropTimer(old.id);
+        toasts = toasts.slice(-MAX_NOTICES);
+        expiry.set(notice.id, timers.setTimeout(() => dismiss(notice.id), NOTICE_LIFETIME_MS));
+      }
+      let summaryByVm = snapshot.summaryByVm;
+      if (change.virtualMachineId !== '') {
+        const map = new Map(summaryByVm);
+        map.set(change.virtualMachineId, applyBreakChange(map.get(change.virtualMachineId), change));
+        summaryByVm = map;
+      }
+      if (toasts !== snapshot.toasts || summaryByVm !== snapshot.summaryByVm) set({ summaryByVm, toasts });
+      void refresh();
+    },
+    dismiss,
+    refresh,
+  };
+}
