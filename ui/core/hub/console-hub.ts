@@ -2,6 +2,13 @@
 // the live status link, the break notifier and the batched fleet updates.
 // The frame calls signIn() on entering the signed-in state and signOut() when
 // it ends (or when the frame goes away).
+//
+//   const hub = createConsoleHub({ client: apiClient, fleet: fleetStore });
+//   useEffect(() => { hub.signIn(); return () => hub.signOut(); }, [hub]);   // while signed in
+//   const status = useLiveStatus(hub.link);                 // 'connecting' | 'live' | 'reconnecting' | 'down'
+//   <LiveStatusBanner status={status} onReconnect={hub.reconnect} />   (above the page content)
+//   const { summaryByVm, toasts } = useBreakNotifier(hub.breaks);
+//   <BreakNotices toasts={toasts} onDismiss={hub.breaks.dismiss} />    (anywhere; it positions itself)
 import { useSyncExternalStore } from 'react';
 import type { ApiClient } from '../api-client';
 import { loadBreakSummary } from './api';
