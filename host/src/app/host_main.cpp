@@ -26,8 +26,9 @@ std::string working_directory() {
 
 // Everything the window's callbacks reach; shared so callbacks never dangle.
 struct HostState {
+  HostState(platform::Environment& environment, platform::Disk& disk) : store(archive, environment, disk) {}
   ArchiveState archive;
-  std::shared_ptr<ArchiveStore> store;
+  ArchiveStore store;
   CommandTable commands;
   std::optional<AssetTable> assets;
 };
@@ -46,10 +47,11 @@ int run_host(platform::Platform& platform, std::span<const std::string> args, st
 
   try {
     // 1. Shared state and the host commands.
-    auto host = std::make_shared<HostState>();
-    host->store = std::make_shared<ArchiveStore>(host->archive, platform.environment, platform.disk);
+    auto host = std::make_shared<HostState>(platform.environment, platform.disk);
+    // Shares ownership of the whole state: a worker holding the store keeps it all alive.
+    const std::shared_ptr<ArchiveStore> store(host, &host->store);
     if (auto registered = register_host_commands(
-            host->commands, HostCommandDeps{host->store, platform.environment, platform.autostart,
+            host->commands, HostCommandDeps{store, platform.environment, platform.autostart,
                                             platform.folder_picker, platform.threads, platform.loop});
         !registered)
       return fatal("cannot register the host commands", registered.error());
@@ -104,7 +106,7 @@ int run_host(platform::Platform& platform, std::span<const std::string> args, st
       auto window = windows.create_main_window(config);
       if (!window) return fail("cannot create the main window", window.error());
 
-      host->store->restore();
+      host->store.restore();
 
       platform::TrayHandlers handlers;
       handlers.on_menu_item = [&windows, &loop](const std::string& item) {

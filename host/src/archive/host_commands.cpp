@@ -34,25 +34,39 @@ OrderedJson write_result_json(const WriteResult& result) {
 }
 
 Result<void> register_host_commands(CommandTable& table, HostCommandDeps deps) {
-  const auto store = deps.store;
+  // Commands hold the store weakly: the table lives inside the state that owns the store,
+  // and a strong reference here would keep that state alive forever.
+  const std::weak_ptr<ArchiveStore> weak_store = deps.store;
+  const auto with_store = [weak_store](auto&& work) -> Result<OrderedJson> {
+    const auto store = weak_store.lock();
+    if (!store) return std::unexpected(Error{"the host is shutting down"});
+    return work(*store);
+  };
   const std::vector<std::pair<std::string, CommandTable::JsonHandler>> json_commands = {
       {"archive_get_folder",
-       [store](const Json&) -> Result<OrderedJson> {
-         const auto folder = store->folder();
-         return folder ? OrderedJson(*folder) : OrderedJson(nullptr);
+       [with_store](const Json&) {
+         return with_store([](ArchiveStore& store) -> Result<OrderedJson> {
+           const auto folder = store.folder();
+           return folder ? OrderedJson(*folder) : OrderedJson(nullptr);
+         });
        }},
       {"archive_set_folder",
-       [store](const Json& args) -> Result<OrderedJson> {
+       [with_store](const Json& args) -> Result<OrderedJson> {
          auto folder = string_argument(args, "folder");
          if (!folder) return std::unexpected(folder.error());
-         return as_json(store->accept_folder(*folder));
+         return with_store([&](ArchiveStore& store) { return as_json(store.accept_folder(*folder)); });
        }},
       {"archive_clear_folder",
-       [store](const Json&) -> Result<OrderedJson> {
-         if (auto cleared = store->clear_folder(); !cleared) return std::unexpected(cleared.error());
-         return OrderedJson(nullptr);
+       [with_store](const Json&) {
+         return with_store([](ArchiveStore& store) -> Result<OrderedJson> {
+           if (auto cleared = store.clear_folder(); !cleared) return std::unexpected(cleared.error());
+           return OrderedJson(nullptr);
+         });
        }},
-      {"archive_free_space", [store](const Json&) { return as_json(store->free_space()); }},
+      {"archive_free_space",
+       [with_store](const Json&) {
+         return with_store([](ArchiveStore& store) { return as_json(store.free_space()); });
+       }},
       {"device_name",
        [&environment = deps.environment](const Json&) -> Result<OrderedJson> {
          return OrderedJson(device_name(environment));
@@ -72,10 +86,12 @@ Result<void> register_host_commands(CommandTable& table, HostCommandDeps deps) {
     if (auto added = table.add_json(name, handler); !added) return added;
 
   if (auto added = table.add_raw("archive_write_file",
-                                 [store](const RawRequest& request) -> Result<OrderedJson> {
-                                   auto written = store->write_file(request.headers, request.body);
-                                   if (!written) return std::unexpected(written.error());
-                                   return write_result_json(*written);
+                                 [with_store](const RawRequest& request) {
+                                   return with_store([&](ArchiveStore& store) -> Result<OrderedJson> {
+                                     auto written = store.write_file(request.headers, request.body);
+                                     if (!written) return std::unexpected(written.error());
+                                     return write_result_json(*written);
+                                   });
                                  });
       !added)
     return added;
@@ -84,12 +100,15 @@ Result<void> register_host_commands(CommandTable& table, HostCommandDeps deps) {
   // runs on a worker and its answer is handed back to the UI thread.
   return table.add_async(
       "archive_choose_folder",
-      [store, &picker = deps.folder_picker, &threads = deps.threads, &loop = deps.loop](
+      [weak_store, &picker = deps.folder_picker, &threads = deps.threads, &loop = deps.loop](
           const Json&, CommandTable::Done done) {
         picker.pick(std::string(k_choose_folder_title),
-                    [store, &threads, &loop, done](Result<std::optional<std::string>> picked) {
+                    [weak_store, &threads, &loop, done](Result<std::optional<std::string>> picked) {
                       if (!picked) return done(std::unexpected(picked.error()));
                       if (!*picked) return done(OrderedJson(nullptr));
+                      // The worker keeps the store alive until its answer is handed back.
+                      auto store = weak_store.lock();
+                      if (!store) return done(std::unexpected(Error{"the host is shutting down"}));
                       threads.spawn([store, &loop, done, path = std::move(**picked)] {
                         Result<OrderedJson> result = std::unexpected(Error{"cannot use that folder"});
                         try {

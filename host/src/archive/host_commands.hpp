@@ -15,8 +15,8 @@ inline constexpr std::string_view k_default_device_name = "this computer";
 // UTF-8 text count as missing.
 std::string device_name(platform::Environment& environment);
 
-// What the commands reach. `store` is shared so that a folder dialog's follow-up work on a
-// worker may outlive the caller's frame.
+// What the commands reach. The commands hold `store` weakly (the caller keeps it alive
+// for as long as they should work); a folder dialog's worker holds it while it runs.
 struct HostCommandDeps {
   std::shared_ptr<ArchiveStore> store;
   platform::Environment& environment;

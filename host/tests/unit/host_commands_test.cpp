@@ -221,5 +221,25 @@ TEST_F(ChooseFolder, AnUnwritablePickKeepsThePreviousFolder) {
   EXPECT_EQ(store->folder(), folder("Old"));
 }
 
+TEST_F(ChooseFolder, AWorkerKeepsTheStoreAliveAfterTheOwnerLetsGo) {
+  start();
+  fake.picker.pending[0](std::optional<std::string>(folder("Late")));
+  std::weak_ptr<ArchiveStore> watch = store;
+  store.reset();
+  EXPECT_FALSE(watch.expired());
+  fake.threads.run_spawned();
+  fake.loop.drain();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body, quoted(folder("Late")));
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(HostCommands, CommandsAfterTheStoreIsGoneFailCleanly) {
+  store.reset();
+  const auto response = call("archive_get_folder");
+  EXPECT_EQ(response.status, 400);
+  EXPECT_EQ(response.body, "the host is shutting down");
+}
+
 }  // namespace
 }  // namespace varnel
