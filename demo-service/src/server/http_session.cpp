@@ -45,6 +45,7 @@ void http_session::on_read(beast::error_code ec, std::size_t) {
   if (ec == http::error::body_limit) {
     auto res = error_response(http::status::payload_too_large, "The request body is too large.", "body_too_large");
     m_ctx.cors.decorate(m_parser->get(), res);
+    res.keep_alive(false);
     return queue_write(std::move(res), true);
   }
   if (ec == beast::error::timeout)
@@ -53,7 +54,9 @@ void http_session::on_read(beast::error_code ec, std::size_t) {
     if (ec.category() == http::make_error_code(http::error::bad_target).category() ||
         ec == http::error::header_limit) {
       // The parser refused the message: answer once, then hang up (its framing is unknown).
-      return queue_write(error_response(http::status::bad_request, "Malformed HTTP request."), true);
+      auto res = error_response(http::status::bad_request, "Malformed HTTP request.");
+      res.keep_alive(false);
+      return queue_write(std::move(res), true);
     }
     return fail(ec, "read");
   }
@@ -81,12 +84,16 @@ bool http_session::handle_upgrade(request& req) {
   auto [path, query] = split_request_target(std::string_view{req.target().data(), req.target().size()});
   auto it = m_ctx.websocket_handlers.find(std::string{path});
   if (it == m_ctx.websocket_handlers.end()) {
-    queue_write(error_response(http::status::not_found, "Not found.", "not_found"), true);
+    auto res = error_response(http::status::not_found, "Not found.", "not_found");
+    res.keep_alive(false);
+    queue_write(std::move(res), true);
     return true;
   }
   auto origin = origin_of(req);
   if (!origin.empty() && !m_ctx.cors.admits(origin)) {
-    queue_write(error_response(http::status::forbidden, "This origin is not allowed.", "origin_not_allowed"), true);
+    auto res = error_response(http::status::forbidden, "This origin is not allowed.", "origin_not_allowed");
+    res.keep_alive(false);
+    queue_write(std::move(res), true);
     return true;
   }
   m_stream.expires_never();
