@@ -124,8 +124,8 @@ describe('cookies of the service', () => {
       res.setHeader('Access-Control-Allow-Credentials', 'true');
       res.setHeader('Content-Type', 'application/json');
       if (req.url.startsWith('/set')) {
-        const token = new URL(req.url, 'http://x').searchParams.get('token');
-        res.setHeader('Set-Cookie', `vt_refresh=${token}; HttpOnly; Path=/; Max-Age=3600`);
+        const query = new URL(req.url, 'http://x').searchParams;
+        res.setHeader('Set-Cookie', `vt_refresh=${query.get('token')}; HttpOnly; Path=/; Max-Age=3600${query.get('attrs') ?? ''}`);
       }
       res.end(JSON.stringify({ cookie: req.headers.cookie ?? '' }));
     });
@@ -134,14 +134,15 @@ describe('cookies of the service', () => {
   });
   after(() => server.close());
 
-  test('an HttpOnly cookie set by the service for the page survives a restart of the app', async () => {
+  for (const attrs of ['', '; SameSite=None']) {
+  test(`an HttpOnly cookie${attrs} set by the service for the page survives a restart of the app`, async () => {
     const h = makeHome();
     const token = crypto.randomBytes(8).toString('hex');
     const call = (s, p) => s.run(`async (u) => (await fetch(u, { credentials: 'include' })).json()`, `${origin}${p}`);
     try {
       const first = await startProbe(h);
       try {
-        assert.deepEqual((await call(first.session, `/set?token=${token}`)).value, { cookie: '' });
+        assert.deepEqual((await call(first.session, `/set?token=${token}&attrs=${encodeURIComponent(attrs)}`)).value, { cookie: '' });
         assert.deepEqual((await call(first.session, '/whoami')).value, { cookie: `vt_refresh=${token}` });
         assert.equal(seen.at(-1).origin, 'varnelteam://localhost');
       } finally {
@@ -157,6 +158,7 @@ describe('cookies of the service', () => {
       h.remove();
     }
   });
+  }
 
   test('another user\'s data folder does not see the cookie', async () => {
     const h = makeHome();

@@ -3,7 +3,8 @@
 // codes) and the web view's persistent cookies, without the host's page or its policy.
 //
 // Commands: "echo" answers {command, method, headers, size, sha256} of the request;
-// "status" answers the status and text given in the headers x-status / x-text.
+// "status" answers the status and text given in the headers x-status / x-text;
+// "size" answers only the body's size (for measuring the transport alone).
 
 #include "gtk_platform.hpp"
 
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     if (request.command == "status") {
       const int status = std::stoi(request.headers.count("x-status") ? request.headers["x-status"] : "500");
       reply({status, "text/plain", request.headers.count("x-text") ? request.headers["x-text"] : ""});
+      return;
+    }
+    if (request.command == "size") {
+      reply({200, "application/json", std::to_string(request.body.size())});
       return;
     }
     nlohmann::json answer{{"command", request.command},
