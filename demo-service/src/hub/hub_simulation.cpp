@@ -53,8 +53,8 @@ void hub_simulation::begin(sys_time now) {
   m_break_ends.clear();
 
   auto fleet = m_fleet.snapshot();
-  // Earlier today: finished breaks between 08:00 UTC and half an hour ago.
-  auto day_start = utc_midnight(now) + hours{8};
+  // Earlier today: finished breaks in the eight hours up to half an hour ago.
+  auto day_start = std::max(utc_midnight(now), now - hours{8});
   auto latest = now - minutes{30};
   for (const auto& vm : fleet) {
     if (vm.employee_name.empty() || !m_rnd.chance(45))
