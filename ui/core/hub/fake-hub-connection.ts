@@ -1,0 +1,70 @@
+// A hub connection driven by the test: it records subscriptions and lets the
+// test start, lose, re-establish and close it.
+import type { HubConnectionPort } from './hub-connection';
+
+export class FakeHubConnection implements HubConnectionPort {
+  readonly handlers = new Map<string, (...args: unknown[]) => void>();
+  readonly reconnecting: Array<(error?: Error) => void> = [];
+  readonly reconnected: Array<(id?: string) => void> = [];
+  readonly closed: Array<(error?: Error) => void> = [];
+  started = 0;
+  stopped = 0;
+  private settleStart: { resolve: () => void; reject: (error: Error) => void } | null = null;
+
+  on(event: string, handler: (...args: unknown[]) => void): void {
+    this.handlers.set(event, handler);
+  }
+
+  start(): Promise<void> {
+    this.started++;
+    return new Promise<void>((resolve, reject) => {
+      this.settleStart = { resolve, reject };
+    });
+  }
+
+  stop(): Promise<void> {
+    this.stopped++;
+    return Promise.resolve();
+  }
+
+  onreconnecting(callback: (error?: Error) => void): void {
+    this.reconnecting.push(callback);
+  }
+
+  onreconnected(callback: (id?: string) => void): void {
+    this.reconnected.push(callback);
+  }
+
+  onclose(callback: (error?: Error) => void): void {
+    this.closed.push(callback);
+  }
+
+  finishStart(): void {
+    this.settleStart?.resolve();
+  }
+
+  failStart(message = 'negotiation failed'): void {
+    this.settleStart?.reject(new Error(message));
+  }
+
+  emit(event: string, ...args: unknown[]): void {
+    this.handlers.get(event)?.(...args);
+  }
+
+  loseConnection(): void {
+    for (const callback of this.reconnecting) callback(new Error('lost'));
+  }
+
+  reestablish(): void {
+    for (const callback of this.reconnected) callback('again');
+  }
+
+  close(): void {
+    for (const callback of this.closed) callback(new Error('gone'));
+  }
+}
+
+/** Settles pending promise callbacks. */
+export async function settle(): Promise<void> {
+  for (let i = 0; i < 5; i++) await Promise.resolve();
+}
