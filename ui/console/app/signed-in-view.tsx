@@ -30,7 +30,7 @@ export function SignedInView({ account, roleLabel, onSignOut }: Props) {
   return (
     <div className="vt-console">
       <header className="vt-console-top">
-        <span className="vt-console-product">VarnelTeam</span>
+        <h1 className="vt-console-product">VarnelTeam</h1>
         <div className="vt-console-who" aria-live="polite">
           {account && (
             <>
