@@ -81,7 +81,12 @@ void archive_write(benchmark::State& state) {
   const std::map<std::string, std::string> headers{
       {"content-type", "application/octet-stream"},
       {"x-archive-path", "Ada%20L%2FWS-01%2F2026-12-15%2FRecordings%2F10-00-00_bench.webm"}};
+  const fs::path target = g.dir / "archive/Ada L/WS-01/2026-12-15/Recordings/10-00-00_bench.webm";
   for (auto _ : state) {
+    // Each write lands as a new file, as the archiver's do; removing the last one is not timed.
+    state.PauseTiming();
+    fs::remove(target);
+    state.ResumeTiming();
     auto written = store.write_file(headers, g.body);
     if (!written || written->size != g.size) {
       state.SkipWithError(written ? "short read-back" : written.error().c_str());
@@ -95,6 +100,9 @@ void archive_write(benchmark::State& state) {
 void plain_write(benchmark::State& state) {
   const fs::path file = g.dir / "plain.bin";
   for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(file);
+    state.ResumeTiming();
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::size_t done = 0;
     while (done < g.body.size()) {
