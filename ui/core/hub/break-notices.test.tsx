@@ -1,0 +1,41 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { BreakNotices } from './break-notices';
+import type { BreakNotice } from './break-notifier';
+
+afterEach(cleanup);
+
+const toasts: BreakNotice[] = [
+  { id: 1, kind: 'Started', title: 'Break started', body: 'Ana started a 15 min break' },
+  { id: 2, kind: 'Overstay', title: 'Break running over', body: 'Bo — on break 20 min (planned 15 min)' },
+];
+
+describe('break notices', () => {
+  it('keeps a polite live region in the page even when empty', () => {
+    const { container } = render(<BreakNotices toasts={[]} onDismiss={vi.fn()} />);
+    const region = container.querySelector('[aria-live]');
+    expect(region?.getAttribute('aria-live')).toBe('polite');
+    expect(region?.children).toHaveLength(0);
+  });
+
+  it('shows each notice oldest first, in its colour, with a dismiss button', () => {
+    const { container } = render(<BreakNotices toasts={toasts} onDismiss={vi.fn()} />);
+    const notices = [...container.querySelectorAll('.break-notice')];
+    expect(notices.map((n) => n.textContent)).toEqual([
+      'Break startedAna started a 15 min break×',
+      'Break running overBo — on break 20 min (planned 15 min)×',
+    ]);
+    expect(notices.map((n) => n.className)).toEqual(['break-notice break-notice--started', 'break-notice break-notice--overstay']);
+    expect(screen.getAllByRole('button', { name: 'Dismiss notification' })).toHaveLength(2);
+  });
+
+  it.each([
+    [0, 1],
+    [1, 2],
+  ])('dismissing button %i removes notice %i', (index, id) => {
+    const onDismiss = vi.fn();
+    render(<BreakNotices toasts={toasts} onDismiss={onDismiss} />);
+    fireEvent.click(screen.getAllByRole('button', { name: 'Dismiss notification' })[index] as HTMLElement);
+    expect(onDismiss).toHaveBeenCalledWith(id);
+  });
+});
