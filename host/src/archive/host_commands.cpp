@@ -109,14 +109,19 @@ Result<void> register_host_commands(CommandTable& table, HostCommandDeps deps) {
                       // The worker keeps the store alive until its answer is handed back.
                       auto store = weak_store.lock();
                       if (!store) return done(std::unexpected(Error{"the host is shutting down"}));
-                      threads.spawn([store, &loop, done, path = std::move(**picked)] {
+                      threads.spawn([store, &loop, done, path = std::move(**picked)]() mutable {
                         Result<OrderedJson> result = std::unexpected(Error{"cannot use that folder"});
                         try {
                           result = as_json(store->accept_folder(path));
                         } catch (const std::exception& e) {
                           result = std::unexpected(Error{std::string("archive_choose_folder failed: ") + e.what()});
                         }
-                        loop.post([done, result = std::move(result)] { done(result); });
+                        // The reply and the state go back too, so that they are released on
+                        // the UI thread, never on this worker.
+                        loop.post([done = std::move(done), store = std::move(store), result = std::move(result)] {
+                          (void)store;
+                          done(result);
+                        });
                       });
                     });
       });
