@@ -50,7 +50,6 @@ const states: State[] = [
       await page.goto('/');
       await signIn(page, admin.email, admin.password);
       await expect(signInScreen(page).code).toBeVisible();
-      await page.getByRole('button', { name: 'Show password' }).click();
     },
   },
   {
