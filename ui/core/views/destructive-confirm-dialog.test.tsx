@@ -7,7 +7,7 @@ afterEach(cleanup);
 
 function open(props: Partial<Parameters<typeof DestructiveConfirmDialog>[0]> = {}) {
   const onClose = vi.fn();
-  const onConfirm = vi.fn(() => Promise.resolve());
+  const onConfirm = props.onConfirm ?? vi.fn(() => Promise.resolve());
   render(
     <DestructiveConfirmDialog
       title="Delete recording"
@@ -17,9 +17,9 @@ function open(props: Partial<Parameters<typeof DestructiveConfirmDialog>[0]> = {
       ]}
       explanation="The recording is permanently deleted."
       confirmLabel="Delete recording"
-      onConfirm={onConfirm}
       onClose={onClose}
       {...props}
+      onConfirm={onConfirm}
     />,
   );
   return { onClose, onConfirm, confirm: () => screen.getByRole('button', { name: props.confirmLabel ?? 'Delete recording' }) };
