@@ -116,7 +116,6 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
       loadButtons();
     }
     // The screen reads its address once, when it opens.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   function switchMode(next: Mode) {
