@@ -2,7 +2,7 @@ import { apiClient } from '../../core/api-client';
 import { adminSession, sessionExpired } from '../../core/admin-session';
 import { DEMO_REQUEST_URL } from '../../core/config';
 import { roleLabel } from '../../core/permissions';
-import { clearHadSession, hasHadSession, markHadSession } from '../../core/storage';
+import { clearHadSession, hasHadSession } from '../../core/storage';
 import { employeeSession } from '../../portal/employee-session/employee-session';
 import type { ConsoleServices } from './console-services';
 
@@ -14,8 +14,7 @@ export function createLiveConsoleServices(): ConsoleServices {
       requestPasswordReset: (email) => employeeSession.requestPasswordReset(email),
       loadSsoConnections: () => adminSession.loadSsoConnections(),
       startSso: adminSession.startSso,
-      refreshAccessToken: () => apiClient.refreshAccessToken(),
-      markHadSession: () => markHadSession(),
+      completeSsoReturn: adminSession.completeSsoReturn,
       readRememberedEmail: () => adminSession.readRememberedEmail() || null,
       writeRememberedEmail: (email) => adminSession.applyRememberMe(email !== null, email ?? ''),
       currentAddress: () => window.location.href,

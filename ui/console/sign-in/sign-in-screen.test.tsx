@@ -2,6 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { SsoReturnOutcome } from '../../core/admin-session';
 import { ApiError } from '../../core/api-error';
 import { SignInScreen } from './sign-in-screen';
 import type { SharedSignInResult, SignInServices, SsoConnection } from './sign-in-services';
@@ -13,7 +14,7 @@ interface FakeOptions {
   remembered?: string | null;
   connections?: SsoConnection[];
   signIn?: (email: string, password: string, code: string | null) => Promise<SharedSignInResult>;
-  refresh?: () => Promise<boolean>;
+  ssoReturn?: (result: 'success' | 'error') => Promise<SsoReturnOutcome>;
   reset?: (email: string) => Promise<string | null>;
   startSso?: (id: string) => Promise<string>;
   demoRequestUrl?: string;
@@ -27,8 +28,7 @@ function fakeServices(options: FakeOptions = {}) {
     requestPasswordReset: vi.fn(options.reset ?? (async () => null)),
     loadSsoConnections: vi.fn(async () => options.connections ?? []),
     startSso: vi.fn(options.startSso ?? (async () => 'https://idp.example/authorize')),
-    refreshAccessToken: vi.fn(options.refresh ?? (async () => true)),
-    markHadSession: vi.fn(),
+    completeSsoReturn: vi.fn(options.ssoReturn ?? (async () => ({ kind: 'signed-in' as const }))),
     readRememberedEmail: () => prefs.get('email') ?? null,
     writeRememberedEmail: vi.fn((email: string | null) => {
       if (email === null) prefs.delete('email');
@@ -302,27 +302,46 @@ describe('forgot password', () => {
 
 describe('the return from single sign-on', () => {
   const address = 'http://127.0.0.1:5080/recordings?x=1&sso=';
-  const cases: Array<[string, string, boolean, boolean, string | null]> = [
-    ['success with a session opens the console', 'success', true, true, null],
-    ['success without a session shows why', 'success', false, false,
-      'Single sign-on completed but the session could not be established. Please try again.'],
-    ['error shows its text', 'error', false, false,
-      'Single sign-on did not complete. Please try again or use your password.'],
+  const failed = (message: string): SsoReturnOutcome => ({ kind: 'failed', message });
+  const cases: Array<[string, 'success' | 'error', () => Promise<SsoReturnOutcome>, boolean, string | null]> = [
+    ['success with a session opens the console', 'success', async () => ({ kind: 'signed-in' }), true, null],
+    ['success without a session shows why', 'success',
+      async () => failed('Single sign-on completed but the session could not be established. Please try again.'),
+      false, 'Single sign-on completed but the session could not be established. Please try again.'],
+    ['a refresh that cannot reach the service counts as no session', 'success',
+      () => Promise.reject(new TypeError('Failed to fetch')),
+      false, 'Single sign-on completed but the session could not be established. Please try again.'],
+    ['error shows its text', 'error',
+      async () => failed('Single sign-on did not complete. Please try again or use your password.'),
+      false, 'Single sign-on did not complete. Please try again or use your password.'],
   ];
-  it.each(cases)('%s', async (_name, sso, refreshed, signedIn, text) => {
-    const { services, onSignedIn } = show({ address: address + sso, refresh: async () => refreshed });
+  it.each(cases)('%s', async (_name, sso, outcome, signedIn, text) => {
+    const { services, onSignedIn } = show({ address: address + sso, ssoReturn: outcome });
     await waitFor(() => expect(services.replaceAddress).toHaveBeenCalledWith('/recordings?x=1'));
     await waitFor(() => expect(services.loadSsoConnections).toHaveBeenCalled());
+    expect(services.completeSsoReturn).toHaveBeenCalledTimes(1);
+    expect(services.completeSsoReturn).toHaveBeenCalledWith(sso);
     expect(onSignedIn).toHaveBeenCalledTimes(signedIn ? 1 : 0);
-    expect(services.markHadSession).toHaveBeenCalledTimes(signedIn ? 1 : 0);
-    expect(services.refreshAccessToken).toHaveBeenCalledTimes(sso === 'success' ? 1 : 0);
     if (text) expect(await screen.findByRole('alert')).toHaveTextContent(text);
+    else expect(screen.getByRole('alert')).toBeEmptyDOMElement();
   });
 
-  it('an address without sso leaves the address alone and makes no refresh', async () => {
-    const { services } = show({ address: 'http://127.0.0.1:5080/?x=1' });
+  it('the submit button is busy while a successful return is being finished', async () => {
+    const pending = deferred<SsoReturnOutcome>();
+    const { services } = show({ address: address + 'success', ssoReturn: () => pending.promise });
+    expect(screen.getByRole('button', { name: 'Signing in\u2026' })).toBeDisabled();
+    await act(async () => pending.resolve({ kind: 'failed', message: 'No session.' }));
+    expect(screen.getByRole('button', { name: 'Sign In' })).toBeEnabled();
+    expect(services.loadSsoConnections).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['no sso', 'http://127.0.0.1:5080/?x=1'],
+    ['an unknown sso value', 'http://127.0.0.1:5080/?sso=maybe'],
+  ])('%s leaves the address alone and finishes nothing', async (_name, start) => {
+    const { services } = show({ address: start });
     await waitFor(() => expect(services.loadSsoConnections).toHaveBeenCalledTimes(1));
-    expect(services.refreshAccessToken).not.toHaveBeenCalled();
+    expect(services.completeSsoReturn).not.toHaveBeenCalled();
     expect(services.replaceAddress).not.toHaveBeenCalled();
   });
 });

@@ -2,9 +2,9 @@ import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import {
   addressWithoutSso,
   INVALID_CREDENTIALS,
+  readSsoResult,
   RESET_LINK_SENT,
   SESSION_EXPIRED_NOTICE,
-  SSO_DID_NOT_COMPLETE,
   SSO_SESSION_FAILED,
   SSO_START_FAILED,
   WRONG_CODE,
@@ -75,7 +75,6 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
     if (ssoHandled.current) return;
     ssoHandled.current = true;
     const address = services.currentAddress();
-    const sso = new URL(address).searchParams.get('sso');
     const loadButtons = () => {
       services.loadSsoConnections().then(
         (list) => {
@@ -84,37 +83,33 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
         () => undefined,
       );
     };
-    if (sso === 'success') {
-      setBusy(true);
-      services.refreshAccessToken().then(
-        (held) => {
-          if (held) {
-            services.markHadSession();
-            services.replaceAddress(addressWithoutSso(address));
+    const result = readSsoResult(address);
+    if (result === null) {
+      loadButtons();
+      return;
+    }
+    if (result === 'success') setBusy(true);
+    services
+      .completeSsoReturn(result)
+      .then(
+        (outcome) => {
+          services.replaceAddress(addressWithoutSso(address));
+          if (outcome.kind === 'signed-in') {
             onSignedIn();
             return;
           }
-          services.replaceAddress(addressWithoutSso(address));
-          if (mounted.current) {
-            setError(SSO_SESSION_FAILED);
-            setBusy(false);
-          }
+          if (!mounted.current) return;
+          if (outcome.kind === 'failed') setError(outcome.message);
+          setBusy(false);
         },
         () => {
           services.replaceAddress(addressWithoutSso(address));
-          if (mounted.current) {
-            setError(SSO_SESSION_FAILED);
-            setBusy(false);
-          }
+          if (!mounted.current) return;
+          setError(SSO_SESSION_FAILED);
+          setBusy(false);
         },
-      ).finally(loadButtons);
-    } else {
-      if (sso === 'error') {
-        setError(SSO_DID_NOT_COMPLETE);
-        services.replaceAddress(addressWithoutSso(address));
-      }
-      loadButtons();
-    }
+      )
+      .finally(loadButtons);
     // The screen reads its address once, when it opens.
   }, []);
 

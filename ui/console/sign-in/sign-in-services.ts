@@ -1,6 +1,8 @@
 // What the sign-in screen needs from the session and the window. The console passes the real
 // session operations; view tests pass small fakes.
 
+import type { SsoResult, SsoReturnOutcome } from '../../core/admin-session';
+
 export type SharedSignInResult = 'mfa-required' | 'admin' | 'employee';
 
 export interface SsoConnection {
@@ -17,9 +19,8 @@ export interface SignInServices {
   loadSsoConnections(): Promise<SsoConnection[]>;
   /** Resolves with the provider's address to open. */
   startSso(connectionId: string): Promise<string>;
-  /** The single-flight refresh through the cookie; yes when an access token is now held. */
-  refreshAccessToken(): Promise<boolean>;
-  markHadSession(): void;
+  /** Finishes the return from a provider: refresh through the cookie, hadSession, or the failure text. */
+  completeSsoReturn(result: Exclude<SsoResult, null>): Promise<SsoReturnOutcome>;
   readRememberedEmail(): string | null;
   /** Stores the trimmed email, or removes the key when given null. */
   writeRememberedEmail(email: string | null): void;
