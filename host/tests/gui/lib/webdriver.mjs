@@ -121,5 +121,45 @@ export class Session {
     throw new Error('the page never finished loading');
   }
 
+  // Elements, by CSS selector. An element reference is the W3C object { 'element-6066-…': id }.
+  async find(css) {
+    return request('POST', `${this.url}/element`, { using: 'css selector', value: css });
+  }
+  async findAll(css) {
+    return request('POST', `${this.url}/elements`, { using: 'css selector', value: css });
+  }
+  static elementId(element) { return Object.values(element)[0]; }
+  click(element) {
+    return request('POST', `${this.url}/element/${Session.elementId(element)}/click`, {});
+  }
+  type(element, text) {
+    return request('POST', `${this.url}/element/${Session.elementId(element)}/value`, { text });
+  }
+  text(element) { return request('GET', `${this.url}/element/${Session.elementId(element)}/text`); }
+
+  // Polls until `css` matches an element (and, if given, its text contains `text`).
+  async waitFor(css, { text, limitMs = 30000 } = {}) {
+    const end = Date.now() + limitMs;
+    for (;;) {
+      const found = await this.findAll(css).catch(() => []);
+      for (const element of found) {
+        if (text === undefined || (await this.text(element).catch(() => '')).includes(text)) return element;
+      }
+      if (Date.now() > end) throw new Error(`no element ${css}${text ? ` with "${text}"` : ''}`);
+      await sleep(100);
+    }
+  }
+
+  // Polls until the page's body text contains `text`.
+  async waitForText(text, limitMs = 30000) {
+    const end = Date.now() + limitMs;
+    for (;;) {
+      const body = await this.execute('return document.body ? document.body.innerText : "";').catch(() => '');
+      if (body.includes(text)) return;
+      if (Date.now() > end) throw new Error(`the page never showed "${text}"`);
+      await sleep(100);
+    }
+  }
+
   delete() { return request('DELETE', this.url).catch(() => {}); }
 }
