@@ -42,14 +42,18 @@ route_table vm_routes(service_state& state) {
          }
          if (page > 1'000'000)
            page = 1'000'000; // far past any fleet: an empty page, without overflow
-         auto result = state.fleet.page(static_cast<int>(page), static_cast<int>(page_size));
-         json items = json::array();
-         for (const auto& vm : result.items)
-           items.push_back(to_json(vm));
-         return json_response(http::status::ok, {{"items", std::move(items)},
-                                                 {"totalCount", result.total_count},
-                                                 {"page", result.page},
-                                                 {"pageSize", result.page_size}});
+         auto result = state.fleet.page_json(static_cast<int>(page), static_cast<int>(page_size));
+         response res{http::status::ok, 11};
+         res.set(http::field::content_type, "application/json; charset=utf-8");
+         res.set(http::field::cache_control, "no-store");
+         auto& body = res.body();
+         body.reserve(result.items.size() + 96);
+         body = "{\"items\":";
+         body += result.items;
+         body += ",\"totalCount\":" + std::to_string(result.total_count) + ",\"page\":" + std::to_string(page) +
+                 ",\"pageSize\":" + std::to_string(page_size) + "}";
+         res.prepare_payload();
+         return res;
        }},
   };
 }

@@ -190,8 +190,13 @@ fleet_store::fleet_store(std::uint64_t seed, std::size_t size) : m_seed(seed), m
 
 void fleet_store::reset(system_clock::time_point now) {
   auto fresh = generate_fleet(m_seed, m_size, now);
+  std::vector<std::string> texts;
+  texts.reserve(fresh.size());
+  for (const auto& vm : fresh)
+    texts.push_back(to_json(vm).dump(-1, ' ', false, json::error_handler_t::replace));
   std::lock_guard lock{m_mutex};
   m_vms = std::move(fresh);
+  m_json = std::move(texts);
 }
 
 vm_page fleet_store::page(int page, int page_size) const {
@@ -207,6 +212,29 @@ vm_page fleet_store::page(int page, int page_size) const {
     return out;
   std::size_t end = std::min(m_vms.size(), start + static_cast<std::size_t>(page_size));
   out.items.assign(m_vms.begin() + static_cast<std::ptrdiff_t>(start), m_vms.begin() + static_cast<std::ptrdiff_t>(end));
+  return out;
+}
+
+fleet_store::json_page fleet_store::page_json(int page, int page_size) const {
+  std::lock_guard lock{m_mutex};
+  json_page out;
+  out.total_count = m_vms.size();
+  out.items = "[";
+  if (page >= 1 && page_size >= 1) {
+    std::size_t start = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(page_size);
+    std::size_t end = start >= m_json.size() ? start : std::min(m_json.size(), start + static_cast<std::size_t>(page_size));
+    std::size_t bytes = 2;
+    for (std::size_t i = start; i < end; ++i)
+      bytes += m_json[i].size() + 1;
+    out.items.reserve(bytes);
+    for (std::size_t i = start; i < end; ++i) {
+      if (i != start)
+        out.items += ',';
+      out.items += m_json[i];
+    }
+    out.count = end > start ? end - start : 0;
+  }
+  out.items += ']';
   return out;
 }
 
@@ -245,6 +273,7 @@ std::optional<vm_record> fleet_store::update_status(const std::string& id, const
     vm.status = status;
     if (last_seen)
       vm.last_seen = *last_seen;
+    m_json[static_cast<std::size_t>(&vm - m_vms.data())] = to_json(vm).dump(-1, ' ', false, json::error_handler_t::replace);
     return vm;
   }
   return std::nullopt;

@@ -69,6 +69,14 @@ public:
 
   // page from 1; page_size already validated by the caller (1..max).
   vm_page page(int page, int page_size) const;
+  // The same page as the JSON text of its items array, from per-record text kept
+  // up to date on every change (serialising 200 records per call is the cost).
+  struct json_page {
+    std::string items; // "[{...},{...}]"
+    std::size_t count = 0;
+    std::size_t total_count = 0;
+  };
+  json_page page_json(int page, int page_size) const;
   std::optional<vm_record> get(const std::string& id) const;
   std::vector<std::string> ids() const;
   std::vector<vm_record> snapshot() const;
@@ -86,5 +94,6 @@ private:
   std::uint64_t m_seed;
   std::size_t m_size;
   std::vector<vm_record> m_vms;
+  std::vector<std::string> m_json; // to_json(m_vms[i]).dump()
 };
 } // namespace vt::demo

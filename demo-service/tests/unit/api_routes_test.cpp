@@ -62,6 +62,11 @@ TEST(VmPaging, PagesPartitionTheFleetInOneStableOrder) {
       ids.push_back(item["id"]);
   }
   EXPECT_EQ(ids, fx.state->fleet.ids());
+  auto first = service_fixture::body(fx.get("/api/vms?page=2&pageSize=3", token))["items"];
+  auto records = fx.state->fleet.page(2, 3).items;
+  ASSERT_EQ(first.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(first[i], to_json(records[i]));
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 450u);
 }
 
@@ -120,6 +125,10 @@ TEST(VmRecords, StatusUpdateReturnsTheChangedRecordAndIgnoresUnknownIds) {
   auto kept = fx.state->fleet.update_status(id, "Online", std::nullopt);
   EXPECT_EQ(kept->last_seen, when) << "no time given keeps the last one";
   EXPECT_FALSE(fx.state->fleet.update_status("no-such-id", "Online", when));
+  auto token = fx.sign_in("super@example.test", "super-pw");
+  auto listed = service_fixture::body(fx.get("/api/vms", token))["items"][3];
+  EXPECT_EQ(listed, to_json(*fx.state->fleet.get(id))) << "the list shows the change";
+  EXPECT_EQ(listed["status"], "Online");
   fx.state->reset();
   EXPECT_EQ(fx.state->fleet.get(id)->status, original) << "reset regenerates the seeded record";
 }

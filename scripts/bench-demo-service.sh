@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Requests per second of the stand-in service for one 200-record page of /api/vms
+# over keep-alive connections. Usage: scripts/bench-demo-service.sh [connections] [seconds] [fleet size]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+if [[ ! -x "$build/bin/demo_bench" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --target demo_bench -j "${JOBS:-2}" >/dev/null
+fi
+"$build/bin/demo_bench" "${1:-2}" "${2:-5}" "${3:-450}"
