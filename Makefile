@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 # The service address the user interface and the host are built for; the stand-in listens here.
-API_ORIGIN ?= http://127.0.0.1:5080
+export API_ORIGIN ?= http://127.0.0.1:5080
 BUILD := build
 
 .PHONY: all bootstrap ui build build-asan build-fuzz test test-unit test-gui test-e2e fuzz run bench clean

@@ -4,6 +4,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+# The end-to-end tests start the stand-in where the UI build expects the service.
+export VT_E2E_ORIGIN=${API_ORIGIN:-http://127.0.0.1:5080}
+
 passed=0
 failed=()
 
