@@ -17,7 +17,7 @@ ui: bootstrap
 	cd ui && VITE_API_ORIGIN=$(API_ORIGIN) npm run --silent build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_API_ORIGIN=$(API_ORIGIN)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_API_ORIGIN=$(API_ORIGIN) -DVT_ASSETS_DIR=$(CURDIR)/build/ui
 
 build: ui $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
