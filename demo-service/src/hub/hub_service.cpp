@@ -287,6 +287,30 @@ route_table hub_service::test_control_routes() {
          auto n = self->m_hub->broadcast(hub_status_group, *event, args);
          return json_response(http::status::ok, {{"delivered", n}});
        }},
+      {http::verb::post, "/__test/hub/burst",
+       [self](const route_request& rr) {
+         // Many status events at once, for measuring delivery; the fleet is left as it is.
+         auto body = parse_json_object(rr.req);
+         if (body.error)
+           return *body.error;
+         auto c = body.value->find("count");
+         if (c == body.value->end() || !c->is_number_integer() || c->get<std::int64_t>() < 1 ||
+             c->get<std::int64_t>() > 100000)
+           return bad_request("\"count\" must be a whole number from 1 to 100000.");
+         auto ids = self->m_state.fleet.ids();
+         if (ids.empty())
+           return error_response(http::status::conflict, "The fleet is empty.", "conflict");
+         auto seen = format_utc(system_clock::now());
+         std::size_t delivered = 0;
+         auto count = c->get<std::int64_t>();
+         for (std::int64_t i = 0; i < count; ++i) {
+           json msg{{"id", ids[static_cast<std::size_t>(i) % ids.size()]},
+                    {"status", i % 2 ? "Reconnecting" : "Online"},
+                    {"lastSeenUtc", seen}};
+           delivered += self->publish(vm_status_changed_event, msg);
+         }
+         return json_response(http::status::ok, {{"published", count}, {"delivered", delivered}});
+       }},
       {http::verb::post, "/__test/hub/vm-status",
        [self](const route_request& rr) {
          auto body = parse_json_object(rr.req);
