@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ConsoleApp } from './console-app';
 import type { ConsoleServices, ObservableFlag, OwnAccount } from './console-services';
 import type { SignInServices } from '../sign-in/sign-in-services';
+import { fakeShellServices, memoryAddressBar } from '../shell/fake-shell-services';
 
 afterEach(cleanup);
 
@@ -74,6 +75,8 @@ function fakeConsole(options: Options = {}) {
     signOut: vi.fn(options.signOut ?? (async () => undefined)),
     roleLabel: (role: string) => (role === 'SuperAdministrator' ? 'Super Administrator' : role),
     sessionExpired: flag(),
+    shell: fakeShellServices().services,
+    address: memoryAddressBar('/').bar,
   } satisfies ConsoleServices;
   return {
     services,
@@ -81,6 +84,14 @@ function fakeConsole(options: Options = {}) {
     handlerRegistered: () => handler !== null,
     hadSession: () => hadSession,
   };
+}
+
+const profileButton = () => screen.getByRole('button', { name: 'Ada Lovelace, Super Administrator' });
+const signedIn = () => screen.findByRole('button', { name: 'Ada Lovelace, Super Administrator' });
+
+async function chooseSignOut(user: ReturnType<typeof userEvent.setup>) {
+  await user.click(await signedIn());
+  await user.click(screen.getByRole('menuitem', { name: 'Sign Out' }));
 }
 
 describe('starting the console', () => {
@@ -98,9 +109,10 @@ describe('starting the console', () => {
     expect(container.querySelector('.vt-console-checking')).toBeInTheDocument();
     expect(container).not.toHaveTextContent(/\S/);
     await act(async () => account.resolve(ada));
-    expect(screen.getByText('Ada Lovelace')).toBeInTheDocument();
-    expect(screen.getByText('Super Administrator')).toBeInTheDocument();
-    expect(screen.getByRole('button', { name: 'Sign Out' })).toBeInTheDocument();
+    expect(profileButton()).toHaveTextContent('Ada Lovelace');
+    expect(profileButton()).toHaveTextContent('Super Administrator');
+    await userEvent.setup().click(profileButton());
+    expect(screen.getByRole('menuitem', { name: 'Sign Out' })).toBeInTheDocument();
   });
 
   it('a failed restore clears the flag and shows the sign-in screen without a notice', async () => {
@@ -136,7 +148,7 @@ describe('the unauthorised handler', () => {
   it('returns a signed-in console to the sign-in screen with the notice; signing in clears it', async () => {
     const fake = fakeConsole({ hadSession: true });
     render(<ConsoleApp services={fake.services} />);
-    await screen.findByText('Ada Lovelace');
+    await signedIn();
     await fake.runUnauthorisedHandler();
     expect(screen.getByRole('status')).toHaveTextContent('Your session expired \u2014 please sign in again.');
     expect(fake.hadSession()).toBe(false);
@@ -146,7 +158,7 @@ describe('the unauthorised handler', () => {
     await user.type(screen.getByLabelText('Email address'), 'ada@varnel.example');
     await user.type(screen.getByLabelText('Password'), 'pw');
     await user.click(screen.getByRole('button', { name: 'Sign In' }));
-    expect(await screen.findByText('Ada Lovelace')).toBeInTheDocument();
+    expect(await signedIn()).toBeInTheDocument();
     expect(fake.services.sessionExpired.getSnapshot()).toBe(false);
   });
 
@@ -156,7 +168,7 @@ describe('the unauthorised handler', () => {
     render(<ConsoleApp services={fake.services} />);
     await fake.runUnauthorisedHandler();
     await act(async () => account.resolve(ada));
-    expect(screen.queryByText('Ada Lovelace')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Ada Lovelace, Super Administrator' })).toBeNull();
     expect(screen.getByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
   });
 });
@@ -169,7 +181,7 @@ describe('signing in and out', () => {
     await user.type(await screen.findByLabelText('Email address'), 'ada@varnel.example');
     await user.type(screen.getByLabelText('Password'), 'pw');
     await user.click(screen.getByRole('button', { name: 'Sign In' }));
-    expect(await screen.findByText('Ada Lovelace')).toBeInTheDocument();
+    expect(await signedIn()).toBeInTheDocument();
     expect(fake.services.loadOwnAccount).toHaveBeenCalledTimes(1);
   });
 
@@ -178,9 +190,9 @@ describe('signing in and out', () => {
     const fake = fakeConsole({ hadSession: true, signOut: () => answered.promise });
     render(<ConsoleApp services={fake.services} />);
     const user = userEvent.setup();
-    await user.click(await screen.findByRole('button', { name: 'Sign Out' }));
-    expect(screen.getByText('Ada Lovelace')).toBeInTheDocument();
-    expect(screen.getByRole('button', { name: 'Sign Out' })).toBeDisabled();
+    await chooseSignOut(user);
+    expect(profileButton()).toBeInTheDocument();
+    expect(screen.getByRole('menuitem', { name: 'Sign Out' })).toBeDisabled();
     await act(async () => answered.resolve());
     expect(await screen.findByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
     expect(screen.getByRole('status')).toBeEmptyDOMElement();
@@ -190,9 +202,9 @@ describe('signing in and out', () => {
     const fake = fakeConsole({ hadSession: true, signOut: () => Promise.reject(new TypeError('Failed to fetch')) });
     render(<ConsoleApp services={fake.services} />);
     const user = userEvent.setup();
-    await user.click(await screen.findByRole('button', { name: 'Sign Out' }));
+    await chooseSignOut(user);
     expect(await screen.findByRole('alert')).toHaveTextContent('Could not reach the service to sign out.');
-    expect(screen.getByText('Ada Lovelace')).toBeInTheDocument();
-    await waitFor(() => expect(screen.getByRole('button', { name: 'Sign Out' })).toBeEnabled());
+    expect(profileButton()).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByRole('menuitem', { name: 'Sign Out' })).toBeEnabled());
   });
 });

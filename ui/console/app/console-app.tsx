@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { SignInScreen } from '../sign-in/sign-in-screen';
 import type { ConsoleServices, OwnAccount } from './console-services';
-import { SignedInView } from './signed-in-view';
+import { createNavigation } from '../shell/navigation';
+import { ShellFrame } from '../shell/shell-frame';
+import './console-app.css';
 
 type Phase = 'checking' | 'signed-out' | 'signed-in';
 
@@ -13,6 +15,9 @@ export function ConsoleApp({ services }: { services: ConsoleServices }) {
     services.sessionExpired.subscribe,
     services.sessionExpired.getSnapshot,
   );
+  // The current page outlives a sign-out within this window.
+  const [navigation] = useState(() => createNavigation(services.address));
+  useEffect(() => () => navigation.dispose(), [navigation]);
   // Bumped whenever a signed-in state ends, so late answers of the previous one are dropped.
   const generation = useRef(0);
 
@@ -82,5 +87,13 @@ export function ConsoleApp({ services }: { services: ConsoleServices }) {
   if (phase === 'signed-out') {
     return <SignInScreen services={services.signIn} sessionExpired={sessionExpired} onSignedIn={signedIn} />;
   }
-  return <SignedInView account={account} roleLabel={services.roleLabel} onSignOut={signOut} />;
+  return (
+    <ShellFrame
+      services={services.shell}
+      navigation={navigation}
+      account={account}
+      roleLabel={services.roleLabel}
+      onSignOut={signOut}
+    />
+  );
 }

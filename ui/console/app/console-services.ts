@@ -1,10 +1,13 @@
 import type { SignInServices } from '../sign-in/sign-in-services';
+import type { AddressBar } from '../shell/navigation';
+import type { ShellServices } from '../shell/shell-services';
 
 /** The administrator record fields this view reads. */
 export interface OwnAccount {
   displayName: string;
   email: string;
   role: string;
+  avatarUrl?: string | null;
 }
 
 /** What the console face needs from the session; the entry passes the real operations. */
@@ -20,6 +23,10 @@ export interface ConsoleServices {
   roleLabel(role: string): string;
   /** The session-expired mark: set when a refused refresh ends the session, cleared by signing in. */
   sessionExpired: ObservableFlag;
+  /** The stores the signed-in frame drives. */
+  shell: ShellServices;
+  /** The window's address and history, for the current page. */
+  address: AddressBar;
 }
 
 export interface ObservableFlag {

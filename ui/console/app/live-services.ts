@@ -4,7 +4,42 @@ import { DEMO_REQUEST_URL } from '../../core/config';
 import { roleLabel } from '../../core/permissions';
 import { clearHadSession, hasHadSession } from '../../core/storage';
 import { employeeSession } from '../../portal/employee-session/employee-session';
+import { createConsoleHub } from '../../core/hub/console-hub';
+import { fetchOwnTabPermissions } from '../../core/permissions-api';
+import { roleFromToken } from '../../core/token-claims';
+import { fleetStore } from '../workstations/fleet-store';
+import {
+  fetchMaintenanceMachines,
+  fetchPendingInstalls,
+  fetchPendingTransfers,
+  fetchPosture,
+  fetchTamperLockouts,
+  fetchVarnelDnsEnabled,
+} from '../shell/api';
+import { windowAddressBar } from '../shell/navigation';
+import type { ShellServices } from '../shell/shell-services';
+import { createWatchLists } from '../shell/watch-lists';
 import type { ConsoleServices } from './console-services';
+
+function createLiveShellServices(): ShellServices {
+  return {
+    fleet: fleetStore,
+    watch: createWatchLists({
+      tamperLockouts: (signal) => fetchTamperLockouts(apiClient, signal),
+      maintenance: (signal) => fetchMaintenanceMachines(apiClient, signal),
+      pendingInstalls: (signal) => fetchPendingInstalls(apiClient, signal),
+      pendingTransfers: (signal) => fetchPendingTransfers(apiClient, signal),
+      posture: (signal) => fetchPosture(apiClient, signal),
+      tabPermissions: (signal) => fetchOwnTabPermissions(apiClient, signal),
+      varnelDnsEnabled: (signal) => fetchVarnelDnsEnabled(apiClient, signal),
+    }),
+    hub: createConsoleHub({ client: apiClient, fleet: fleetStore }),
+    role: {
+      subscribe: apiClient.subscribe,
+      getSnapshot: () => roleFromToken(apiClient.getAccessToken()),
+    },
+  };
+}
 
 /** The console's services over the page's real session, client and window. */
 export function createLiveConsoleServices(): ConsoleServices {
@@ -29,5 +64,7 @@ export function createLiveConsoleServices(): ConsoleServices {
     signOut: adminSession.signOut,
     roleLabel,
     sessionExpired,
+    shell: createLiveShellServices(),
+    address: windowAddressBar(),
   };
 }

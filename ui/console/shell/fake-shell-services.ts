@@ -1,0 +1,103 @@
+// Small in-memory stand-ins for the frame's stores, for view tests.
+import type { BreakSummaryEntry } from '../../core/hub/api';
+import type { BreakNotifier, BreakNotifierSnapshot } from '../../core/hub/break-notifier';
+import type { LiveStatus, LiveStatusLink } from '../../core/hub/live-status-link';
+import { createFleetStore, type FleetLoader } from '../workstations/fleet-store';
+import type { AddressBar } from './navigation';
+import type { ShellServices } from './shell-services';
+import { createWatchLists, type WatchLoaders } from './watch-lists';
+
+function observable<T>(initial: T) {
+  let value = initial;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => value,
+    set(next: T) {
+      value = next;
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+  };
+}
+
+export function memoryAddressBar(start = '/') {
+  const entries = [start];
+  let index = 0;
+  const pops = new Set<() => void>();
+  const bar: AddressBar = {
+    pathname: () => entries[index] as string,
+    push(path) {
+      entries.splice(index + 1, entries.length, path);
+      index = entries.length - 1;
+    },
+    replace(path) {
+      entries[index] = path;
+    },
+    onPop(listener) {
+      pops.add(listener);
+      return () => pops.delete(listener);
+    },
+  };
+  const go = (step: number) => {
+    index = Math.min(entries.length - 1, Math.max(0, index + step));
+    for (const listener of [...pops]) listener();
+  };
+  return { bar, entries, back: () => go(-1), forward: () => go(1), index: () => index };
+}
+
+export const quietLoaders: WatchLoaders = {
+  tamperLockouts: async () => [],
+  maintenance: async () => [],
+  pendingInstalls: async () => [],
+  pendingTransfers: async () => [],
+  posture: () => Promise.reject(new Error('not loaded')),
+  tabPermissions: async () => [],
+  varnelDnsEnabled: async () => false,
+};
+
+export interface FakeShellOptions {
+  role?: string | null;
+  loadFleet?: FleetLoader;
+  loaders?: Partial<WatchLoaders>;
+}
+
+export function fakeShellServices(options: FakeShellOptions = {}) {
+  const role = observable<string | null>(options.role === undefined ? 'SuperAdministrator' : options.role);
+  const live = observable<LiveStatus>('live');
+  const breaks = observable<BreakNotifierSnapshot>({ summaryByVm: new Map<string, BreakSummaryEntry>(), toasts: [] });
+  const link: LiveStatusLink = {
+    subscribe: live.subscribe,
+    getSnapshot: live.get,
+    start: () => undefined,
+    stop: () => undefined,
+    reconnect: () => undefined,
+  };
+  const notifier: BreakNotifier = {
+    subscribe: breaks.subscribe,
+    getSnapshot: breaks.get,
+    start: () => undefined,
+    stop: () => undefined,
+    notify: () => undefined,
+    dismiss: () => undefined,
+    refresh: async () => undefined,
+  };
+  const hubCalls: string[] = [];
+  const services: ShellServices = {
+    fleet: createFleetStore(options.loadFleet ?? (async () => [])),
+    watch: createWatchLists({ ...quietLoaders, ...options.loaders }),
+    hub: {
+      link,
+      breaks: notifier,
+      signIn: () => hubCalls.push('signIn'),
+      signOut: () => hubCalls.push('signOut'),
+      reconnect: () => hubCalls.push('reconnect'),
+    },
+    role: { subscribe: role.subscribe, getSnapshot: role.get },
+  };
+  return { services, setRole: role.set, setLiveStatus: live.set, setBreaks: breaks.set, hubCalls };
+}

@@ -1,0 +1,98 @@
+// The bell in the top bar and the panel it opens.
+import { useCallback, useId, useMemo, useRef, useState } from 'react';
+import { BellIcon } from './icons';
+import { bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
+import { useOutsidePress } from './use-outside-press';
+
+interface Props {
+  items: readonly NotificationItem[];
+  body: PanelBody;
+}
+
+export function PanelContent({ body }: { body: PanelBody }) {
+  switch (body.kind) {
+    case 'failed':
+      return (
+        <div className="vt-notes__state vt-notes__state--failed">
+          <strong>Could not check for problems</strong>
+          <span>{body.message}</span>
+          <span>This is not the same as there being none.</span>
+        </div>
+      );
+    case 'checking':
+      return (
+        <div className="vt-notes__state" aria-busy="true">
+          <span>Checking the estate…</span>
+        </div>
+      );
+    case 'clear':
+      return (
+        <div className="vt-notes__state">
+          <strong>Nothing to report</strong>
+          <span>{clearLine(body.machineCount)}</span>
+        </div>
+      );
+    case 'items':
+      return (
+        <ul className="vt-notes__list">
+          {body.items.map((item) => (
+            <li key={item.kind} className={`vt-note vt-note--${item.severity}`} data-kind={item.kind}>
+              <span className="vt-note__mark" aria-hidden="true" />
+              <div className="vt-note__words">
+                <strong className="vt-note__title">{item.title}</strong>
+                <span className="vt-note__body">{item.body}</span>
+              </div>
+            </li>
+          ))}
+        </ul>
+      );
+  }
+}
+
+export function NotificationsBell({ items, body }: Props) {
+  const [open, setOpen] = useState(false);
+  const bell = useRef<HTMLButtonElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  const refs = useMemo(() => [bell, panel], []);
+  const close = useCallback(() => setOpen(false), []);
+  useOutsidePress(open, refs, close);
+  const headingId = useId();
+  const count = items.length;
+  const tooltip = bellTooltip(count);
+
+  return (
+    <div className="vt-bell">
+      <button
+        ref={bell}
+        type="button"
+        className="vt-top-button"
+        aria-label={tooltip}
+        title={tooltip}
+        aria-expanded={open}
+        aria-haspopup="dialog"
+        onClick={() => setOpen((was) => !was)}
+      >
+        <BellIcon />
+        {count > 0 && (
+          <span className="vt-bell__badge" aria-hidden="true">
+            {count}
+          </span>
+        )}
+      </button>
+      {open && (
+        <div ref={panel} className="vt-notes vt-glass" role="dialog" aria-labelledby={headingId}>
+          <header className="vt-notes__head">
+            <h2 id={headingId} className="vt-notes__heading">
+              Notifications
+            </h2>
+            <span className="vt-notes__count">{count}</span>
+          </header>
+          <div className="vt-notes__body">
+            <PanelContent body={body} />
+          </div>
+          <footer className="vt-notes__foot">{PANEL_FOOTER}</footer>
+        </div>
+      )}
+    </div>
+  );
+}

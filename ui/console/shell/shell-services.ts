@@ -1,0 +1,20 @@
+// What the frame needs while signed in; the entry passes the real stores and
+// tests pass small fakes.
+import type { ConsoleHub } from '../../core/hub/console-hub';
+import type { FleetStore } from '../workstations/fleet-store';
+import type { WatchLists } from './watch-lists';
+
+export interface RoleSource {
+  subscribe(listener: () => void): () => void;
+  /** The role in the access token, or none. */
+  getSnapshot(): string | null;
+}
+
+export type ShellHub = Pick<ConsoleHub, 'link' | 'breaks' | 'signIn' | 'signOut' | 'reconnect'>;
+
+export interface ShellServices {
+  fleet: FleetStore;
+  watch: WatchLists;
+  hub: ShellHub;
+  role: RoleSource;
+}

@@ -1,0 +1,102 @@
+// The bar above the page: title, search, fleet health, posture, theme, bell, avatar.
+import type { CSSProperties } from 'react';
+import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
+import type { LiveStatus } from '../../core/hub/live-status-link';
+import type { PageId } from '../../core/permissions';
+import { Avatar } from '../../core/views/avatar';
+import type { OwnAccount } from '../app/console-services';
+import { healthSummary, toneColour } from '../workstations/health';
+import type { ConsoleStatus } from '../workstations/workstation';
+import type { SecurityPosture } from './api';
+import { CloseIcon, MenuIcon, SearchIcon } from './icons';
+import { NotificationsBell } from './notifications-panel';
+import type { NotificationItem, PanelBody } from './notifications';
+import { pageTitle, searchEnabled } from './routes';
+import { ThemeSwitch } from './theme-switch';
+
+export const SEARCH_PLACEHOLDER = 'Search VMs or employees…';
+export const NOT_UPDATING = 'Status not updating';
+
+export function healthPill(statuses: readonly ConsoleStatus[], live: LiveStatus): { label: string; colour: ColourRole } {
+  if (live === 'down') return { label: NOT_UPDATING, colour: 'gray3' };
+  const summary = healthSummary(statuses);
+  return { label: summary.label, colour: toneColour(summary.tone) };
+}
+
+export function posturePill(posture: SecurityPosture): { label: string; colour: ColourRole } {
+  return {
+    label: `${posture.enforcedCount}/${posture.totalCount} controls enforced`,
+    colour: posture.enforcedCount === posture.totalCount ? 'blue' : 'amber',
+  };
+}
+
+function Pill({ label, colour, kind }: { label: string; colour: ColourRole; kind: string }) {
+  const style = { '--pill-colour': roleColourVar(colour), '--pill-soft': roleSoftVar(colour) } as CSSProperties;
+  return (
+    <span className="status-pill vt-top-pill" style={style} data-pill={kind} data-colour={colour}>
+      <span className="status-pill__dot" aria-hidden="true" />
+      {label}
+    </span>
+  );
+}
+
+interface Props {
+  page: PageId;
+  narrow: boolean;
+  navigationOpen: boolean;
+  onOpenNavigation(): void;
+  search: string;
+  onSearch(text: string): void;
+  statuses: readonly ConsoleStatus[];
+  liveStatus: LiveStatus;
+  posture: SecurityPosture | null;
+  notifications: readonly NotificationItem[];
+  panelBody: PanelBody;
+  account: OwnAccount | null;
+}
+
+export function TopBar(props: Props) {
+  const enabled = searchEnabled(props.page);
+  const health = healthPill(props.statuses, props.liveStatus);
+  return (
+    <header className="vt-topbar vt-glass">
+      {props.narrow && (
+        <button
+          type="button"
+          className="vt-top-button"
+          aria-label="Open navigation menu"
+          aria-controls="vt-sidebar"
+          aria-expanded={props.navigationOpen}
+          onClick={props.onOpenNavigation}
+        >
+          <MenuIcon />
+        </button>
+      )}
+      <h1 className="vt-topbar__title">{pageTitle(props.page)}</h1>
+      <div className={`vt-search${enabled ? '' : ' vt-search--dimmed'}`}>
+        <SearchIcon />
+        <input
+          type="search"
+          className="vt-search__input"
+          placeholder={SEARCH_PLACEHOLDER}
+          aria-label={SEARCH_PLACEHOLDER}
+          value={props.search}
+          disabled={!enabled}
+          onChange={(event) => props.onSearch(event.target.value)}
+        />
+        {props.search !== '' && enabled && (
+          <button type="button" className="vt-search__clear" aria-label="Clear search" onClick={() => props.onSearch('')}>
+            <CloseIcon size={12} />
+          </button>
+        )}
+      </div>
+      <div className="vt-topbar__end">
+        <Pill kind="health" label={health.label} colour={health.colour} />
+        {props.posture && <Pill kind="posture" {...posturePill(props.posture)} />}
+        <ThemeSwitch />
+        <NotificationsBell items={props.notifications} body={props.panelBody} />
+        <Avatar name={props.account?.displayName ?? null} pictureUrl={props.account?.avatarUrl ?? null} size={34} />
+      </div>
+    </header>
+  );
+}
