@@ -158,6 +158,7 @@ void hub_service::stop() {
 }
 
 void hub_service::reset() {
+  m_paused = false;
   std::lock_guard lock{m_sim_mutex};
   m_sim.begin(system_clock::now());
 }
@@ -172,7 +173,7 @@ void hub_service::schedule_tick() {
     auto self = weak.lock();
     if (!self)
       return;
-    {
+    if (!self->m_paused) {
       std::lock_guard lock{self->m_sim_mutex};
       self->m_sim.step(system_clock::now());
     }
@@ -379,6 +380,17 @@ route_table hub_service::test_control_routes() {
              s->get<std::int64_t>() > 3600)
            return bad_request("\"seconds\" must be a whole number from 0 to 3600.");
          self->m_hub->refuse_until(steady_clock::now() + seconds{s->get<std::int64_t>()});
+         return no_content();
+       }},
+      {http::verb::post, "/__test/hub/simulation",
+       [self](const route_request& rr) {
+         auto body = parse_json_object(rr.req);
+         if (body.error)
+           return *body.error;
+         auto on = body.value->find("on");
+         if (on == body.value->end() || !on->is_boolean())
+           return bad_request("\"on\" must be true or false.");
+         self->pause_simulation(!on->get<bool>());
          return no_content();
        }},
       {http::verb::get, "/__test/hub/connections",

@@ -11,6 +11,7 @@
 #include "server/server_context.hpp"
 #include "state/service_state.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ public:
   void stop();
   // Back to the seed: breaks and simulation start over (the fleet resets itself).
   void reset();
+  // Holds the simulation still (tests that assert on fleet-wide figures) or lets it run again.
+  void pause_simulation(bool paused) { m_paused = paused; }
 
   hub_state& state() { return *m_hub; }
   const std::shared_ptr<hub_state>& shared_state() const { return m_hub; }
@@ -66,6 +69,7 @@ private:
   std::mutex m_sim_mutex; // the simulation runs on the timer; reset comes from a route
   hub_simulation m_sim;
   bool m_running = false;
+  std::atomic<bool> m_paused{false};
 };
 
 // Creates the hub and registers its routes, WebSocket handler and reset hook.
