@@ -33,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"/opt/it's/x", "\"/opt/it's/x\""},
                     QuoteCase{"/opt/a;b&c|d/x", "\"/opt/a;b&c|d/x\""},
                     QuoteCase{"/opt/100%/x", "/opt/100%%/x"},
-                    QuoteCase{"/opt/100% done/x", "\"/opt/100%% done/x\""},
-                    QuoteCase{"", "\"\""}));
+                    QuoteCase{"/opt/100% done/x", "\"/opt/100%% done/x\""}, QuoteCase{"", "\"\""}));
 
 struct EscapeCase {
   std::string value;
@@ -48,12 +47,10 @@ TEST_P(StringValueEscaping, EscapesWhatTheKeyFileReaderWouldInterpret) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringValueEscaping,
-                         testing::Values(EscapeCase{"plain", "plain"},
-                                         EscapeCase{"a\\b", "a\\\\b"},
+                         testing::Values(EscapeCase{"plain", "plain"}, EscapeCase{"a\\b", "a\\\\b"},
                                          EscapeCase{"a\nb", "a\\nb"},
                                          EscapeCase{"a\tb\rc", "a\\tb\\rc"},
-                                         EscapeCase{" lead", "\\slead"},
-                                         EscapeCase{"", ""}));
+                                         EscapeCase{" lead", "\\slead"}, EscapeCase{"", ""}));
 
 TEST(AutostartEntry, StartsTheExecutableMinimizedUnderTheProductName) {
   EXPECT_EQ(autostart_entry_text("VarnelTeam", "/opt/Varnel Team/bin/varnelteam"),
@@ -72,7 +69,7 @@ TEST(AutostartEntry, BackslashesInAQuotedPathAreEscapedTwice) {
       << text;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -80,14 +77,14 @@ class ExecRoundTrip : public testing::TestWithParam<std::string> {};
 
 // What a session's autostart reads back: the key file's string, split like a command line.
 TEST_P(ExecRoundTrip, TheLauncherGetsThePathBackAsOneArgument) {
-  const std::string& executable = GetParam();
+  const std::string &executable = GetParam();
   const std::string text = autostart_entry_text("VarnelTeam", executable);
-  GKeyFile* file = g_key_file_new();
+  GKeyFile *file = g_key_file_new();
   ASSERT_TRUE(g_key_file_load_from_data(file, text.c_str(), text.size(), G_KEY_FILE_NONE, nullptr));
-  gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+  gchar *exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
   ASSERT_NE(exec, nullptr);
   gint argc = 0;
-  gchar** argv = nullptr;
+  gchar **argv = nullptr;
   ASSERT_TRUE(g_shell_parse_argv(exec, &argc, &argv, nullptr)) << exec;
   ASSERT_EQ(argc, 2) << exec;
   EXPECT_EQ(std::string(argv[0]), executable);
@@ -103,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExecRoundTrip,
                                          "/opt/a\\b/varnelteam", "/opt/a`b`/varnelteam",
                                          "/home/ann/it's mine/varnelteam"));
 
-}  // namespace
+} // namespace

@@ -24,6 +24,13 @@ async function started(h, args) {
 
 const itemId = async (tray, label) => (await menu(tray)).find((item) => item.label === label).id;
 
+// Quitting ends the process at once, possibly before it answers the click.
+const quit = async (tray) => {
+  await clickItem(tray, await itemId(tray, 'Quit (stops saving recordings)')).catch((error) => {
+    if (!/NoReply/.test(error.message)) throw error;
+  });
+};
+
 test('the tray icon has its tooltip, its icon and the two-item menu in order', async () => {
   const h = home();
   const { host, tray } = await started(h, []);
@@ -43,12 +50,12 @@ describe('tray actions', () => {
   const cases = [
     { name: '"Open VarnelTeam" shows a window started minimized', args: ['--minimized'], act: async (t) => clickItem(t, await itemId(t, 'Open VarnelTeam')), ends: false },
     { name: 'a middle click on the icon shows a window started minimized', args: ['--minimized'], act: (t) => secondaryActivate(t), ends: false },
-    { name: '"Quit (stops saving recordings)" ends the process with 0', args: [], act: async (t) => clickItem(t, await itemId(t, 'Quit (stops saving recordings)')), ends: true },
+    { name: '"Quit (stops saving recordings)" ends the process with 0', args: [], act: quit, ends: true },
     {
       name: '"Quit (stops saving recordings)" ends the process with 0 also while a folder is chosen',
       args: ['--minimized'],
       folder: true,
-      act: async (t) => clickItem(t, await itemId(t, 'Quit (stops saving recordings)')),
+      act: quit,
       ends: true,
     },
   ];

@@ -5,7 +5,7 @@
 
 namespace varnel::gtk {
 
-inline constexpr const char* k_host_script = R"JS((() => {
+inline constexpr const char *k_host_script = R"JS((() => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, 'varnelHost')) return;
   const base = 'vt-ipc://localhost/';
@@ -62,4 +62,4 @@ inline constexpr const char* k_host_script = R"JS((() => {
   });
 })();)JS";
 
-}  // namespace varnel::gtk
+} // namespace varnel::gtk

@@ -12,26 +12,28 @@
 
 namespace {
 
-constexpr const char* k_app_folder = "com.varnelpro.screenmonitor";
+constexpr const char *k_app_folder = "com.varnelpro.screenmonitor";
 
-std::string running_executable(const char* fallback) {
+std::string running_executable(const char *fallback) {
   char buffer[PATH_MAX + 1] = {};
   const ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
-  if (n <= 0) return fallback;
+  if (n <= 0)
+    return fallback;
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   varnel::gtk::WindowHostOptions window_options;
   window_options.data_dir = std::string(g_get_user_data_dir()) + "/" + k_app_folder;
   window_options.cache_dir = std::string(g_get_user_cache_dir()) + "/" + k_app_folder;
   // WebKitWebDriver launches its browser with "--automation"; only then may a driver
   // take over the web view. The argument means nothing to the host otherwise.
-  for (const auto& arg : args)
-    if (arg == "--automation") window_options.automation = true;
+  for (const auto &arg : args)
+    if (arg == "--automation")
+      window_options.automation = true;
 
   const std::string icon_dir = window_options.cache_dir + "/icons";
   if (auto icon = varnel::gtk::write_app_icon(icon_dir, "varnelteam"); icon)
@@ -42,9 +44,9 @@ int main(int argc, char** argv) {
   varnel::gtk::AppIndicatorTray tray(icon_dir);
   varnel::gtk::UnixSocketInstance instance;
   varnel::gtk::NativeFolderPicker picker(windows);
-  varnel::gtk::XdgAutostart autostart(
-      std::string(g_get_user_config_dir()) + "/autostart/VarnelTeam.desktop",
-      running_executable(argv[0]));
+  varnel::gtk::XdgAutostart autostart(std::string(g_get_user_config_dir()) +
+                                          "/autostart/VarnelTeam.desktop",
+                                      running_executable(argv[0]));
   varnel::gtk::StatvfsDisk disk;
   varnel::gtk::PosixEnvironment environment;
   varnel::gtk::PthreadThreads threads;

@@ -5,18 +5,18 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: wm_close <window id>\n");
     return 2;
   }
-  char* end = NULL;
+  char *end = NULL;
   unsigned long id = strtoul(argv[1], &end, 0);
   if (end == argv[1] || *end != '\0') {
     fprintf(stderr, "wm_close: not a window id: %s\n", argv[1]);
     return 2;
   }
-  Display* display = XOpenDisplay(NULL);
+  Display *display = XOpenDisplay(NULL);
   if (display == NULL) {
     fprintf(stderr, "wm_close: cannot open the display\n");
     return 1;
