@@ -67,3 +67,23 @@ export async function signIn(page: Page, email: string, password: string): Promi
 export function preference(page: Page, key: string): Promise<string | null> {
   return page.evaluate((name) => window.localStorage.getItem(name), key);
 }
+
+/** The signed-in console's frame. */
+export const consoleFrame = (page: Page) => ({
+  // The profile menu's button at the sidebar's foot: its name is the account's name and role.
+  profile: page.locator('.vt-profile__button'),
+  title: page.getByRole('heading', { level: 1 }),
+  nav: page.getByRole('navigation', { name: 'Console pages' }),
+  bell: page.locator('.vt-bell > button'),
+  panel: page.getByRole('dialog', { name: 'Notifications' }),
+  healthPill: page.locator('[data-pill="health"]'),
+  posturePill: page.locator('[data-pill="posture"]'),
+  search: page.getByRole('searchbox', { name: 'Search VMs or employees…' }),
+  theme: page.getByRole('button', { name: 'Toggle colour theme' }),
+});
+
+/** Sign Out from the profile menu. */
+export async function signOutFromConsole(page: Page): Promise<void> {
+  await consoleFrame(page).profile.click();
+  await page.getByRole('menuitem', { name: 'Sign Out' }).click();
+}

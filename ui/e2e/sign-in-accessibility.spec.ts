@@ -1,7 +1,7 @@
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
-import { expect, signIn, signInScreen, test } from './fixtures';
+import { consoleFrame, expect, signIn, signInScreen, test } from './fixtures';
 import { standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
 
 // Every state of the sign-in screen, in both palettes: no serious or critical accessibility
@@ -37,7 +37,7 @@ const states: State[] = [
       const admin = superAdministrator();
       await page.goto('/');
       await signIn(page, admin.email, admin.password);
-      await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+      await expect(consoleFrame(page).profile).toBeVisible();
       await standIn.expireRefreshCookies();
       await page.reload();
       await expect(signInScreen(page).notice).not.toHaveText('');

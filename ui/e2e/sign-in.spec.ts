@@ -1,4 +1,4 @@
-import { expect, preference, signIn, signInScreen, test } from './fixtures';
+import { consoleFrame, signOutFromConsole, expect, preference, signIn, signInScreen, test } from './fixtures';
 import { demoSettings, employee, standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
 import { base32Decode, totpCode } from './totp';
 
@@ -36,7 +36,7 @@ test.describe('starting the console', () => {
     const admin = superAdministrator();
     await page.goto('/');
     await signIn(page, admin.email, admin.password);
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await expect(consoleFrame(page).profile).toBeVisible();
     const refreshesBefore = await standIn.calls('/api/auth/refresh');
 
     await page.reload();
@@ -49,7 +49,7 @@ test.describe('starting the console', () => {
     const admin = superAdministrator();
     await page.goto('/');
     await signIn(page, admin.email, admin.password);
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await expect(consoleFrame(page).profile).toBeVisible();
     await standIn.expireRefreshCookies();
 
     await page.reload();
@@ -68,7 +68,7 @@ test.describe('starting the console', () => {
     const admin = superAdministrator();
     await page.goto('/');
     await signIn(page, admin.email, admin.password);
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await expect(consoleFrame(page).profile).toBeVisible();
     await standIn.refuseRefresh(true);
     await page.reload();
     await expect(signInScreen(page).notice).toHaveText(expiredNotice);
@@ -79,7 +79,7 @@ test.describe('starting the console', () => {
     const admin = superAdministrator();
     await page.goto('/');
     await signIn(page, admin.email, admin.password);
-    await page.getByRole('button', { name: 'Sign Out' }).click();
+    await signOutFromConsole(page);
     const form = signInScreen(page);
     await expect(form.heading).toHaveText('Welcome back');
     await expect(form.notice).toHaveText('');
@@ -107,7 +107,7 @@ test.describe('the code step', () => {
 
     await form.code.fill(totpCode(base32Decode(admin.totpSecret), Date.now() / 1000));
     await form.verify.click();
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await expect(consoleFrame(page).profile).toBeVisible();
 
     const bodies = api.bodiesOf('POST', '/api/auth/login') as Array<Record<string, unknown>>;
     expect(bodies).toHaveLength(2);
@@ -125,7 +125,7 @@ test.describe('the code step', () => {
     const form = signInScreen(page);
     await form.code.fill(recovery ?? '');
     await form.verify.click();
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await expect(consoleFrame(page).profile).toBeVisible();
   });
 
   test('a wrong code leaves the code step with an error and nothing remembered', async ({ page }) => {
@@ -200,10 +200,10 @@ test.describe('remember me', () => {
     const form = signInScreen(page);
     await form.remember.check();
     await signIn(page, admin.email, admin.password);
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await expect(consoleFrame(page).profile).toBeVisible();
     expect(await preference(page, 'vt-remembered-email')).toBe(admin.email);
 
-    await page.getByRole('button', { name: 'Sign Out' }).click();
+    await signOutFromConsole(page);
     await page.reload();
     await expect(form.email).toHaveValue(admin.email);
     await expect(form.remember).toBeChecked();
@@ -222,7 +222,7 @@ test.describe('remember me', () => {
     await form.password.fill(admin.password);
     expect(await preference(page, 'vt-remembered-email')).toBe('old@varnel.example');
     await form.signIn.click();
-    await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
+    await expect(consoleFrame(page).profile).toBeVisible();
     expect(await preference(page, 'vt-remembered-email')).toBeNull();
   });
 });

@@ -1,0 +1,29 @@
+// Accounts and steps the frame's end-to-end tests share.
+import type { Page } from '@playwright/test';
+import { consoleFrame, expect, signIn } from './fixtures';
+import { demoSettings, type DemoAdministrator } from './stand-in';
+
+/** An active administrator of the role who signs in with the password alone. */
+export function administratorWithRole(role: string): DemoAdministrator {
+  const found = demoSettings().administrators.find(
+    (a) => a.role === role && !a.totpSecret && (a.status === undefined || a.status === 'Active'),
+  );
+  if (!found) throw new Error(`the stand-in's settings have no ${role} without a code`);
+  return found;
+}
+
+/** Opens the address, signs in there and waits for the frame. */
+export async function signInAt(page: Page, path: string, role = 'SuperAdministrator'): Promise<void> {
+  const admin = administratorWithRole(role);
+  await page.goto(path);
+  await signIn(page, admin.email, admin.password);
+  await expect(consoleFrame(page).profile).toBeVisible();
+}
+
+export function historyLength(page: Page): Promise<number> {
+  return page.evaluate(() => window.history.length);
+}
+
+export function pathname(page: Page): Promise<string> {
+  return page.evaluate(() => window.location.pathname);
+}
