@@ -72,6 +72,7 @@ export function preference(page: Page, key: string): Promise<string | null> {
 export const consoleFrame = (page: Page) => ({
   // The profile menu's button at the sidebar's foot: its name is the account's name and role.
   profile: page.locator('.vt-profile__button'),
+  topBar: page.locator('.vt-topbar'),
   title: page.getByRole('heading', { level: 1 }),
   nav: page.getByRole('navigation', { name: 'Console pages' }),
   bell: page.locator('.vt-bell > button'),

@@ -17,7 +17,7 @@ export async function signInAt(page: Page, path: string, role = 'SuperAdministra
   const admin = administratorWithRole(role);
   await page.goto(path);
   await signIn(page, admin.email, admin.password);
-  await expect(consoleFrame(page).profile).toBeVisible();
+  await expect(consoleFrame(page).topBar).toBeVisible();
 }
 
 export function historyLength(page: Page): Promise<number> {
