@@ -13,9 +13,10 @@ const toasts: BreakNotice[] = [
 describe('break notices', () => {
   it('keeps a polite live region in the page even when empty', () => {
     const { container } = render(<BreakNotices toasts={[]} onDismiss={vi.fn()} />);
-    const region = container.querySelector('[aria-live]');
-    expect(region?.getAttribute('aria-live')).toBe('polite');
-    expect(region?.children).toHaveLength(0);
+    const region = screen.getByRole('log', { name: 'Break notifications' });
+    expect(region.getAttribute('aria-live')).toBe('polite');
+    expect(container.contains(region)).toBe(true);
+    expect(region.children).toHaveLength(0);
   });
 
   it('shows each notice oldest first, in its colour, with a dismiss button', () => {

@@ -30,7 +30,7 @@ function BreakMark() {
 
 export function BreakNotices({ toasts, onDismiss }: Props) {
   return (
-    <div className="break-notices" aria-live="polite" aria-relevant="additions text" aria-label="Break notifications">
+    <div className="break-notices" role="log" aria-live="polite" aria-relevant="additions text" aria-label="Break notifications">
       {toasts.map((toast) => (
         <div key={toast.id} className={`break-notice break-notice--${toast.kind === 'Overstay' ? 'overstay' : 'started'}`}>
           {toast.kind === 'Overstay' ? <WarningMark /> : <BreakMark />}
