@@ -22,9 +22,9 @@ $(BUILD)/CMakeCache.txt:
 build: ui $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The platform-free parts again, under AddressSanitizer and UBSan.
+# The host core again, under AddressSanitizer and UBSan.
 build-asan: bootstrap
-	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_GUI=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
+	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_GUI=OFF -DVT_STAND_IN=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 # libFuzzer targets need clang; they are built in a tree of their own.
