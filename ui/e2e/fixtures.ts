@@ -86,5 +86,5 @@ export const consoleFrame = (page: Page) => ({
 /** Sign Out from the profile menu. */
 export async function signOutFromConsole(page: Page): Promise<void> {
   await consoleFrame(page).profile.click();
-  await page.getByRole('menuitem', { name: 'Sign Out' }).click();
+  await page.getByRole('button', { name: 'Sign Out' }).click();
 }

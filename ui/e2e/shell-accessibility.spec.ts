@@ -51,7 +51,7 @@ const states: State[] = [
     async reach(page) {
       await signInAt(page, '/');
       await consoleFrame(page).profile.click();
-      await expect(page.getByRole('menuitem', { name: 'Sign Out' })).toBeVisible();
+      await expect(page.getByRole('button', { name: 'Sign Out' })).toBeVisible();
     },
   },
   {

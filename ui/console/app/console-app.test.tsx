@@ -91,7 +91,7 @@ const signedIn = () => screen.findByRole('button', { name: 'Ada Lovelace, Super 
 
 async function chooseSignOut(user: ReturnType<typeof userEvent.setup>) {
   await user.click(await signedIn());
-  await user.click(screen.getByRole('menuitem', { name: 'Sign Out' }));
+  await user.click(screen.getByRole('button', { name: 'Sign Out' }));
 }
 
 describe('starting the console', () => {
@@ -112,7 +112,7 @@ describe('starting the console', () => {
     expect(profileButton()).toHaveTextContent('Ada Lovelace');
     expect(profileButton()).toHaveTextContent('Super Administrator');
     await userEvent.setup().click(profileButton());
-    expect(screen.getByRole('menuitem', { name: 'Sign Out' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Sign Out' })).toBeInTheDocument();
   });
 
   it('a failed restore clears the flag and shows the sign-in screen without a notice', async () => {
@@ -192,7 +192,7 @@ describe('signing in and out', () => {
     const user = userEvent.setup();
     await chooseSignOut(user);
     expect(profileButton()).toBeInTheDocument();
-    expect(screen.getByRole('menuitem', { name: 'Sign Out' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Sign Out' })).toBeDisabled();
     await act(async () => answered.resolve());
     expect(await screen.findByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
     expect(screen.getByRole('status')).toBeEmptyDOMElement();
@@ -205,6 +205,6 @@ describe('signing in and out', () => {
     await chooseSignOut(user);
     expect(await screen.findByRole('alert')).toHaveTextContent('Could not reach the service to sign out.');
     expect(profileButton()).toBeInTheDocument();
-    await waitFor(() => expect(screen.getByRole('menuitem', { name: 'Sign Out' })).toBeEnabled());
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Sign Out' })).toBeEnabled());
   });
 });

@@ -87,7 +87,8 @@ export function NotificationsBell({ items, body }: Props) {
             </h2>
             <span className="vt-notes__count">{count}</span>
           </header>
-          <div className="vt-notes__body">
+          {/* Focusable so that a long list can be scrolled from the keyboard. */}
+          <div className="vt-notes__body" tabIndex={0} aria-labelledby={headingId}>
             <PanelContent body={body} />
           </div>
           <footer className="vt-notes__foot">{PANEL_FOOTER}</footer>

@@ -43,8 +43,8 @@ export function ProfileMenu({ account, roleLabel, collapsed, onSignOut }: Props)
   return (
     <div className="vt-profile">
       {open && (
-        <div ref={menu} id={menuId} className="vt-profile__menu vt-glass" role="menu" aria-label="Profile">
-          <div className="vt-profile__header" role="presentation">
+        <div ref={menu} id={menuId} className="vt-profile__menu vt-glass" role="dialog" aria-label="Profile">
+          <div className="vt-profile__header">
             <Avatar name={account?.displayName ?? null} pictureUrl={account?.avatarUrl ?? null} size={44} />
             <div className="vt-profile__who">
               <strong>{name}</strong>
@@ -52,11 +52,11 @@ export function ProfileMenu({ account, roleLabel, collapsed, onSignOut }: Props)
               {account?.email && <span className="vt-profile__email">{account.email}</span>}
             </div>
           </div>
-          <div className="vt-profile__active" role="presentation">
+          <div className="vt-profile__active">
             <span className="vt-presence vt-presence--inline" aria-hidden="true" />
             Active
           </div>
-          <button type="button" role="menuitem" className="vt-profile__item vt-profile__item--danger" disabled={busy} onClick={() => void signOut()}>
+          <button type="button" className="vt-profile__item vt-profile__item--danger" disabled={busy} onClick={() => void signOut()}>
             <SignOutIcon />
             Sign Out
           </button>
@@ -71,7 +71,7 @@ export function ProfileMenu({ account, roleLabel, collapsed, onSignOut }: Props)
         ref={button}
         type="button"
         className="vt-profile__button"
-        aria-haspopup="menu"
+        aria-haspopup="dialog"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
         aria-label={`${name}, ${role}`}
