@@ -288,3 +288,14 @@ TEST_F(without_test_control, the_hub_test_routes_do_not_exist) {
 
 } // namespace
 } // namespace vt::demo
+
+namespace vt::demo {
+namespace {
+TEST_F(hub_fixture, the_simulation_switch_takes_a_boolean) {
+  for (auto body : {R"({})", R"({"on":"no"})", R"({"on":0})"})
+    EXPECT_EQ(post("/__test/hub/simulation", body).result_int(), 400) << body;
+  EXPECT_EQ(post("/__test/hub/simulation", R"({"on":false})").result_int(), 204);
+  EXPECT_EQ(post("/__test/hub/simulation", R"({"on":true})").result_int(), 204);
+}
+} // namespace
+} // namespace vt::demo
