@@ -25,8 +25,10 @@ public:
   // Adds the CORS headers to an answer when the request's origin is admitted.
   void decorate(const request& req, response& res) const;
 
+  // The SignalR browser client adds the last two on its negotiate call.
   static constexpr std::string_view allowed_headers =
-      "Authorization, Content-Type, X-VarnelTeam-Client, x-archive-path";
+      "Authorization, Content-Type, X-VarnelTeam-Client, x-archive-path, X-Requested-With, "
+      "X-SignalR-User-Agent";
   static constexpr std::string_view allowed_methods = "GET, POST, PUT, PATCH, DELETE, OPTIONS";
 
 private:

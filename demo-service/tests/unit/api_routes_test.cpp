@@ -370,7 +370,8 @@ TEST(Cors, AdmittedOriginsGetCredentialedHeadersAndOthersGetNone) {
       EXPECT_EQ(pre[http::field::access_control_allow_origin], c.origin);
       EXPECT_EQ(pre[http::field::access_control_allow_credentials], "true");
       auto allowed = std::string{pre[http::field::access_control_allow_headers]};
-      for (const char* h : {"Authorization", "Content-Type", "X-VarnelTeam-Client", "x-archive-path"})
+      for (const char* h : {"Authorization", "Content-Type", "X-VarnelTeam-Client", "x-archive-path",
+                            "X-Requested-With", "X-SignalR-User-Agent"})
         EXPECT_NE(allowed.find(h), std::string::npos) << h;
       EXPECT_EQ(plain[http::field::access_control_allow_origin], c.origin);
       EXPECT_EQ(plain[http::field::vary], "Origin");
