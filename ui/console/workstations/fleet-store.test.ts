@@ -88,4 +88,24 @@ describe('fleet store', () => {
     expect(store.getSnapshot()).toBe(before);
     expect(listener).toHaveBeenCalledTimes(1);
   });
+
+  it('a burst of status events is one update; the last event for a machine wins; unknown ids are skipped', async () => {
+    const store = createFleetStore(vi.fn().mockResolvedValue([machine('a'), machine('b'), machine('c')]));
+    await store.reload();
+    const listener = vi.fn();
+    store.subscribe(listener);
+    store.applyStatusEvents([
+      { vmId: 'a', status: 'Error' },
+      { vmId: 'zzz', status: 'Error' },
+      { vmId: 'c', status: 'AgentStopped' },
+      { vmId: 'a', status: 'Reconnecting' },
+    ]);
+    expect(store.getSnapshot().machines.map((m) => m.status)).toEqual(['reconnecting', 'connected', 'agentStopped']);
+    expect(listener).toHaveBeenCalledTimes(1);
+    const before = store.getSnapshot();
+    store.applyStatusEvents([{ vmId: 'zzz', status: 'Online' }]);
+    store.applyStatusEvents([]);
+    expect(store.getSnapshot()).toBe(before);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
 });

@@ -4,7 +4,7 @@ import { useSyncExternalStore } from 'react';
 import { apiClient } from '../../core/api-client';
 import { isApiError } from '../../core/api-error';
 import { loadFleet, MACHINES_FAILED } from './api';
-import { applyStatusEvent, mapWorkstations, type ServiceMachineRecord, type StatusEvent, type Workstation } from './workstation';
+import { applyStatusEvent, applyStatusEvents, mapWorkstations, type ServiceMachineRecord, type StatusEvent, type Workstation } from './workstation';
 
 export interface FleetError {
   message: string;
@@ -25,6 +25,8 @@ export interface FleetStore {
   /** Loads the whole fleet; a newer reload or clear() makes an older result count for nothing. */
   reload(): Promise<void>;
   applyStatusEvent(event: StatusEvent): void;
+  /** A burst of status events in one update. */
+  applyStatusEvents(events: readonly StatusEvent[]): void;
   /** Drops everything (sign-out); a load still running is abandoned. */
   clear(): void;
 }
@@ -70,6 +72,10 @@ export function createFleetStore(load: FleetLoader): FleetStore {
     },
     applyStatusEvent(event) {
       const machines = applyStatusEvent(snapshot.machines, event);
+      if (machines !== snapshot.machines) set({ ...snapshot, machines });
+    },
+    applyStatusEvents(events) {
+      const machines = applyStatusEvents(snapshot.machines, events);
       if (machines !== snapshot.machines) set({ ...snapshot, machines });
     },
     clear() {

@@ -225,16 +225,25 @@ export interface StatusEvent {
  * same list is returned when nothing changed.
  */
 export function applyStatusEvent(list: readonly Workstation[], event: StatusEvent): readonly Workstation[] {
-  const index = list.findIndex((w) => w.id === event.vmId);
-  if (index < 0) return list;
-  const current = list[index] as Workstation;
-  const hasLastSeen = typeof event.lastSeenUtc === 'string' && event.lastSeenUtc !== '';
-  const next: Workstation = {
-    ...current,
-    status: consoleStatus(event.status),
-    lastSeen: hasLastSeen ? formatLastSeen(event.lastSeenUtc) : current.lastSeen,
-  };
-  const copy = list.slice();
-  copy[index] = next;
-  return copy;
+  return applyStatusEvents(list, [event]);
+}
+
+/** Applies a burst of status events with one pass over the list and one copy. */
+export function applyStatusEvents(list: readonly Workstation[], events: readonly StatusEvent[]): readonly Workstation[] {
+  let byId: Map<string, number> | null = null;
+  let copy: Workstation[] | null = null;
+  for (const event of events) {
+    byId ??= new Map(list.map((w, i) => [w.id, i]));
+    const index = byId.get(event.vmId);
+    if (index === undefined) continue;
+    copy ??= list.slice();
+    const current = copy[index] as Workstation;
+    const hasLastSeen = typeof event.lastSeenUtc === 'string' && event.lastSeenUtc !== '';
+    copy[index] = {
+      ...current,
+      status: consoleStatus(event.status),
+      lastSeen: hasLastSeen ? formatLastSeen(event.lastSeenUtc) : current.lastSeen,
+    };
+  }
+  return copy ?? list;
 }
