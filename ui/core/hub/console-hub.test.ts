@@ -5,7 +5,7 @@ import type { FlushScheduler } from './status-batch';
 
 function setUp() {
   const connections: FakeHubConnection[] = [];
-  const fleet = { applyStatusEvent: vi.fn(), reload: vi.fn(async () => undefined) };
+  const fleet = { applyStatusEvents: vi.fn(), reload: vi.fn(async () => undefined) };
   const summaryCalls: string[] = [];
   const client = {
     origin: 'http://svc',
@@ -62,9 +62,9 @@ describe('console hub', () => {
     await settle();
     s.latest().emit('VmStatusChanged', { id: 'vm-1', status: 'Error', lastSeenUtc: 'T1' });
     s.latest().emit('VmStatusChanged', { id: 'vm-1', status: 'Online' });
-    expect(s.fleet.applyStatusEvent).not.toHaveBeenCalled();
+    expect(s.fleet.applyStatusEvents).not.toHaveBeenCalled();
     for (const flush of s.frames.splice(0)) flush();
-    expect(s.fleet.applyStatusEvent.mock.calls).toEqual([[{ vmId: 'vm-1', status: 'Online', lastSeenUtc: 'T1' }]]);
+    expect(s.fleet.applyStatusEvents.mock.calls).toEqual([[[{ vmId: 'vm-1', status: 'Online', lastSeenUtc: 'T1' }]]]);
   });
 
   it('passes break changes to the notifier', async () => {
@@ -120,7 +120,7 @@ describe('console hub', () => {
     s.hub.signOut();
     for (const flush of s.frames.splice(0)) flush();
     expect(connection.stopped).toBe(1);
-    expect(s.fleet.applyStatusEvent).not.toHaveBeenCalled();
+    expect(s.fleet.applyStatusEvents).not.toHaveBeenCalled();
     expect(s.hub.breaks.getSnapshot().toasts).toEqual([]);
     expect(s.hub.breaks.getSnapshot().summaryByVm.size).toBe(0);
   });

@@ -49,8 +49,7 @@ export function createConsoleHub(deps: ConsoleHubDeps): ConsoleHub {
     deps.connectionFactory ??
     signalRConnectionFactory({ origin: deps.client.origin, accessToken: () => deps.client.getAccessToken() });
   const breaks = createBreakNotifier({ loadSummary: (signal) => loadBreakSummary(deps.client, now(), signal) });
-  const fleetSink = fleetStatusSink(deps.fleet, deps.scheduleFlush ? { schedule: deps.scheduleFlush } : {});
-  const statusBatch = createStatusBatcher((changes) => fleetSink.apply(changes), deps.scheduleFlush);
+  const statusBatch = createStatusBatcher(fleetStatusSink(deps.fleet), deps.scheduleFlush);
   const reloadMachines = () => {
     void Promise.resolve(deps.fleet.reload()).catch(() => undefined);
   };
@@ -75,7 +74,6 @@ export function createConsoleHub(deps: ConsoleHubDeps): ConsoleHub {
     signOut() {
       link.stop();
       statusBatch.clear();
-      fleetSink.clear();
       breaks.stop();
     },
     reconnect: () => link.reconnect(),

@@ -135,10 +135,9 @@ describe('frame scheduler', () => {
 });
 
 describe('fleet status sink', () => {
-  it('hands a batch to the fleet in one call when it has a batch operation', () => {
-    const fleet = { applyStatusEvent: vi.fn(), applyStatusEvents: vi.fn() };
-    fleetStatusSink(fleet).apply([change('a', 'Online', 't1'), change('b', 'Error')]);
-    expect(fleet.applyStatusEvent).not.toHaveBeenCalled();
+  it('hands a batch to the fleet in one call', () => {
+    const fleet = { applyStatusEvents: vi.fn() };
+    fleetStatusSink(fleet)([change('a', 'Online', 't1'), change('b', 'Error')]);
     expect(fleet.applyStatusEvents.mock.calls).toEqual([
       [
         [
@@ -147,51 +146,5 @@ describe('fleet status sink', () => {
         ],
       ],
     ]);
-  });
-
-  it('falls back to single events, all at once while within the time budget', () => {
-    const fleet = { applyStatusEvent: vi.fn() };
-    const frames = manualScheduler();
-    fleetStatusSink(fleet, { schedule: frames.schedule, now: () => 0 }).apply([change('a', 'Online', 't1'), change('b', 'Error')]);
-    expect(fleet.applyStatusEvent.mock.calls).toEqual([
-      [{ vmId: 'a', status: 'Online', lastSeenUtc: 't1' }],
-      [{ vmId: 'b', status: 'Error', lastSeenUtc: null }],
-    ]);
-    expect(frames.pending).toHaveLength(0);
-  });
-
-  it('spreads single events over frames when they outrun the budget', () => {
-    const fleet = { applyStatusEvent: vi.fn() };
-    const frames = manualScheduler();
-    let clock = 0;
-    // Every event costs 3 ms: three fit into an 8 ms slice (the third crosses it).
-    fleet.applyStatusEvent.mockImplementation(() => {
-      clock += 3;
-    });
-    const sink = fleetStatusSink(fleet, { schedule: frames.schedule, now: () => clock, budgetMs: 8 });
-    sink.apply(['a', 'b', 'c', 'd', 'e', 'f', 'g'].map((id) => change(id, 'Online')));
-    expect(fleet.applyStatusEvent).toHaveBeenCalledTimes(3);
-    // A later change of a waiting machine replaces it in the queue.
-    sink.apply([change('e', 'Error'), change('h', 'Online')]);
-    expect(fleet.applyStatusEvent).toHaveBeenCalledTimes(6);
-    frames.runFrame();
-    expect(fleet.applyStatusEvent.mock.calls.map(([e]) => `${e.vmId}:${e.status}`)).toEqual([
-      'a:Online', 'b:Online', 'c:Online', 'd:Online', 'e:Error', 'f:Online', 'g:Online', 'h:Online',
-    ]);
-    expect(frames.pending).toHaveLength(0);
-  });
-
-  it('forgets waiting single events when cleared', () => {
-    const fleet = { applyStatusEvent: vi.fn() };
-    const frames = manualScheduler();
-    let clock = 0;
-    fleet.applyStatusEvent.mockImplementation(() => {
-      clock += 10;
-    });
-    const sink = fleetStatusSink(fleet, { schedule: frames.schedule, now: () => clock });
-    sink.apply([change('a', 'Online'), change('b', 'Online')]);
-    sink.clear();
-    frames.runFrame();
-    expect(fleet.applyStatusEvent).toHaveBeenCalledTimes(1);
   });
 });

@@ -91,74 +91,13 @@ export interface FleetStatusEvent {
   lastSeenUtc?: string | null;
 }
 
-/** The fleet store's side: a batch operation where it has one, else single events. */
+/** The fleet store's side: one update per batch. */
 export interface FleetStatusTarget {
-  applyStatusEvent(event: FleetStatusEvent): void;
-  applyStatusEvents?: (events: readonly FleetStatusEvent[]) => void;
+  applyStatusEvents(events: readonly FleetStatusEvent[]): void;
 }
 
-export interface FleetStatusSink {
-  apply(changes: readonly VmStatusChange[]): void;
-  /** Drops changes still waiting for their turn (sign-out). */
-  clear(): void;
-}
-
-export interface SliceOptions {
-  schedule?: FlushScheduler;
-  now?: () => number;
-  /** Longest run of single events in one go, in milliseconds. */
-  budgetMs?: number;
-}
-
-export const SLICE_BUDGET_MS = 8;
-
-function toEvent(change: VmStatusChange): FleetStatusEvent {
-  return { vmId: change.id, status: change.status, lastSeenUtc: change.lastSeenUtc };
-}
-
-/**
- * A fleet with a batch operation takes each batch in one update. One that
- * only takes single events (each a pass over the whole list) gets them in
- * slices of a few milliseconds, one slice per frame, so a burst never holds
- * the page for long.
- */
-export function fleetStatusSink(fleet: FleetStatusTarget, options: SliceOptions = {}): FleetStatusSink {
-  const batch = fleet.applyStatusEvents;
-  if (batch) {
-    return {
-      apply: (changes) => batch.call(fleet, changes.map(toEvent)),
-      clear: () => undefined,
-    };
-  }
-  const schedule = options.schedule ?? frameScheduler;
-  const now = options.now ?? (() => performance.now());
-  const budget = options.budgetMs ?? SLICE_BUDGET_MS;
-  let queue: VmStatusChange[] = [];
-  let cancel: (() => void) | null = null;
-
-  const drain = () => {
-    cancel = null;
-    const started = now();
-    let done = 0;
-    while (done < queue.length) {
-      fleet.applyStatusEvent(toEvent(queue[done] as VmStatusChange));
-      done++;
-      if (now() - started >= budget) break;
-    }
-    queue = queue.slice(done);
-    if (queue.length > 0) cancel = schedule(drain);
-  };
-
-  return {
-    apply(changes) {
-      queue = mergeStatusChanges([...queue, ...changes]);
-      cancel?.();
-      drain();
-    },
-    clear() {
-      cancel?.();
-      cancel = null;
-      queue = [];
-    },
-  };
+/** Hands a merged batch to the fleet as its status events. */
+export function fleetStatusSink(fleet: FleetStatusTarget): StatusChangesSink {
+  return (changes) =>
+    fleet.applyStatusEvents(changes.map((c) => ({ vmId: c.id, status: c.status, lastSeenUtc: c.lastSeenUtc })));
 }
