@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 export API_ORIGIN ?= http://127.0.0.1:5080
 BUILD := build
 
-.PHONY: all bootstrap ui build build-asan build-fuzz test test-unit test-gui test-e2e fuzz run bench clean
+.PHONY: all bootstrap ui build build-asan build-fuzz test run bench clean
 
 all: build
 
@@ -42,4 +42,4 @@ bench: build
 	scripts/bench.sh
 
 clean:
-	rm -rf $(BUILD) ui/dist
+	rm -rf $(BUILD)
