@@ -24,7 +24,7 @@ const events = option('events', 1000);
 const runs = option('runs', 3);
 const origin = `http://127.0.0.1:${port}`;
 const binary = process.env.VT_DEMO_SERVICE ?? path.join(repo, 'build', 'bin', 'varnel-demo-service');
-const uiDir = process.env.VT_UI_DIR ?? path.join(repo, 'build-w2', `ui-${port}`);
+const uiDir = process.env.VT_UI_DIR ?? path.join(repo, 'build', `measure-ui-${port}`);
 
 if (!existsSync(binary)) throw new Error(`no stand-in at ${binary} (set VT_DEMO_SERVICE)`);
 if (!existsSync(path.join(uiDir, 'index.html'))) {
