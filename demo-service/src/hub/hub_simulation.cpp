@@ -65,6 +65,9 @@ void hub_simulation::begin(sys_time now) {
       if (latest <= free_from)
         break;
       auto window = duration_cast<seconds>(latest - free_from).count();
+      // Less than a second left before the cut-off: no room for another break.
+      if (window <= 0)
+        break;
       auto start = free_from + seconds{static_cast<std::int64_t>(m_rnd.below(static_cast<std::uint64_t>(window)))};
       auto planned = m_rnd.pick(planned_lengths);
       auto length = seconds{planned * m_rnd.range(60, 130) / 100};

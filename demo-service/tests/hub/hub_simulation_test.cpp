@@ -67,6 +67,20 @@ TEST(hub_simulation, begin_publishes_nothing_but_prepares_today_s_breaks) {
   EXPECT_EQ(breaks.machines_on_break().size(), 2u);
 }
 
+TEST(hub_simulation, begin_at_any_fraction_of_a_second_seeds_today_without_failing) {
+  // The clock carries sub-second parts; a break may end less than a second before the cut-off.
+  for (int seed = 1; seed <= 40; ++seed) {
+    for (auto fraction : {0ms, 1ms, 250ms, 500ms, 999ms}) {
+      fleet_store fleet{7, 40};
+      break_book breaks;
+      hub_simulation sim{static_cast<std::uint64_t>(seed), fleet, breaks, [](std::string_view, const json&) {}};
+      auto now = start_time + fraction;
+      sim.begin(now);
+      EXPECT_EQ(breaks.machines_on_break().size(), 2u) << "seed " << seed;
+    }
+  }
+}
+
 TEST(hub_simulation, a_gentle_pace_changes_a_status_every_few_seconds_and_breaks_now_and_then) {
   run r{42, 1800}; // half an hour
   int statuses = 0;

@@ -24,10 +24,13 @@ test('an administrator signed in inside the app is still signed in after quittin
       const first = await app.start();
       await signIn(first, admin.email, admin.password);
       await first.waitForText(admin.displayName);
-      await first.waitFor('button', { text: 'Sign Out' });
+      await first.waitFor('h1', { text: 'Dashboard' });
 
       const second = await app.restart();
       await second.waitForText(admin.displayName);
+      await second.waitFor('h1', { text: 'Dashboard' });
+      const inHost = await second.run('() => typeof window.varnelHost === "object"');
+      assert.deepEqual(inHost, { ok: true, value: true }, 'the page knows it runs inside the host');
       const buttons = await second.findAll('input[type="password"]');
       assert.equal(buttons.length, 0, 'the sign-in form must not be shown again');
     } finally {
