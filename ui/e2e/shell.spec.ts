@@ -64,9 +64,11 @@ test.describe('addresses and history', () => {
     await expect(consoleFrame(page).nav.getByRole('button', { name: 'VarnelDNS' })).toBeVisible();
     await signOutFromConsole(page);
     await standIn.failNext('/api/varneldns/status', 1, 500);
+    // The polls keep the network busy; wait for the refused status itself.
+    const refused = page.waitForResponse((r) => r.url().endsWith('/api/varneldns/status') && r.status() === 500);
     await signInAt(page, '/');
+    await refused;
     await expect(consoleFrame(page).nav.getByRole('button', { name: 'Analytics' })).toBeVisible();
-    await page.waitForLoadState('networkidle');
     await expect(consoleFrame(page).nav.getByRole('button', { name: 'VarnelDNS' })).toHaveCount(0);
   });
 });
