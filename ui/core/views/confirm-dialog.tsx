@@ -1,7 +1,7 @@
 // The simple confirmation dialog: a question about one subject, answered by
 // "Cancel" or the page's own confirm button.
 import { useId, useRef } from 'react';
-import { Modal } from './modal';
+import { Modal, DialogFailure } from './modal';
 import { useRunState } from './run-state';
 
 export const ACTION_FAILED = 'Action failed.';
@@ -45,11 +45,7 @@ export function ConfirmDialog({ title, subject, explanation, confirmLabel, busyL
       <p id={`${id}-explanation`} className="vt-dialog__text">
         {explanation}
       </p>
-      {failure !== null && (
-        <p className="vt-dialog__failure" role="alert">
-          {failure}
-        </p>
-      )}
+      <DialogFailure failure={failure} />
       <div className="vt-dialog__buttons">
         <button ref={cancel} type="button" className="vt-button" disabled={running} onClick={onClose}>
           Cancel

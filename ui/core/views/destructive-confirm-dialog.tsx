@@ -1,7 +1,7 @@
 // Confirmation before something is deleted for good: facts, an explanation,
 // and optionally a word to type before the confirm button works.
 import { useId, useRef, useState } from 'react';
-import { Modal } from './modal';
+import { Modal, DialogFailure } from './modal';
 import { useRunState } from './run-state';
 
 export const DELETION_FAILED = 'The deletion did not complete.';
@@ -92,11 +92,7 @@ export function DestructiveConfirmDialog({ title, facts, explanation, confirmWor
           />
         </div>
       )}
-      {failure !== null && (
-        <p className="vt-dialog__failure" role="alert">
-          {failure}
-        </p>
-      )}
+      <DialogFailure failure={failure} />
       <div className="vt-dialog__buttons">
         <button ref={cancel} type="button" className="vt-button" disabled={running} onClick={onClose}>
           Cancel

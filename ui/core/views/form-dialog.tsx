@@ -1,7 +1,7 @@
 // A dialog of text fields: prefilled, required marks, values trimmed before
 // they are submitted, failures shown inside while it stays open.
 import { useId, useState, type FormEvent } from 'react';
-import { Modal } from './modal';
+import { Modal, DialogFailure } from './modal';
 import { useRunState } from './run-state';
 
 export const CHANGE_NOT_SAVED = 'The change did not save.';
@@ -90,11 +90,7 @@ export function FormDialog({ title, fields, initialValues = {}, confirmLabel, bu
             </div>
           );
         })}
-        {failure !== null && (
-          <p className="vt-dialog__failure" role="alert">
-            {failure}
-          </p>
-        )}
+        <DialogFailure failure={failure} />
         <div className="vt-dialog__buttons">
           <button type="button" className="vt-button" disabled={running} onClick={onClose}>
             Cancel

@@ -89,3 +89,13 @@ export function Modal({ labelledBy, describedBy, closable, onDismiss, initialFoc
     document.body,
   );
 }
+
+/** A dialog's failure line, announced when it appears. */
+export function DialogFailure({ failure }: { failure: string | null }) {
+  if (failure === null) return null;
+  return (
+    <p className="vt-dialog__failure" role="alert">
+      {failure}
+    </p>
+  );
+}
