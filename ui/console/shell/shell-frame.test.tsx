@@ -5,7 +5,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api-error';
 import type { ServiceMachineRecord } from '../workstations/workstation';
 import { fakeShellServices, memoryAddressBar, type FakeShellOptions } from './fake-shell-services';
+import type { ConsolePageProps } from './console-page';
 import { createNavigation } from './navigation';
+import { PAGE_VIEWS } from './page-views';
 import { ShellFrame } from './shell-frame';
 
 let narrow = false;
@@ -295,5 +297,42 @@ describe('the signed-in lifetime', () => {
     expect(fake.hubCalls).toEqual(['signIn', 'signOut']);
     expect(fake.services.fleet.getSnapshot().machines).toHaveLength(0);
     expect(fake.services.watch.getSnapshot().tamperLockouts).toHaveLength(0);
+  });
+});
+
+describe('the page area', () => {
+  const seen: ConsolePageProps[] = [];
+  function RecordingPage(props: ConsolePageProps) {
+    seen.push(props);
+    return <p>machines: {props.fleet.machines.length}</p>;
+  }
+  beforeEach(() => {
+    seen.length = 0;
+    PAGE_VIEWS.vms = RecordingPage;
+  });
+  afterEach(() => {
+    delete PAGE_VIEWS.vms;
+  });
+
+  it('a page with a view gets the fleet, the search text and the watch lists', async () => {
+    mount({
+      path: '/vms',
+      loadFleet: async () => [record('a', 'Connected'), record('b', 'Offline')],
+      loaders: { tamperLockouts: async () => [{ virtualMachineId: 'b', employeeName: 'Employee b' }] },
+    });
+    await settle();
+    expect(await screen.findByText('machines: 2')).toBeInTheDocument();
+    await userEvent.setup().type(screen.getByRole('searchbox'), 'pc');
+    const last = seen.at(-1) as ConsolePageProps;
+    expect(last.search).toBe('pc');
+    expect([...last.tamperLockoutIds]).toEqual(['b']);
+    expect(last.account).toEqual(ada);
+    expect(last.role).toBe('SuperAdministrator');
+  });
+
+  it('a page without a view shows only its heading', async () => {
+    mount({ path: '/logs' });
+    await settle();
+    expect(screen.getByRole('heading', { level: 2, name: 'Activity Logs' })).toBeInTheDocument();
   });
 });

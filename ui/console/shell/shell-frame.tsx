@@ -1,7 +1,7 @@
 // The signed-in console: sidebar, top bar, banners and the page area. It
 // exists only while signed in; mounting it starts the fleet load, the watch
 // lists and the hub, and unmounting it stops them and empties every list.
-import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { BreakNotices } from '../../core/hub/break-notices';
 import { useBreakNotifier, useLiveStatus } from '../../core/hub/console-hub';
 import { LiveStatusBanner } from '../../core/hub/live-status-banner';
@@ -16,6 +16,8 @@ import type { ShellServices } from './shell-services';
 import { Sidebar } from './sidebar';
 import { TopBar } from './top-bar';
 import { useNarrowLayout } from './use-narrow-layout';
+import { PAGE_VIEWS } from './page-views';
+import { LoadingIndicator } from '../../core/views/loading-indicator';
 import { useWatchLists } from './watch-lists';
 import './shell.css';
 
@@ -101,6 +103,16 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   const body = panelBody(machines.error, machines.loading, machines.machines.length, notifications);
   const statuses = useMemo(() => machines.machines.map((machine) => machine.status), [machines.machines]);
   const pageShown = page !== 'varneldns' || lists.varnelDnsEnabled;
+  const PageView = pageShown ? PAGE_VIEWS[page] : undefined;
+  const tamperLockoutIds = useMemo(
+    () => new Set(lists.tamperLockouts.map((entry) => entry.virtualMachineId)),
+    [lists.tamperLockouts],
+  );
+  const maintenanceIds = useMemo(
+    () => new Set(lists.maintenance.map((entry) => entry.virtualMachineId)),
+    [lists.maintenance],
+  );
+  const refreshMachines = useCallback(() => fleet.reload(), [fleet]);
 
   return (
     <div className={`vt-shell${collapsed && !narrow ? ' vt-shell--collapsed' : ''}${narrow ? ' vt-shell--narrow' : ''}`}>
@@ -139,7 +151,24 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           <MachineListBanner error={machines.error} loading={machines.loading} onRetry={() => void fleet.reload()} />
         </div>
         <main className="vt-page" aria-label={pageTitle(page)} data-page={page}>
-          {pageShown && <h2 className="vt-page__heading">{pageTitle(page)}</h2>}
+          {PageView ? (
+            // Keyed by page: switching pages discards the previous page's state.
+            <Suspense key={page} fallback={<LoadingIndicator />}>
+              <PageView
+                fleet={machines}
+                search={search}
+                refreshMachines={refreshMachines}
+                tamperLockoutIds={tamperLockoutIds}
+                maintenanceIds={maintenanceIds}
+                breaks={breaks.summaryByVm}
+                account={account}
+                role={role}
+                choosePage={choose}
+              />
+            </Suspense>
+          ) : (
+            pageShown && <h2 className="vt-page__heading">{pageTitle(page)}</h2>
+          )}
         </main>
       </div>
       <BreakNotices toasts={breaks.toasts} onDismiss={hub.breaks.dismiss} />
