@@ -136,11 +136,7 @@ test.describe('live status from the hub', () => {
   });
 
   test('the banner and a notice pass an accessibility scan', async ({ page }) => {
-    test.setTimeout(150_000);
     const machines = await fleet();
-    // The page's clock is held during the scans, so the notice and the banner stay put;
-    // it is moved on a millisecond at a time, which is all axe needs to make progress.
-    await page.clock.install();
     await signedInAndConnected(page);
     // The notice first: once the hub is dropped nothing more is delivered.
     await hub.push('BreakChanged', {
@@ -150,32 +146,26 @@ test.describe('live status from the hub', () => {
       plannedDurationSeconds: 600,
       elapsedSeconds: 900,
     });
-    await expect(page.getByText('Zoë Ångström — on break 15 min (planned 10 min)')).toBeVisible();
+    const notice = page.getByText('Zoë Ångström — on break 15 min (planned 10 min)');
+    await expect(notice).toBeVisible();
+    // A notice under the pointer stays until the pointer leaves.
+    await notice.hover();
     await hub.refuse(60);
     await hub.drop();
     await expect(page.getByText(RECONNECTING)).toBeVisible();
-    await page.clock.pauseAt(Date.now() + 500);
+    await page.waitForTimeout(10_000);
     for (const theme of ['light', 'dark']) {
       await page.evaluate((value) => document.documentElement.setAttribute('data-theme', value), theme);
       await expect(page.locator('.break-notice')).toHaveCount(1);
-      let scanning = true;
-      const ticking = (async () => {
-        while (scanning) await page.clock.runFor(1);
-      })();
-      const results = await new AxeBuilder({ page })
-        .include('.live-status-banner')
-        .include('.break-notices')
-        .analyze()
-        .finally(() => {
-          scanning = false;
-        });
-      await ticking;
+      const results = await new AxeBuilder({ page }).include('.live-status-banner').include('.break-notices').analyze();
       await expect(page.locator('.break-notice')).toHaveCount(1);
       await expect(page.getByText(RECONNECTING)).toBeVisible();
       const serious = results.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
       expect(serious.map((v) => `${theme}: ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)).toEqual([]);
     }
-    await page.clock.resume();
+    // Once the pointer leaves, the notice runs out.
+    await page.mouse.move(5, 5);
+    await expect(page.locator('.break-notice')).toHaveCount(0, { timeout: 12_000 });
     await hub.refuse(0);
   });
 });

@@ -84,6 +84,8 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
     stop: () => undefined,
     notify: () => undefined,
     dismiss: () => undefined,
+    hold: () => undefined,
+    release: () => undefined,
     refresh: async () => undefined,
   };
   const hubCalls: string[] = [];

@@ -1,12 +1,13 @@
 // The signed-in console: sidebar, top bar, banners and the page area. It
 // exists only while signed in; mounting it starts the fleet load, the watch
 // lists and the hub, and unmounting it stops them and empties every list.
-import { Suspense, useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { BreakNotices } from '../../core/hub/break-notices';
 import { useBreakNotifier, useLiveStatus } from '../../core/hub/console-hub';
 import { LiveStatusBanner } from '../../core/hub/live-status-banner';
 import { allowedPages, type PageId } from '../../core/permissions';
 import type { OwnAccount } from '../app/console-services';
+import { InsightsPanel } from '../insights/insights-panel';
 import { useFleet } from '../workstations/fleet-store';
 import { MachineListBanner } from './machine-list-banner';
 import { correctedPage, useCurrentPage, type Navigation } from './navigation';
@@ -41,6 +42,14 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   const [collapsed, setCollapsed] = useState(false);
   const [navigationOpen, setNavigationOpen] = useState(false);
   const [search, setSearch] = useState('');
+  const [insightsOpen, setInsightsOpen] = useState(false);
+  const insightsButton = useRef<HTMLButtonElement>(null);
+  const toggleInsights = useCallback(() => setInsightsOpen((was) => !was), []);
+  // Closing from inside the panel hands the focus back to the button that opened it.
+  const closeInsights = useCallback(() => {
+    setInsightsOpen(false);
+    insightsButton.current?.focus();
+  }, []);
 
   useEffect(() => {
     void fleet.reload();
@@ -145,6 +154,9 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           notifications={notifications}
           panelBody={body}
           account={account}
+          insightsOpen={insightsOpen}
+          onToggleInsights={toggleInsights}
+          insightsButton={insightsButton}
         />
         <div className="vt-banners">
           <LiveStatusBanner status={liveStatus} onReconnect={hub.reconnect} />
@@ -171,7 +183,13 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           )}
         </main>
       </div>
-      <BreakNotices toasts={breaks.toasts} onDismiss={hub.breaks.dismiss} />
+      {insightsOpen && <InsightsPanel machines={machines.machines} onClose={closeInsights} />}
+      <BreakNotices
+        toasts={breaks.toasts}
+        onDismiss={hub.breaks.dismiss}
+        onHold={hub.breaks.hold}
+        onRelease={hub.breaks.release}
+      />
     </div>
   );
 }

@@ -39,4 +39,22 @@ describe('break notices', () => {
     fireEvent.click(screen.getAllByRole('button', { name: 'Dismiss notification' })[index] as HTMLElement);
     expect(onDismiss).toHaveBeenCalledWith(id);
   });
+
+  it('holds while the pointer rests on the notices or focus is inside, and releases once both left', () => {
+    const onHold = vi.fn();
+    const onRelease = vi.fn();
+    render(<BreakNotices toasts={toasts} onDismiss={vi.fn()} onHold={onHold} onRelease={onRelease} />);
+    const region = screen.getByRole('log', { name: 'Break notifications' });
+    const [first, second] = screen.getAllByRole('button', { name: 'Dismiss notification' }) as [HTMLElement, HTMLElement];
+    fireEvent.pointerEnter(region);
+    fireEvent.focus(first);
+    fireEvent.pointerLeave(region);
+    expect(onRelease).not.toHaveBeenCalled();
+    // Focus moving between the notices keeps them held.
+    fireEvent.blur(first, { relatedTarget: second });
+    fireEvent.focus(second);
+    fireEvent.blur(second, { relatedTarget: document.body });
+    expect(onHold).toHaveBeenCalledTimes(1);
+    expect(onRelease).toHaveBeenCalledTimes(1);
+  });
 });

@@ -1,12 +1,16 @@
 // Break notices, stacked at the top right above everything else and
 // announced politely. The region stays in the page while empty so that
 // assistive technology hears what is added to it.
+import { useRef } from 'react';
 import type { BreakNotice } from './break-notifier';
 import './hub.css';
 
 interface Props {
   toasts: readonly BreakNotice[];
   onDismiss(id: number): void;
+  /** Called while the pointer rests on the notices or focus is inside them, so they can be read. */
+  onHold?(): void;
+  onRelease?(): void;
 }
 
 function WarningMark() {
@@ -28,9 +32,29 @@ function BreakMark() {
   );
 }
 
-export function BreakNotices({ toasts, onDismiss }: Props) {
+export function BreakNotices({ toasts, onDismiss, onHold, onRelease }: Props) {
+  const inside = useRef({ pointer: false, focus: false });
+  const mark = (what: 'pointer' | 'focus', value: boolean) => {
+    const was = inside.current.pointer || inside.current.focus;
+    inside.current = { ...inside.current, [what]: value };
+    const is = inside.current.pointer || inside.current.focus;
+    if (is && !was) onHold?.();
+    if (was && !is) onRelease?.();
+  };
   return (
-    <div className="break-notices" role="log" aria-live="polite" aria-relevant="additions text" aria-label="Break notifications">
+    <div
+      className="break-notices"
+      role="log"
+      aria-live="polite"
+      aria-relevant="additions text"
+      aria-label="Break notifications"
+      onPointerEnter={() => mark('pointer', true)}
+      onPointerLeave={() => mark('pointer', false)}
+      onFocus={() => mark('focus', true)}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) mark('focus', false);
+      }}
+    >
       {toasts.map((toast) => (
         <div key={toast.id} className={`break-notice break-notice--${toast.kind === 'Overstay' ? 'overstay' : 'started'}`}>
           {toast.kind === 'Overstay' ? <WarningMark /> : <BreakMark />}

@@ -201,6 +201,25 @@ describe('break notifier', () => {
     expect(notifier.getSnapshot().toasts).toEqual([]);
   });
 
+  it('holds the notices while they are being read and lets them run out after release', async () => {
+    const notifier = createBreakNotifier({ loadSummary });
+    notifier.start();
+    notifier.notify(change({ who: 'A' }));
+    await vi.advanceTimersByTimeAsync(6_000);
+    notifier.hold();
+    notifier.notify(change({ who: 'B' }));
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(notifier.getSnapshot().toasts.map((t) => t.id)).toEqual([1, 2]);
+    notifier.release();
+    // A had 3 s left, B all of its 9 s.
+    await vi.advanceTimersByTimeAsync(2_999);
+    expect(notifier.getSnapshot().toasts.map((t) => t.id)).toEqual([1, 2]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(notifier.getSnapshot().toasts.map((t) => t.id)).toEqual([2]);
+    await vi.advanceTimersByTimeAsync(6_000);
+    expect(notifier.getSnapshot().toasts).toEqual([]);
+  });
+
   it('removes a notice dismissed early and forgets its timer', async () => {
     const notifier = createBreakNotifier({ loadSummary });
     notifier.start();

@@ -33,6 +33,9 @@ export interface BreakNotifier {
   stop(): void;
   notify(change: BreakChange): void;
   dismiss(id: number): void;
+  /** Pointer or focus on the notices: their time stands still until release(). */
+  hold(): void;
+  release(): void;
   /** Reloads the summary; failures keep the map as it was. */
   refresh(): Promise<void>;
 }
@@ -55,6 +58,7 @@ export interface BreakNotifierDeps {
   /** GET the break summary for today so far. */
   loadSummary(signal: AbortSignal): Promise<Map<string, BreakSummaryEntry>>;
   timers?: Timers;
+  now?: () => number;
 }
 
 export function breakNotice(id: number, change: BreakChange): BreakNotice | null {
@@ -102,12 +106,15 @@ const EMPTY: BreakNotifierSnapshot = { summaryByVm: new Map(), toasts: [] };
 
 export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
   const timers = deps.timers ?? globalTimers;
+  const now = deps.now ?? Date.now;
   let snapshot = EMPTY;
   let nextId = 1;
   let active = false;
   let interval: unknown = null;
   let loading: AbortController | null = null;
-  const expiry = new Map<number, unknown>();
+  // Per shown notice: its timer (none while held) and the time it has left when it started.
+  const expiry = new Map<number, { handle: unknown; startedAt: number; leftMs: number }>();
+  let held = false;
   const listeners = new Set<() => void>();
 
   const set = (next: BreakNotifierSnapshot) => {
@@ -116,9 +123,15 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
   };
 
   const dropTimer = (id: number) => {
-    if (!expiry.has(id)) return;
-    timers.clearTimeout(expiry.get(id));
+    const entry = expiry.get(id);
+    if (!entry) return;
+    if (entry.handle !== null) timers.clearTimeout(entry.handle);
     expiry.delete(id);
+  };
+
+  const runDown = (id: number, leftMs: number) => {
+    const handle = held ? null : timers.setTimeout(() => dismiss(id), leftMs);
+    expiry.set(id, { handle, startedAt: now(), leftMs });
   };
 
   const dismiss = (id: number) => {
@@ -175,7 +188,7 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
         toasts = [...toasts, notice];
         for (const old of toasts.slice(0, Math.max(0, toasts.length - MAX_NOTICES))) dropTimer(old.id);
         toasts = toasts.slice(-MAX_NOTICES);
-        expiry.set(notice.id, timers.setTimeout(() => dismiss(notice.id), NOTICE_LIFETIME_MS));
+        runDown(notice.id, NOTICE_LIFETIME_MS);
       }
       let summaryByVm = snapshot.summaryByVm;
       if (change.virtualMachineId !== '') {
@@ -187,6 +200,19 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
       void refresh();
     },
     dismiss,
+    hold() {
+      if (held) return;
+      held = true;
+      for (const [id, entry] of expiry) {
+        timers.clearTimeout(entry.handle);
+        expiry.set(id, { handle: null, startedAt: now(), leftMs: Math.max(0, entry.leftMs - (now() - entry.startedAt)) });
+      }
+    },
+    release() {
+      if (!held) return;
+      held = false;
+      for (const [id, entry] of [...expiry]) runDown(id, entry.leftMs);
+    },
     refresh,
   };
 }
