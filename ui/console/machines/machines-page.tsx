@@ -1,0 +1,300 @@
+// The Virtual Machines page: the fleet inventory with its status filter, the
+// details drawer of one machine, registration and deletion.
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { roleColourVar, roleSoftVar } from '../../core/colour-roles';
+import { errorMessage } from '../../core/api-error';
+import { isSuperAdministrator } from '../../core/permissions';
+import { Avatar } from '../../core/views/avatar';
+import { ConfirmDialog } from '../../core/views/confirm-dialog';
+import { Pager } from '../../core/views/pager';
+import type { ConsolePageProps } from '../shell/console-page';
+import { RegistrationDialog } from '../registration/registration-dialog';
+import { MEMORY_TABLE_THRESHOLDS, STANDARD_THRESHOLDS, usageGauge } from '../workstations/gauges';
+import { StatusPill } from '../workstations/status-pill';
+import { statusColour, type Workstation } from '../workstations/workstation';
+import { deleteMachine } from './api';
+import { MachineDrawer } from './machine-drawer';
+import {
+  filterLabel,
+  filterMachines,
+  footerLine,
+  resultLine,
+  searchHaystack,
+  STATUS_FILTERS,
+  type StatusFilter,
+} from './machine-rules';
+import { defaultMachineServices, type MachineServices } from './machine-services';
+import { UsageBar } from './usage-bar';
+import './machines.css';
+
+export const PAGE_SIZE = 100;
+export const CLOSE_AFTER_REGISTRATION_MS = 2_000;
+export const DELETE_TABLE_FALLBACK = 'Delete failed.';
+export const DELETE_EXPLANATION =
+  'Permanently removes this machine and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. An employee account attached to it must be deleted first, from Employees.';
+export const NO_MATCHES = 'No VMs match the current filter';
+
+const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
+
+interface Props extends ConsolePageProps {
+  services?: MachineServices;
+}
+
+export function deleteSubject(machine: Workstation): string {
+  const parts = [machine.vm, machine.vmId];
+  if (machine.employee.trim() !== '') parts.push(machine.employee);
+  return parts.join(' · ');
+}
+
+export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds, maintenanceIds, role, services = defaultMachineServices }: Props) {
+  const [filter, setFilter] = useState<StatusFilter>('all');
+  const [page, setPage] = useState(1);
+  const [drawer, setDrawer] = useState<Workstation | null>(null);
+  const [registering, setRegistering] = useState(false);
+  const [deleting, setDeleting] = useState<Workstation | null>(null);
+  const superAdministrator = isSuperAdministrator(role);
+  const machines = fleet.machines;
+
+  // The search runs over one prepared text per machine, made once per list.
+  const haystacks = useMemo(() => machines.map(searchHaystack), [machines]);
+  const rows = useMemo(() => filterMachines(machines, filter, search, haystacks), [machines, filter, search, haystacks]);
+
+  // A new filter or search starts at the first page.
+  useEffect(() => setPage(1), [filter, search]);
+  const lastPage = Math.max(1, Math.ceil(rows.length / PAGE_SIZE));
+  const shownPage = Math.min(page, lastPage);
+  const pageRows = rows.slice((shownPage - 1) * PAGE_SIZE, shownPage * PAGE_SIZE);
+
+  const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(
+    () => () => {
+      if (closeTimer.current !== null) clearTimeout(closeTimer.current);
+    },
+    [],
+  );
+  const onRegistered = useCallback(() => {
+    void refreshMachines();
+    if (closeTimer.current !== null) clearTimeout(closeTimer.current);
+    closeTimer.current = setTimeout(() => {
+      closeTimer.current = null;
+      setRegistering(false);
+    }, CLOSE_AFTER_REGISTRATION_MS);
+  }, [refreshMachines]);
+  const closeRegistration = useCallback(() => {
+    if (closeTimer.current !== null) clearTimeout(closeTimer.current);
+    closeTimer.current = null;
+    setRegistering(false);
+  }, []);
+
+  const toggleDrawer = (machine: Workstation) => setDrawer((open) => (open?.id === machine.id ? null : machine));
+
+  const confirmDelete = async () => {
+    const machine = deleting;
+    if (!machine) return;
+    try {
+      await deleteMachine(machine.id, services.client);
+    } catch (error) {
+      throw new Error(errorMessage(error, DELETE_TABLE_FALLBACK));
+    }
+    setDrawer((open) => (open?.id === machine.id ? null : open));
+    void refreshMachines();
+  };
+
+  const line = resultLine(search, rows.length);
+  return (
+    <div className="vt-machines">
+      <div className="vt-machines__head">
+        <div>
+          <h2 className="vt-machines__title">Virtual Machines</h2>
+          {line !== null && (
+            <p className="vt-machines__results" role="status">
+              {line}
+            </p>
+          )}
+        </div>
+        <button type="button" className="vt-button vt-button--primary" onClick={() => setRegistering(true)}>
+          <span aria-hidden="true">＋</span> Add VM
+        </button>
+      </div>
+
+      <div className="vt-chips" role="group" aria-label="Filter by status">
+        {STATUS_FILTERS.map((entry) => {
+          const active = entry === filter;
+          const colour = entry === 'all' ? 'blue' : statusColour(entry);
+          const style = { '--chip-colour': roleColourVar(colour), '--chip-soft': roleSoftVar(colour) } as CSSProperties;
+          return (
+            <button
+              key={entry}
+              type="button"
+              className={`vt-chip${active ? ' vt-chip--active' : ''}`}
+              style={style}
+              aria-pressed={active}
+              data-filter={entry}
+              onClick={() => setFilter(entry)}
+            >
+              {filterLabel(entry)}
+            </button>
+          );
+        })}
+      </div>
+
+      <Pager page={shownPage} pageSize={PAGE_SIZE} total={rows.length} noun="virtual machines" position="top" onPageChange={setPage} />
+      <div className="vt-table-wrap vt-machines__table-wrap">
+        <table className="vt-table vt-machines__table" aria-label="Virtual machines" aria-busy={fleet.loading && machines.length === 0 ? true : undefined}>
+          <thead>
+            <tr>
+              {['Employee', 'VM Name', 'VM ID', 'Tailscale IP', 'OS', 'Agent', 'Status', 'CPU', 'RAM', 'Network', 'Last Seen', 'Actions'].map((header) => (
+                <th key={header} scope="col">
+                  {header}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {pageRows.length === 0 ? (
+              <tr className="vt-table__message">
+                <td colSpan={12}>{fleet.loading && machines.length === 0 ? 'Loading…' : NO_MATCHES}</td>
+              </tr>
+            ) : (
+              pageRows.map((machine, index) => (
+                <MachineRow
+                  key={machine.id}
+                  machine={machine}
+                  alternate={index % 2 === 1}
+                  open={drawer?.id === machine.id}
+                  locked={tamperLockoutIds.has(machine.id)}
+                  maintenance={maintenanceIds.has(machine.id)}
+                  superAdministrator={superAdministrator}
+                  onDetails={toggleDrawer}
+                  onDelete={setDeleting}
+                />
+              ))
+            )}
+          </tbody>
+        </table>
+      </div>
+      <div className="vt-machines__foot">
+        <p className="vt-machines__footer">{footerLine(rows.length, machines.length)}</p>
+        <ul className="vt-machines__legend" aria-label="Legend">
+          <li style={{ '--dot': roleColourVar('green') } as CSSProperties}>Connected</li>
+          <li style={{ '--dot': roleColourVar('amber') } as CSSProperties}>Connecting</li>
+          <li style={{ '--dot': roleColourVar('red') } as CSSProperties}>Offline</li>
+        </ul>
+      </div>
+      <Pager page={shownPage} pageSize={PAGE_SIZE} total={rows.length} noun="virtual machines" position="bottom" onPageChange={setPage} />
+
+      {drawer && (
+        <MachineDrawer
+          key={drawer.id}
+          machine={drawer}
+          superAdministrator={superAdministrator}
+          services={services}
+          onClose={() => setDrawer(null)}
+          onDeleted={() => {
+            setDrawer(null);
+            void refreshMachines();
+          }}
+        />
+      )}
+      {registering && <RegistrationDialog client={services.client} onClose={closeRegistration} onRegistered={onRegistered} />}
+      {deleting && (
+        <ConfirmDialog
+          title="Delete machine"
+          subject={deleteSubject(deleting)}
+          explanation={DELETE_EXPLANATION}
+          confirmLabel="Yes, delete permanently"
+          busyLabel="Deleting…"
+          danger
+          onConfirm={confirmDelete}
+          onClose={() => setDeleting(null)}
+        />
+      )}
+    </div>
+  );
+}
+
+interface RowProps {
+  machine: Workstation;
+  alternate: boolean;
+  open: boolean;
+  locked: boolean;
+  maintenance: boolean;
+  superAdministrator: boolean;
+  onDetails(machine: Workstation): void;
+  onDelete(machine: Workstation): void;
+}
+
+function MachineRow({ machine, alternate, open, locked, maintenance, superAdministrator, onDetails, onDelete }: RowProps) {
+  const classes = ['vt-table__row'];
+  if (alternate) classes.push('vt-table__row--alt');
+  if (open) classes.push('vt-machines__row--open');
+  const netColour = NET_COLOURS[machine.netLabel];
+  return (
+    <tr className={classes.join(' ')} data-machine={machine.id}>
+      <td>
+        <div className="vt-machines__employee">
+          <Avatar name={machine.employee} size={30} />
+          <div>
+            <div className="vt-machines__employee-name">{machine.employee}</div>
+            <div className="vt-machines__muted">{machine.dept}</div>
+          </div>
+        </div>
+      </td>
+      <td className="vt-machines__strong">{machine.vm}</td>
+      <td className="vt-machines__mono">{machine.vmId}</td>
+      <td className="vt-machines__mono">{machine.ip}</td>
+      <td>{machine.os}</td>
+      <td>{machine.agent}</td>
+      <td>
+        <div className="vt-machines__status">
+          <StatusPill status={machine.status} />
+          {locked && (
+            <span className="vt-badge vt-badge--red" title="An employee is locked out over a tamper violation">
+              LOCKED
+            </span>
+          )}
+          {maintenance && (
+            <span className="vt-badge vt-badge--amber" title="Maintenance mode is ON — tamper protection is suspended on this machine">
+              MAINT
+            </span>
+          )}
+        </div>
+      </td>
+      <td>
+        <UsageBar gauge={usageGauge(machine.cpu, STANDARD_THRESHOLDS)} label={`CPU of ${machine.vm}`} compact />
+      </td>
+      <td>
+        <UsageBar gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)} label={`RAM of ${machine.vm}`} compact />
+      </td>
+      <td className={netColour ? `vt-text--${netColour}` : 'vt-machines__muted'}>{machine.netLabel}</td>
+      <td className="vt-machines__muted">{machine.lastSeen}</td>
+      <td>
+        <div className="vt-machines__actions">
+          <button
+            type="button"
+            className={`vt-button vt-button--small${open ? ' vt-button--primary' : ''}`}
+            title="View VM details"
+            aria-expanded={open}
+            aria-label={`Details of ${machine.vm}`}
+            onClick={() => onDetails(machine)}
+          >
+            Details
+          </button>
+          {superAdministrator && (
+            <button
+              type="button"
+              className="vt-button vt-button--danger vt-button--small"
+              title={`Delete ${machine.vm}`}
+              aria-label={`Delete ${machine.vm}`}
+              onClick={() => onDelete(machine)}
+            >
+              Delete
+            </button>
+          )}
+        </div>
+      </td>
+    </tr>
+  );
+}
+
+export default MachinesPage;
