@@ -8,6 +8,7 @@ export interface OwnAccount {
   email: string;
   role: string;
   avatarUrl?: string | null;
+  lastLoginUtc?: string | null;
 }
 
 /** What the console face needs from the session; the entry passes the real operations. */
