@@ -18,9 +18,12 @@ export default defineConfig({
   server: { fs: { allow: [here('..')] } },
   test: {
     root: here('.'),
-    environment: 'jsdom',
-    include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'e2e/**'],
+    // Rules run in plain Node; only views pay for a document (a file may ask for one).
+    projects: [
+      { extends: true, test: { name: 'rules', environment: 'node', include: ['**/*.test.ts'] } },
+      { extends: true, test: { name: 'views', environment: 'jsdom', include: ['**/*.test.tsx'] } },
+    ],
     benchmark: { include: ['bench/**/*.bench.ts'] },
   },
 });

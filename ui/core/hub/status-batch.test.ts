@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { createStatusBatcher, fleetStatusSink, frameScheduler, mergeStatusChanges, type FlushScheduler } from './status-batch';
 import type { VmStatusChange } from './status-connection';
