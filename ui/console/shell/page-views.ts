@@ -5,5 +5,6 @@ import type { PageId } from '../../core/permissions';
 import type { ConsolePageView } from './console-page';
 
 export const PAGE_VIEWS: Partial<Record<PageId, ConsolePageView>> = {
+  dashboard: lazy(() => import('../dashboard/dashboard-page')),
   vms: lazy(() => import('../machines/machines-page')),
 };
