@@ -1,10 +1,12 @@
-// The bar above the page: title, search, fleet health, posture, theme, bell, avatar.
-import type { CSSProperties } from 'react';
+// The bar above the page: title, search, fleet health, posture, theme, bell,
+// the insights button, avatar.
+import type { CSSProperties, Ref } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
 import type { LiveStatus } from '../../core/hub/live-status-link';
 import type { PageId } from '../../core/permissions';
 import { Avatar } from '../../core/views/avatar';
 import type { OwnAccount } from '../app/console-services';
+import { InsightsButton } from '../insights/insights-button';
 import { healthSummary, toneColour } from '../workstations/health';
 import type { ConsoleStatus } from '../workstations/workstation';
 import type { SecurityPosture } from './api';
@@ -53,6 +55,9 @@ interface Props {
   notifications: readonly NotificationItem[];
   panelBody: PanelBody;
   account: OwnAccount | null;
+  insightsOpen: boolean;
+  onToggleInsights(): void;
+  insightsButton?: Ref<HTMLButtonElement>;
 }
 
 export function TopBar(props: Props) {
@@ -95,6 +100,7 @@ export function TopBar(props: Props) {
         {props.posture && <Pill kind="posture" {...posturePill(props.posture)} />}
         <ThemeSwitch />
         <NotificationsBell items={props.notifications} body={props.panelBody} />
+        <InsightsButton open={props.insightsOpen} onToggle={props.onToggleInsights} ref={props.insightsButton} />
         <Avatar name={props.account?.displayName ?? null} pictureUrl={props.account?.avatarUrl ?? null} size={34} />
       </div>
     </header>
