@@ -44,6 +44,7 @@ interface Options {
   loadOwnAccount?: () => Promise<OwnAccount>;
   signIn?: SignInServices['signInFromSharedForm'];
   signOut?: () => Promise<void>;
+  archiver?: { start: () => Promise<void>; stop: () => void } | null;
 }
 
 function fakeConsole(options: Options = {}) {
@@ -77,6 +78,7 @@ function fakeConsole(options: Options = {}) {
     sessionExpired: flag(),
     shell: fakeShellServices().services,
     address: memoryAddressBar('/').bar,
+    archiver: options.archiver ?? null,
   } satisfies ConsoleServices;
   return {
     services,
@@ -206,5 +208,44 @@ describe('signing in and out', () => {
     expect(await screen.findByRole('alert')).toHaveTextContent('Could not reach the service to sign out.');
     expect(profileButton()).toBeInTheDocument();
     await waitFor(() => expect(screen.getByRole('button', { name: 'Sign Out' })).toBeEnabled());
+  });
+});
+
+describe('the media archiver inside the desktop host', () => {
+  const archiverFake = () => ({ start: vi.fn(async () => undefined), stop: vi.fn() });
+
+  it('starts once a restored session is signed in and stops at Sign Out', async () => {
+    const archiver = archiverFake();
+    const fake = fakeConsole({ hadSession: true, archiver });
+    render(<ConsoleApp services={fake.services} />);
+    await signedIn();
+    expect(archiver.start).toHaveBeenCalledTimes(1);
+    expect(archiver.stop).not.toHaveBeenCalled();
+    await chooseSignOut(userEvent.setup());
+    expect(await screen.findByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
+    expect(archiver.stop).toHaveBeenCalledTimes(1);
+    expect(archiver.start).toHaveBeenCalledTimes(1);
+  });
+
+  it('does not start on the sign-in screen, and starts after signing in', async () => {
+    const archiver = archiverFake();
+    const fake = fakeConsole({ hadSession: false, archiver });
+    const user = userEvent.setup();
+    render(<ConsoleApp services={fake.services} />);
+    await user.type(await screen.findByLabelText('Email address'), 'ada@varnel.example');
+    expect(archiver.start).not.toHaveBeenCalled();
+    await user.type(screen.getByLabelText('Password'), 'pw');
+    await user.click(screen.getByRole('button', { name: 'Sign In' }));
+    await signedIn();
+    expect(archiver.start).toHaveBeenCalledTimes(1);
+  });
+
+  it('stops when the session expires', async () => {
+    const archiver = archiverFake();
+    const fake = fakeConsole({ hadSession: true, archiver });
+    render(<ConsoleApp services={fake.services} />);
+    await signedIn();
+    await fake.runUnauthorisedHandler();
+    expect(archiver.stop).toHaveBeenCalledTimes(1);
   });
 });

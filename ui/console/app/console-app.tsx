@@ -54,6 +54,14 @@ export function ConsoleApp({ services }: { services: ConsoleServices }) {
     };
   }, [services]);
 
+  // Inside the desktop host the archiver saves in the background while signed in.
+  useEffect(() => {
+    const archiver = services.archiver;
+    if (phase !== 'signed-in' || !archiver) return;
+    void archiver.start();
+    return () => archiver.stop();
+  }, [phase, services]);
+
   const signedIn = useCallback(() => {
     services.sessionExpired.clear();
     setPhase('signed-in');

@@ -11,6 +11,12 @@ export interface OwnAccount {
   lastLoginUtc?: string | null;
 }
 
+/** Runs the media archiver while an administrator is signed in. */
+export interface ArchiverSwitch {
+  start(): Promise<void>;
+  stop(): void;
+}
+
 /** What the console face needs from the session; the entry passes the real operations. */
 export interface ConsoleServices {
   signIn: SignInServices;
@@ -28,6 +34,8 @@ export interface ConsoleServices {
   shell: ShellServices;
   /** The window's address and history, for the current page. */
   address: AddressBar;
+  /** The media archiver, inside the desktop host only; a plain browser saves nothing. */
+  archiver?: ArchiverSwitch | null;
 }
 
 export interface ObservableFlag {

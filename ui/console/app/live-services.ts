@@ -1,4 +1,6 @@
 import { apiClient } from '../../core/api-client';
+import { isInsideHost } from '../../core/archive-bridge';
+import { mediaArchiver } from '../../media/archiver/shared-archiver';
 import { adminSession, sessionExpired } from '../../core/admin-session';
 import { DEMO_REQUEST_URL } from '../../core/config';
 import { roleLabel } from '../../core/permissions';
@@ -66,5 +68,6 @@ export function createLiveConsoleServices(): ConsoleServices {
     sessionExpired,
     shell: createLiveShellServices(),
     address: windowAddressBar(),
+    archiver: isInsideHost() ? mediaArchiver : null,
   };
 }
