@@ -38,6 +38,8 @@ const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'gr
 
 interface Props extends ConsolePageProps {
   services?: MachineServices;
+  /** Rows per table page. */
+  pageSize?: number;
 }
 
 export function deleteSubject(machine: Workstation): string {
@@ -46,7 +48,7 @@ export function deleteSubject(machine: Workstation): string {
   return parts.join(' · ');
 }
 
-export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds, maintenanceIds, role, services = defaultMachineServices }: Props) {
+export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds, maintenanceIds, role, services = defaultMachineServices, pageSize = PAGE_SIZE }: Props) {
   const [filter, setFilter] = useState<StatusFilter>('all');
   const [page, setPage] = useState(1);
   const [drawer, setDrawer] = useState<Workstation | null>(null);
@@ -61,9 +63,9 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
 
   // A new filter or search starts at the first page.
   useEffect(() => setPage(1), [filter, search]);
-  const lastPage = Math.max(1, Math.ceil(rows.length / PAGE_SIZE));
+  const lastPage = Math.max(1, Math.ceil(rows.length / pageSize));
   const shownPage = Math.min(page, lastPage);
-  const pageRows = rows.slice((shownPage - 1) * PAGE_SIZE, shownPage * PAGE_SIZE);
+  const pageRows = rows.slice((shownPage - 1) * pageSize, shownPage * pageSize);
 
   const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(
@@ -138,7 +140,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
         })}
       </div>
 
-      <Pager page={shownPage} pageSize={PAGE_SIZE} total={rows.length} noun="virtual machines" position="top" onPageChange={setPage} />
+      <Pager page={shownPage} pageSize={pageSize} total={rows.length} noun="virtual machines" position="top" onPageChange={setPage} />
       <div className="vt-table-wrap vt-machines__table-wrap">
         <table className="vt-table vt-machines__table" aria-label="Virtual machines" aria-busy={fleet.loading && machines.length === 0 ? true : undefined}>
           <thead>
@@ -181,7 +183,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           <li style={{ '--dot': roleColourVar('red') } as CSSProperties}>Offline</li>
         </ul>
       </div>
-      <Pager page={shownPage} pageSize={PAGE_SIZE} total={rows.length} noun="virtual machines" position="bottom" onPageChange={setPage} />
+      <Pager page={shownPage} pageSize={pageSize} total={rows.length} noun="virtual machines" position="bottom" onPageChange={setPage} />
 
       {drawer && (
         <MachineDrawer
