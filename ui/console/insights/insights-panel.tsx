@@ -3,6 +3,7 @@
 import { useEffect, useId, useMemo, useRef, type CSSProperties } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
 import { formatCount } from '../../core/format/numbers';
+import { CloseIcon } from '../shell/icons';
 import type { Workstation } from '../workstations/workstation';
 import { countFleet, fleetInsights } from './fleet-insights';
 import { SparkleIcon } from './sparkle-icon';
@@ -74,9 +75,7 @@ export function InsightsPanel({ machines, onClose }: Props) {
           <p className="vt-insights__subtitle">Rule-based system insights</p>
         </div>
         <button type="button" className="vt-top-button vt-insights__close" aria-label="Close Varnel AI" title="Close" onClick={onClose}>
-          <svg viewBox="0 0 24 24" width="14" height="14" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" aria-hidden="true" focusable="false">
-            <path d="M6 6l12 12M18 6 6 18" />
-          </svg>
+          <CloseIcon />
         </button>
       </header>
       <div className="vt-insights__body" tabIndex={0} aria-label="Insights">
