@@ -1,0 +1,62 @@
+// "Save & Clear" for one workstation: saves everything waiting for it into
+// the folder, then asks the service to remove only what was saved.
+import { useState } from 'react';
+import { archiveBridge, type ArchiveBridge } from '../../core/archive-bridge';
+import { DestructiveConfirmDialog } from '../../core/views/destructive-confirm-dialog';
+import type { MediaArchiver } from '../archiver/media-archiver';
+import { mediaArchiver } from '../archiver/shared-archiver';
+import { saveAndClearNotice, type PageNotice } from './panel-state';
+import { useArchiverStatus } from './save-panel';
+
+export const OUTSIDE_HOST_REASON = 'Open the VarnelTeam desktop app to save to your computer and clear.';
+export const NO_FOLDER_REASON = 'Choose a folder to save to first (Save to this computer, above).';
+
+interface Props {
+  vmId: string;
+  employeeName: string;
+  onNotice(notice: PageNotice): void;
+  archiver?: MediaArchiver;
+  host?: Pick<ArchiveBridge, 'isAvailable'>;
+}
+
+export function SaveAndClearButton({ vmId, employeeName, onNotice, archiver = mediaArchiver, host = archiveBridge }: Props) {
+  const status = useArchiverStatus(archiver);
+  const [insideHost] = useState(() => host.isAvailable());
+  const [open, setOpen] = useState(false);
+  const folder = status.folder;
+
+  const reason = !insideHost ? OUTSIDE_HOST_REASON : folder === null ? NO_FOLDER_REASON : null;
+  const disabled = reason !== null || status.running;
+
+  const confirm = async () => {
+    const result = await archiver.saveAndClear(vmId);
+    onNotice(saveAndClearNotice(result, folder ?? ''));
+  };
+
+  return (
+    <>
+      <button
+        type="button"
+        className="vt-button vt-save-clear"
+        disabled={disabled}
+        title={reason ?? undefined}
+        onClick={() => setOpen(true)}
+      >
+        Save &amp; Clear
+      </button>
+      {open && (
+        <DestructiveConfirmDialog
+          title={`Save & clear ${employeeName}`}
+          facts={[
+            { label: 'Saves to', value: folder ?? '' },
+            { label: 'Then removes', value: 'Only what was saved, from the server' },
+          ]}
+          explanation={`Every recording and screenshot of ${employeeName} captured until now is first saved into your folder. Only the files that were saved are then removed from the server; anything that could not be saved stays there.`}
+          confirmLabel="Save & Clear"
+          onConfirm={confirm}
+          onClose={() => setOpen(false)}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,7 @@
+// The Screenshots page: the save panel stands at its top.
+import type { ConsolePageProps } from '../../console/shell/console-page';
+import { SavePanel } from '../save-panel/save-panel';
+
+export default function ScreenshotsPage(_props: ConsolePageProps) {
+  return <SavePanel />;
+}
