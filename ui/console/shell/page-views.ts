@@ -7,4 +7,6 @@ import type { ConsolePageView } from './console-page';
 export const PAGE_VIEWS: Partial<Record<PageId, ConsolePageView>> = {
   dashboard: lazy(() => import('../dashboard/dashboard-page')),
   vms: lazy(() => import('../machines/machines-page')),
+  recordings: lazy(() => import('../../media/recordings/recordings-page')),
+  screenshots: lazy(() => import('../../media/screenshots/screenshots-page')),
 };
