@@ -1,6 +1,6 @@
 // The Virtual Machines page: the fleet inventory with its status filter, the
 // details drawer of one machine, registration and deletion.
-import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { roleColourVar, roleSoftVar } from '../../core/colour-roles';
 import { errorMessage } from '../../core/api-error';
 import { isSuperAdministrator } from '../../core/permissions';
@@ -88,7 +88,10 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
     setRegistering(false);
   }, []);
 
-  const toggleDrawer = (machine: Workstation) => setDrawer((open) => (open?.id === machine.id ? null : machine));
+  const toggleDrawer = useCallback(
+    (machine: Workstation) => setDrawer((open) => (open?.id === machine.id ? null : machine)),
+    [],
+  );
 
   const confirmDelete = async () => {
     const machine = deleting;
@@ -226,7 +229,8 @@ interface RowProps {
   onDelete(machine: Workstation): void;
 }
 
-function MachineRow({ machine, alternate, open, locked, maintenance, superAdministrator, onDetails, onDelete }: RowProps) {
+// Rows re-render only when their own record or marks change, not on every keystroke.
+const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, maintenance, superAdministrator, onDetails, onDelete }: RowProps) {
   const classes = ['vt-table__row'];
   if (alternate) classes.push('vt-table__row--alt');
   if (open) classes.push('vt-machines__row--open');
@@ -297,6 +301,6 @@ function MachineRow({ machine, alternate, open, locked, maintenance, superAdmini
       </td>
     </tr>
   );
-}
+});
 
 export default MachinesPage;
