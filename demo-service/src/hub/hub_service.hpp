@@ -10,6 +10,7 @@
 #include "http/router.hpp"
 #include "server/server_context.hpp"
 #include "state/service_state.hpp"
+#include "state/utc_text.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -75,8 +76,5 @@ private:
 // Creates the hub and registers its routes, WebSocket handler and reset hook.
 std::shared_ptr<hub_service> register_hub(server_context& ctx, service_state& state, net::io_context& ioc,
                                           hub_options options, bool test_control);
-
-// ISO 8601 date-time with a zone ("2026-03-02T09:00:00Z", ".123Z", "+01:00"); nullopt otherwise.
-std::optional<sys_time> parse_utc(std::string_view text);
 
 } // namespace vt::demo

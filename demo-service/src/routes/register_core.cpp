@@ -9,7 +9,13 @@ void register_core_routes(server_context& ctx, service_state& state, const std::
   ctx.routes.add(account_routes(state));
   ctx.routes.add(vm_routes(state));
   ctx.routes.add(watch_routes(state));
-  if (test_control)
+  ctx.routes.add(vm_admin_routes(state));
+  ctx.routes.add(certificate_routes(state));
+  ctx.routes.add(audit_routes(state));
+  ctx.routes.add(activity_routes(state));
+  if (test_control) {
     ctx.routes.add(test_control_routes(state));
+    ctx.routes.add(fleet_test_control_routes(state));
+  }
 }
 } // namespace vt::demo

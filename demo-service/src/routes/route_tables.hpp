@@ -17,9 +17,14 @@ route_table employee_auth_routes(service_state& state);
 route_table account_routes(service_state& state);
 route_table vm_routes(service_state& state);
 route_table watch_routes(service_state& state);
+route_table vm_admin_routes(service_state& state);    // registration and the machine's own actions
+route_table certificate_routes(service_state& state); // device certificates of the agents
+route_table audit_routes(service_state& state);
+route_table activity_routes(service_state& state);
 // Only registered with --test-control. Other families append their own tables
 // under the same prefix (e.g. "/__test/hub/...").
 route_table test_control_routes(service_state& state);
+route_table fleet_test_control_routes(service_state& state); // "/__test/vms/..."
 } // namespace vt::demo
 
 namespace vt::demo {

@@ -38,6 +38,17 @@ std::string initials_code(const std::string& dept) {
   return code.empty() ? "VM" : code;
 }
 
+std::string lower_ascii_copy(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string record_text(const vm_record& vm) {
+  return to_json(vm).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::vector<vm_display> make_displays(seeded_random& rnd, int count) {
   static const std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {2560, 1440}, {1366, 768}, {3840, 2160}};
   std::vector<vm_display> out;
@@ -193,10 +204,11 @@ void fleet_store::reset(system_clock::time_point now) {
   std::vector<std::string> texts;
   texts.reserve(fresh.size());
   for (const auto& vm : fresh)
-    texts.push_back(to_json(vm).dump(-1, ' ', false, json::error_handler_t::replace));
+    texts.push_back(record_text(vm));
   std::lock_guard lock{m_mutex};
   m_vms = std::move(fresh);
   m_json = std::move(texts);
+  m_next_number = 1001 + m_vms.size();
 }
 
 vm_page fleet_store::page(int page, int page_size) const {
@@ -273,9 +285,59 @@ std::optional<vm_record> fleet_store::update_status(const std::string& id, const
     vm.status = status;
     if (last_seen)
       vm.last_seen = *last_seen;
-    m_json[static_cast<std::size_t>(&vm - m_vms.data())] = to_json(vm).dump(-1, ' ', false, json::error_handler_t::replace);
+    m_json[static_cast<std::size_t>(&vm - m_vms.data())] = record_text(vm);
     return vm;
   }
   return std::nullopt;
+}
+
+std::optional<vm_record> fleet_store::add_if_name_free(vm_record vm) {
+  auto wanted = lower_ascii_copy(vm.name);
+  std::lock_guard lock{m_mutex};
+  for (const auto& other : m_vms)
+    if (lower_ascii_copy(other.name) == wanted)
+      return std::nullopt;
+  char code[96];
+  std::snprintf(code, sizeof code, "%s-%04zu", initials_code(vm.department).c_str(), m_next_number++);
+  vm.vm_code = code;
+  m_json.push_back(record_text(vm));
+  m_vms.push_back(std::move(vm));
+  return m_vms.back();
+}
+
+bool fleet_store::remove(const std::string& id) {
+  std::lock_guard lock{m_mutex};
+  for (std::size_t i = 0; i < m_vms.size(); ++i) {
+    if (m_vms[i].id != id)
+      continue;
+    m_vms.erase(m_vms.begin() + static_cast<std::ptrdiff_t>(i));
+    m_json.erase(m_json.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
+std::optional<vm_record> fleet_store::set_employee_account(const std::string& id,
+                                                           std::optional<std::string> account_id,
+                                                           std::optional<std::string> employee_name) {
+  std::lock_guard lock{m_mutex};
+  for (auto& vm : m_vms) {
+    if (vm.id != id)
+      continue;
+    vm.employee_account_id = std::move(account_id);
+    if (employee_name) {
+      vm.employee_name = std::move(*employee_name);
+      m_json[static_cast<std::size_t>(&vm - m_vms.data())] = record_text(vm);
+    }
+    return vm;
+  }
+  return std::nullopt;
+}
+
+std::optional<vm_record> fleet_store::at(std::size_t index) const {
+  std::lock_guard lock{m_mutex};
+  if (index >= m_vms.size())
+    return std::nullopt;
+  return m_vms[index];
 }
 } // namespace vt::demo

@@ -87,6 +87,19 @@ public:
   std::optional<vm_record> update_status(const std::string& id, const std::string& status,
                                          std::optional<std::chrono::system_clock::time_point> last_seen);
 
+  // Registration: appends the machine with the next free machine code (department
+  // initials and a number), unless a machine of the same name exists (names compare
+  // without regard to ASCII case). Returns the stored record, or nullopt on a clash.
+  std::optional<vm_record> add_if_name_free(vm_record vm);
+  // Permanent deletion; false for an unknown id.
+  bool remove(const std::string& id);
+  // Binds or unbinds an employee account (and, when given, names the machine's employee
+  // after it); the updated record, or nullopt for an unknown id.
+  std::optional<vm_record> set_employee_account(const std::string& id, std::optional<std::string> account_id,
+                                                std::optional<std::string> employee_name = std::nullopt);
+  // The machine at a position of the list (the settings file binds accounts by position).
+  std::optional<vm_record> at(std::size_t index) const;
+
   std::uint64_t seed() const { return m_seed; }
 
 private:
@@ -95,5 +108,6 @@ private:
   std::size_t m_size;
   std::vector<vm_record> m_vms;
   std::vector<std::string> m_json; // to_json(m_vms[i]).dump()
+  std::size_t m_next_number = 0;   // numbers machine codes; never reused after a deletion
 };
 } // namespace vt::demo

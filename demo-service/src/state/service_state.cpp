@@ -4,13 +4,31 @@ namespace vt::demo {
 
 service_state::service_state(service_settings s, state_config c)
     : settings(std::move(s)), config(c), fleet(c.seed, c.fleet_size), accounts(settings),
-      admin_sessions(c.refresh_token_lifetime), login_limiter(c.login_failures_allowed, c.login_window), watch(c.seed) {
+      admin_sessions(c.refresh_token_lifetime), login_limiter(c.login_failures_allowed, c.login_window), watch(c.seed),
+      audit(c.seed), vm_secrets(c.seed), certificates(c.seed), presence(c.seed) {
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
+  seed_fleet_extras(std::chrono::system_clock::now());
+}
+
+void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now) {
+  for (const auto& e : settings.employees)
+    if (e.vm_index >= 0)
+      if (auto vm = fleet.at(static_cast<std::size_t>(e.vm_index)))
+        fleet.set_employee_account(vm->id, e.id, e.display_name);
+  auto machines = fleet.snapshot();
+  std::vector<std::string> admin_ids;
+  for (const auto& a : settings.administrators)
+    admin_ids.push_back(a.id);
+  audit.reset(machines, admin_ids, now);
+  vm_secrets.reset(machines);
+  certificates.reset(machines, now);
+  presence.reset();
 }
 
 void service_state::reset() {
   fleet.reset();
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
+  seed_fleet_extras(std::chrono::system_clock::now());
   accounts.reset();
   admin_sessions.reset();
   login_limiter.reset();

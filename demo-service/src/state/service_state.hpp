@@ -2,10 +2,14 @@
 // All shared state of the stand-in, each store behind its own mutex.
 #include "config/settings.hpp"
 #include "state/account_store.hpp"
+#include "state/audit_store.hpp"
+#include "state/certificate_store.hpp"
 #include "state/fleet_store.hpp"
+#include "state/presence_store.hpp"
 #include "state/rate_limiter.hpp"
 #include "state/session_store.hpp"
 #include "state/test_control_state.hpp"
+#include "state/vm_secrets_store.hpp"
 #include "state/watch_store.hpp"
 
 #include <chrono>
@@ -39,6 +43,18 @@ struct service_state {
   rate_limiter login_limiter;
   test_control_state test_control;
   watch_store watch;
+  audit_store audit;
+  vm_secrets_store vm_secrets;
+  certificate_store certificates;
+  presence_store presence;
   std::vector<std::function<void()>> reset_hooks; // add before the listener starts
+  // Tells the status connections that a machine's state changed (the hub sets it;
+  // without a hub nothing is sent). Call it after the store's lock is released.
+  std::function<void(const vm_record&)> status_publisher;
+
+private:
+  // The seeded history and secrets of the fleet, and the employee accounts bound
+  // to their machines (the settings file names each account's machine by position).
+  void seed_fleet_extras(std::chrono::system_clock::time_point now);
 };
 } // namespace vt::demo
