@@ -4,11 +4,13 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+#include <sys/mman.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <utility>
 
 namespace varnel::gtk {
@@ -209,7 +211,9 @@ Result<void> GtkMainWindow::create() {
   WebKitUserContentManager *content = webkit_user_content_manager_new();
   // Only the app's own page gets the bridge: a foreign page in the view (a single sign-on
   // provider, say) must not believe it runs inside the host.
-  const std::string own_pages = std::string(k_page_origin) + "/*";
+  // Appended in place: GCC 12 misreads `std::string(...) + "/*"` here as out of bounds.
+  std::string own_pages(k_page_origin);
+  own_pages += "/*";
   const gchar *allow_list[] = {own_pages.c_str(), nullptr};
   WebKitUserScript *script =
       webkit_user_script_new(k_host_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -334,9 +338,23 @@ std::size_t body_size_hint(const std::map<std::string, std::string> &headers) {
 
 void dispatch(std::unique_ptr<BridgeCall> call);
 
+// Asks for huge pages under a large buffer before its first write. Every fresh 4 KiB
+// page costs a fault; on virtual machines a fault is dear enough that filling a large
+// body page by page takes longer than moving the bytes. Advice only: a kernel without
+// transparent huge pages keeps small ones.
+void prefer_huge_pages(std::string &body) {
+  constexpr std::uintptr_t k_huge = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(body.data());
+  const std::uintptr_t first = (start + k_huge - 1) & ~(k_huge - 1);
+  const std::uintptr_t last = (start + body.size()) & ~(k_huge - 1);
+  if (last > first)
+    madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Grows `body` to `size` bytes without zero-filling them: they are overwritten at once.
 void grow_uninitialised(std::string &body, std::size_t size) {
   body.resize_and_overwrite(size, [](char *, std::size_t n) { return n; });
+  prefer_huge_pages(body);
 }
 
 // Reads the whole body on the UI thread. WebKit's form-data stream does not complete
