@@ -249,7 +249,7 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
       <td className="vt-machines__strong">{machine.vm}</td>
       <td className="vt-machines__mono">{machine.vmId}</td>
       <td className="vt-machines__mono">{machine.ip}</td>
-      <td>{machine.os}</td>
+      <td className="vt-machines__wrap">{machine.os}</td>
       <td>{machine.agent}</td>
       <td>
         <div className="vt-machines__status">
@@ -273,7 +273,7 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
         <UsageBar gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)} label={`RAM of ${machine.vm}`} compact />
       </td>
       <td className={netColour ? `vt-text--${netColour}` : 'vt-machines__muted'}>{machine.netLabel}</td>
-      <td className="vt-machines__muted">{machine.lastSeen}</td>
+      <td className="vt-machines__muted vt-machines__wrap">{machine.lastSeen}</td>
       <td>
         <div className="vt-machines__actions">
           <button

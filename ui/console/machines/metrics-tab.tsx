@@ -71,7 +71,7 @@ function MetricGauge({ label, gauge }: { label: string; gauge: UsageGauge }) {
       </span>
       <div className="vt-metric__scale">
         <span>0%</span>
-        <span className={`vt-metric__verdict${gauge.verdict === 'High' ? ' vt-metric__verdict--high' : ''}`} style={{ color: roleColourVar(gauge.verdictColour) }}>
+        <span className={`vt-metric__verdict${gauge.verdict === 'High' ? ' vt-metric__verdict--high' : ''}`} style={{ '--verdict': roleColourVar(gauge.verdictColour) } as CSSProperties}>
           {gauge.verdict}
         </span>
         <span>100%</span>
