@@ -1,4 +1,6 @@
+import AxeBuilder from '@axe-core/playwright';
 import { test as base, expect, type Page, type Request } from '@playwright/test';
+import { fileURLToPath } from 'node:url';
 import { standIn, standInOrigin } from './stand-in';
 
 /** Every call the page makes to the service's API, in order. */
@@ -87,4 +89,17 @@ export const consoleFrame = (page: Page) => ({
 export async function signOutFromConsole(page: Page): Promise<void> {
   await consoleFrame(page).profile.click();
   await page.getByRole('button', { name: 'Sign Out' }).click();
+}
+
+/** The serious and critical axe violations on the page, one line each. */
+export async function blockingViolations(page: Page): Promise<string[]> {
+  const results = await new AxeBuilder({ page }).analyze();
+  return results.violations
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+/** Where screenshots for people to look at go (ui/test-results/screenshots). */
+export function screenshotPath(name: string): string {
+  return fileURLToPath(new URL(`../test-results/screenshots/${name}`, import.meta.url));
 }

@@ -91,6 +91,18 @@ export const standIn = {
   async failNext(path: string, count: number, status: number, body?: unknown): Promise<void> {
     await control('POST', 'fault', { path, count, status, ...(body === undefined ? {} : { body }) });
   },
+  /** Attaches an employee account to a machine (which blocks its deletion), or detaches it with null. */
+  async attachEmployeeAccount(vmId: string, employeeAccountId: string | null): Promise<void> {
+    await control('POST', `vms/${encodeURIComponent(vmId)}/employee-account`, employeeAccountId === null ? null : { employeeAccountId });
+  },
+  /** The presence a machine reports until the next reset. */
+  async setPresence(vmId: string, notificationState: string, activeViewerCount: number): Promise<void> {
+    await control('POST', `vms/${encodeURIComponent(vmId)}/presence`, { notificationState, activeViewerCount });
+  },
+  /** Overrides the media-archive save status (intake, oldest pending, server space, last save) until the next reset. */
+  async setMediaStatus(overrides: Record<string, unknown>): Promise<void> {
+    await control('POST', 'media/status', overrides);
+  },
   /** How many calls of `path` the stand-in received since the last reset. */
   async calls(path: string): Promise<number> {
     const response = await control('GET', `requests?path=${encodeURIComponent(path)}`);

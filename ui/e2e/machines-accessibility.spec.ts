@@ -1,0 +1,136 @@
+import type { Page } from '@playwright/test';
+import { blockingViolations, expect, screenshotPath, test } from './fixtures';
+import { fleet, hub } from './hub-control';
+import { signInAt } from './shell-helpers';
+
+// The Virtual Machines page, its drawer (each tab) and its dialogs (each step) in both palettes:
+// no serious or critical axe violation, and screenshots for people to look at.
+
+const drawer = (page: Page) => page.locator('.vt-drawer[role="dialog"]');
+const registration = (page: Page) => page.getByRole('dialog', { name: 'Add Virtual Machine' });
+
+async function machinesPage(page: Page): Promise<string> {
+  await hub.simulation(false);
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  const first = (await fleet())[0];
+  if (!first) throw new Error('the stand-in has no machines');
+  await signInAt(page, '/vms');
+  await expect(page.locator('.vt-machines__footer')).toHaveText(/^Showing [1-9]/);
+  return first.id;
+}
+
+async function openDrawer(page: Page, tab?: string): Promise<void> {
+  const id = await machinesPage(page);
+  await page.locator(`tr[data-machine="${id}"]`).getByRole('button', { name: /^Details of / }).click();
+  await expect(drawer(page)).toBeVisible();
+  await expect(drawer(page).getByText('Monitoring System Active').or(drawer(page).getByText('Live Monitoring Active'))).toBeVisible();
+  if (tab) await drawer(page).getByRole('tab', { name: tab }).click();
+}
+
+async function registrationStep(page: Page, step: 1 | 2 | 3): Promise<void> {
+  await machinesPage(page);
+  await page.getByRole('button', { name: 'Add VM' }).click();
+  const d = registration(page);
+  if (step === 1) {
+    // With its field messages showing.
+    await d.getByRole('button', { name: 'Continue →' }).click();
+    await expect(d.getByText('Employee name is required')).toBeVisible();
+    return;
+  }
+  await d.getByLabel(/^FULL NAME/).fill('Imani Okafor');
+  await d.getByLabel(/^WORK EMAIL/).fill('imani@example.com');
+  await d.getByRole('button', { name: 'Continue →' }).click();
+  if (step === 2) {
+    await d.getByLabel(/^TAILSCALE IP/).fill('100.200.0.1');
+    await d.getByRole('button', { name: 'Continue →' }).click();
+    await expect(d.getByText(/^Must be a valid Tailscale IP/)).toBeVisible();
+    return;
+  }
+  await d.getByLabel(/^VM NAME/).fill('FIN-A11Y-01');
+  await d.getByLabel(/^TAILSCALE IP/).fill('100.64.77.1');
+  await d.getByRole('button', { name: 'Continue →' }).click();
+  await expect(d.getByText('REVIEW & CONFIRM')).toBeVisible();
+}
+
+const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
+  { name: 'machines', reach: async (page) => void (await machinesPage(page)) },
+  {
+    name: 'machines-offline-filter',
+    async reach(page) {
+      await machinesPage(page);
+      await page.getByRole('button', { name: 'Offline', exact: true }).click();
+      await page.getByRole('searchbox', { name: 'Search VMs or employees…' }).fill('a');
+      await expect(page.getByText(/^a — [\d,]+ results?$/)).toBeVisible();
+    },
+  },
+  {
+    name: 'machines-drawer-overview',
+    async reach(page) {
+      await openDrawer(page);
+      await drawer(page).getByRole('button', { name: 'Generate enrollment token' }).click();
+      await expect(drawer(page).getByText(/^Enrollment token generated/)).toBeVisible();
+      await drawer(page).getByRole('button', { name: 'Reveal' }).click();
+    },
+  },
+  {
+    name: 'machines-drawer-password-edit',
+    async reach(page) {
+      await openDrawer(page);
+      await drawer(page).getByRole('button', { name: 'Change' }).click();
+      await drawer(page).getByRole('region', { name: 'UNINSTALL PASSWORD' }).scrollIntoViewIfNeeded();
+      await drawer(page).getByRole('button', { name: 'Delete machine' }).click();
+      await expect(drawer(page).getByText('Are you sure?')).toBeVisible();
+    },
+  },
+  { name: 'machines-drawer-metrics', reach: (page) => openDrawer(page, 'Metrics') },
+  {
+    name: 'machines-drawer-activity',
+    async reach(page) {
+      await openDrawer(page, 'Activity');
+      await expect(drawer(page).locator('.vt-activity__row').first()).toBeVisible();
+    },
+  },
+  {
+    name: 'machines-drawer-certificates',
+    async reach(page) {
+      await openDrawer(page, 'Certificates');
+      await drawer(page).getByRole('button', { name: 'Issue New' }).click();
+      await expect(drawer(page).getByText('Certificate issued — shown once')).toBeVisible();
+    },
+  },
+  {
+    name: 'machines-delete-dialog',
+    async reach(page) {
+      await machinesPage(page);
+      await page.getByRole('button', { name: /^Delete / }).first().click();
+      await page.getByRole('button', { name: 'Yes, delete permanently' }).click();
+      await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeVisible();
+    },
+  },
+  { name: 'registration-employee', reach: (page) => registrationStep(page, 1) },
+  { name: 'registration-machine', reach: (page) => registrationStep(page, 2) },
+  { name: 'registration-review', reach: (page) => registrationStep(page, 3) },
+  {
+    name: 'registration-done',
+    async reach(page) {
+      await registrationStep(page, 3);
+      await registration(page).getByRole('button', { name: 'Add VM' }).click();
+      await expect(registration(page).getByText('VM Added Successfully!')).toBeVisible();
+    },
+  },
+];
+
+for (const scheme of ['light', 'dark'] as const) {
+  test.describe(`virtual machines in the ${scheme} palette`, () => {
+    test.use({ colorScheme: scheme });
+
+    for (const state of states) {
+      test(`${state.name}: no serious or critical violations`, async ({ page }) => {
+        await state.reach(page);
+        await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
+        expect(await blockingViolations(page)).toEqual([]);
+        await page.screenshot({ path: screenshotPath(`${state.name}-${scheme}.png`) });
+      });
+    }
+  });
+}
