@@ -4,6 +4,7 @@
 //
 //   host_archive_bench --size_mib=N --dir=FOLDER [benchmark flags]   throughput and ratio
 //   host_archive_bench --size_mib=N --dir=FOLDER --memory            peak RSS of one write
+//   host_archive_bench --size_kib=N --dir=FOLDER [benchmark flags]   the same for a body in KiB
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -128,6 +129,19 @@ void plain_write(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g.size));
 }
 
+// One copy of the body into memory that was never touched: what each copy on the road
+// from the page to the host costs where page faults are dear (virtual machines).
+void fresh_memory_copy(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string copy;
+    copy.resize_and_overwrite(g.body.size(), [](char*, std::size_t n) { return n; });
+    std::memcpy(copy.data(), g.body.data(), g.body.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g.size));
+}
+
 // Collects real time per iteration of both benchmarks to print their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -155,10 +169,12 @@ public:
 int main(int argc, char** argv) {
   bool memory_only = false;
   std::size_t size_mib = 64;
+  std::size_t size_kib = 0;  // when given, the body size in KiB instead
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--size_mib=", 0) == 0) size_mib = std::stoul(arg.substr(11));
+    else if (arg.rfind("--size_kib=", 0) == 0) size_kib = std::stoul(arg.substr(11));
     else if (arg.rfind("--dir=", 0) == 0) g.dir = arg.substr(6);
     else if (arg == "--memory") memory_only = true;
     else rest.push_back(argv[i]);
@@ -167,7 +183,7 @@ int main(int argc, char** argv) {
     std::cerr << "host_archive_bench: --dir=FOLDER is required (use a folder on the real disk)\n";
     return 2;
   }
-  g.size = size_mib << 20;
+  g.size = size_kib > 0 ? size_kib << 10 : size_mib << 20;
   g.dir = fs::absolute(g.dir);  // an archive folder must be a full path
   fs::remove_all(g.dir);
   fs::create_directories(g.dir);
@@ -196,9 +212,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const int iterations = size_mib >= 512 ? 2 : size_mib >= 64 ? 4 : 40;
+  const std::size_t body_mib = g.size >> 20;
+  const int iterations = body_mib >= 512 ? 2 : body_mib >= 64 ? 4 : g.size >= (1u << 20) ? 40 : 400;
   benchmark::RegisterBenchmark("archive_write_file", archive_write)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("plain_write_fsync_read_sha256", plain_write)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
+  // Below 32 MiB malloc may hand back memory it already touched: the copy would not be fresh.
+  if (size_kib > 0 && g.size >= (std::size_t{32} << 20))
+    benchmark::RegisterBenchmark("fresh_memory_copy", fresh_memory_copy)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
   int rest_argc = static_cast<int>(rest.size());
   benchmark::Initialize(&rest_argc, rest.data());
   RatioReporter reporter;
@@ -209,7 +229,12 @@ int main(int argc, char** argv) {
   // from elsewhere on the machine falls on both sides alike.
   const auto archive = reporter.median("archive_write_file");
   const auto plain = reporter.median("plain_write_fsync_read_sha256");
-  if (archive && plain) {
+  if (archive && plain && size_kib > 0) {
+    const double mib = static_cast<double>(g.size) / (1 << 20);
+    const auto copy = reporter.median("fresh_memory_copy");
+    std::printf("size_kib=%zu archive_mib_s=%.1f plain_mib_s=%.1f archive_files_s=%.1f ratio=%.3f fresh_copy_mib_s=%.1f\n",
+                size_kib, mib / *archive, mib / *plain, 1.0 / *archive, *plain / *archive, copy ? mib / *copy : 0.0);
+  } else if (archive && plain) {
     const double mib = static_cast<double>(size_mib);
     std::printf("size_mib=%zu archive_mib_s=%.1f plain_mib_s=%.1f ratio=%.3f\n", size_mib, mib / *archive,
                 mib / *plain, *plain / *archive);
