@@ -8,6 +8,9 @@
 #ifdef VT_DEMO_HAS_HUB
 #include "hub/hub_service.hpp"
 #endif
+#ifdef VT_DEMO_HAS_MEDIA
+#include "media/media_service.hpp"
+#endif
 
 namespace vt::demo {
 namespace {
@@ -73,6 +76,11 @@ void service_app::register_extensions() {
   // The hub: negotiation, /api/breaks/summary, the /hubs/monitor WebSocket, its
   // test-control routes and reset hook, and the simulation timer.
   register_hub(m_ctx, *m_state, m_ioc, hub_options{m_options.seed, m_options.simulate}, m_options.test_control);
+#endif
+#ifdef VT_DEMO_HAS_MEDIA
+  // The media archive: pending media, downloads, receipts, status, clearing one
+  // workstation, its test-control routes and reset hook.
+  media::register_media(m_ctx, *m_state, m_options.test_control);
 #endif
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// Encoded media the service hands out, made once and kept across resets: drawn
+// screenshots by scene, and the recordings encoded at build time.
+#include "media/desktop_canvas.hpp"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace vt::demo::media {
+
+inline constexpr int screenshot_width = 1280;
+inline constexpr int screenshot_height = 720;
+
+struct clip_info {
+  std::shared_ptr<const std::string> bytes;
+  int duration_seconds = 0;
+};
+
+class media_library {
+public:
+  media_library();
+  // The JPEG of a scene at the screenshot size; drawn and encoded on first use.
+  std::shared_ptr<const std::string> screenshot(const desktop_scene& scene);
+  const std::vector<clip_info>& clips() const { return m_clips; }
+
+private:
+  std::mutex m_mutex;
+  std::map<std::tuple<std::uint64_t, std::string, int, int, int, int, int, int>, std::shared_ptr<const std::string>>
+      m_shots;
+  std::vector<clip_info> m_clips;
+};
+} // namespace vt::demo::media
