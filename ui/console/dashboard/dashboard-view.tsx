@@ -203,13 +203,13 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
           <div className="vt-dash-ring" role="img" aria-label={`${share}% productive`}>
             <svg viewBox="0 0 120 120" width="132" height="132" aria-hidden="true" focusable="false">
               <circle className="vt-dash-ring__track" cx="60" cy="60" r={RING_RADIUS} />
-              <circle
+              {share > 0 && <circle
                 className="vt-dash-ring__fill"
                 cx="60"
                 cy="60"
                 r={RING_RADIUS}
-                strokeDasharray={`${(RING_LENGTH * Math.min(100, Math.max(0, share))) / 100} ${RING_LENGTH}`}
-              />
+                strokeDasharray={`${(RING_LENGTH * Math.min(100, share)) / 100} ${RING_LENGTH}`}
+              />}
             </svg>
             <span className="vt-dash-ring__middle" aria-hidden="true">
               <strong data-testid="productive-share">{`${share}%`}</strong>

@@ -5,9 +5,9 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Workstation } from '../workstations/workstation';
 import { MachineCard } from './machine-card';
 
-export const CARD_HEIGHT = 176;
+export const CARD_HEIGHT = 200;
 export const CARD_GAP = 14;
-export const CARD_MIN_WIDTH = 250;
+export const CARD_MIN_WIDTH = 300;
 /** Rows drawn above and below the visible ones, so a quick scroll shows no blank. */
 export const OVERSCAN_ROWS = 2;
 /** Cards that appear one after another; later cards appear at once. */

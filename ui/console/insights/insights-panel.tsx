@@ -60,7 +60,7 @@ export function InsightsPanel({ machines, onClose }: Props) {
     <aside
       ref={panel}
       id={INSIGHTS_PANEL_ID}
-      className="vt-insights vt-glass"
+      className="vt-insights"
       role="dialog"
       aria-modal="false"
       aria-labelledby={headingId}
