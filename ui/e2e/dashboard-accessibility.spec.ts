@@ -22,7 +22,7 @@ async function dashboard(page: Page): Promise<void> {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await signInAt(page, '/');
   await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
-  await expect(page.getByRole('list', { name: 'Machines' }).getByRole('listitem').first()).toBeVisible();
+  await expect(page.getByRole('list', { name: 'Machines', exact: true }).getByRole('listitem').first()).toBeVisible();
   await expect(page.getByTestId('activity-total')).not.toHaveText('—');
 }
 
@@ -49,7 +49,7 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
     name: 'insights-panel',
     async reach(page) {
       await dashboard(page);
-      await page.getByRole('button', { name: 'Varnel AI' }).click();
+      await page.getByRole('button', { name: 'Varnel AI', exact: true }).click();
       await expect(page.getByRole('dialog', { name: 'Varnel AI' })).toBeFocused();
     },
   },

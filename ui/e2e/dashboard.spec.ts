@@ -132,7 +132,7 @@ test('search filters the cards as typed and leaves the figures over the whole fl
   await search.fill(word);
   const heading = page.getByRole('heading', { name: /^Virtual Machines/ });
   await expect(heading).toHaveText(`Virtual Machines — ${matching.length} result${matching.length === 1 ? '' : 's'} for "${word}"`);
-  const cards = page.getByRole('list', { name: 'Machines' }).getByRole('listitem');
+  const cards = page.getByRole('list', { name: 'Machines', exact: true }).getByRole('listitem');
   await expect(cards.first()).toHaveAttribute('aria-setsize', String(matching.length));
   await expect(cards.first()).toHaveAccessibleName(`${matching[0]?.name}, ${matching[0]?.employeeName}`);
 
@@ -148,7 +148,7 @@ test('search filters the cards as typed and leaves the figures over the whole fl
 
 test('the card grid draws the rows near the view and keeps the height of the rest', async ({ page }) => {
   const machines = await openDashboard(page);
-  const grid = page.getByRole('list', { name: 'Machines' });
+  const grid = page.getByRole('list', { name: 'Machines', exact: true });
   const last = grid.locator(`[aria-posinset="${machines.length}"]`);
   await expect(grid.getByRole('listitem').first()).toBeVisible();
   const drawn = await grid.getByRole('listitem').count();
@@ -166,7 +166,7 @@ test('the Varnel AI panel opens from the top bar on another page and closes with
   const want = expectedFigures(machines);
   await signInAt(page, '/logs');
   await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
-  const button = page.getByRole('button', { name: 'Varnel AI' });
+  const button = page.getByRole('button', { name: 'Varnel AI', exact: true });
   await expect(button).toHaveAttribute('aria-expanded', 'false');
   await button.click();
 
