@@ -25,12 +25,16 @@ public:
   media_library();
   // The JPEG of a scene at the screenshot size; drawn and encoded on first use.
   std::shared_ptr<const std::string> screenshot(const desktop_scene& scene);
+  // Encodes the scenes not yet made, on a few threads (the seeded set is hundreds).
+  void prepare(const std::vector<desktop_scene>& scenes);
   const std::vector<clip_info>& clips() const { return m_clips; }
 
 private:
+  using scene_key = std::tuple<std::uint64_t, std::string, int, int, int, int, int, int>;
+  static scene_key key_of(const desktop_scene& s);
+
   std::mutex m_mutex;
-  std::map<std::tuple<std::uint64_t, std::string, int, int, int, int, int, int>, std::shared_ptr<const std::string>>
-      m_shots;
+  std::map<scene_key, std::shared_ptr<const std::string>> m_shots;
   std::vector<clip_info> m_clips;
 };
 } // namespace vt::demo::media

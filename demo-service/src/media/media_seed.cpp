@@ -40,14 +40,15 @@ sys_time capture_time(seeded_random& rnd, sys_time now, int days_back) {
   sys_time day = floor<days>(now) - days{days_back};
   sys_time t = day + hours{rnd.range(8, 17)} + minutes{rnd.range(0, 59)} + seconds{rnd.range(0, 59)} +
                milliseconds{rnd.range(0, 999)};
-  auto latest = floor<milliseconds>(now - minutes{5});
-  if (t > latest)
-    t = latest - hours{rnd.range(1, 6)} - seconds{rnd.range(0, 3599)};
+  // Not yet happened today: the day before instead. Whole days keep the time of day,
+  // so a reset later the same day draws the same pictures (and finds them made).
+  if (t > now - minutes{5})
+    t -= days{1};
   return t;
 }
 
 media_item screenshot_item(seeded_random& rnd, const vm_record& vm, const std::string& employee, sys_time captured,
-                           std::string key, media_library& library) {
+                           std::string key) {
   media_item it;
   it.id = rnd.uuid();
   it.kind = media_kind::screenshot;
@@ -57,8 +58,20 @@ media_item screenshot_item(seeded_random& rnd, const vm_record& vm, const std::s
   it.employee_name = employee;
   it.captured = captured;
   it.file_extension = "jpg";
-  it.blob = plain_blob(library.screenshot(scene_for(vm.id, vm.name, captured)), container::jpeg);
+  // The picture is made later for all items at once (see with_pictures).
   return it;
+}
+
+// Encodes the pictures of every screenshot in parallel, then gives each its bytes.
+void with_pictures(std::vector<media_item>& items, media_library& library) {
+  std::vector<desktop_scene> scenes;
+  for (const auto& it : items)
+    if (it.kind == media_kind::screenshot && !it.blob.base)
+      scenes.push_back(scene_for(it.vm_id, it.vm_name, it.captured));
+  library.prepare(scenes);
+  for (auto& it : items)
+    if (it.kind == media_kind::screenshot && !it.blob.base)
+      it.blob = plain_blob(library.screenshot(scene_for(it.vm_id, it.vm_name, it.captured)), container::jpeg);
 }
 
 media_item recording_item(seeded_random& rnd, const vm_record& vm, const std::string& employee, sys_time captured,
@@ -132,13 +145,15 @@ seeded_set seeded_media(const std::vector<vm_record>& fleet, std::uint64_t seed,
     for (int s = 0; s < seeded_screenshots_per_machine; ++s) {
       auto at = capture_time(rnd, now, s % 4);
       out.items.push_back(
-          screenshot_item(rnd, vm, vm.employee_name, at, screenshot_key(rnd, vm, at, s), library));
+          screenshot_item(rnd, vm, vm.employee_name, at, screenshot_key(rnd, vm, at, s)));
       if (s % 17 == 5)
         out.items.back().file_extension = ""; // older agents leave it out
     }
   }
-  if (machines == 0)
+  if (machines == 0) {
+    with_pictures(out.items, library);
     return out;
+  }
 
   // Machine 1: two screenshots and two recordings (one per display) in one second
   // whose keys share their first eight letters and digits: the same local file name.
@@ -146,9 +161,9 @@ seeded_set seeded_media(const std::vector<vm_record>& fleet, std::uint64_t seed,
   sys_time same = floor<seconds>(capture_time(rnd, now, 1)) + milliseconds{120};
   auto later = same + milliseconds{640}; // the same second
   out.items.push_back(screenshot_item(rnd, first, first.employee_name, same,
-                                      "shots/" + first.id + "/Q3-Plan_01.a.jpg", library));
+                                      "shots/" + first.id + "/Q3-Plan_01.a.jpg"));
   out.items.push_back(screenshot_item(rnd, first, first.employee_name, later,
-                                      "shots/" + first.id + "/Q3-Plan_01.b.jpg", library));
+                                      "shots/" + first.id + "/Q3-Plan_01.b.jpg"));
   out.items.push_back(
       recording_item(rnd, first, first.employee_name, same, recording_key(rnd, first, same, "-display1"), library));
   out.items.push_back(
@@ -169,9 +184,11 @@ seeded_set seeded_media(const std::vector<vm_record>& fleet, std::uint64_t seed,
     out.items.push_back(recording_item(rnd, vm, name, at, recording_key(rnd, vm, at, ""), library));
     for (int s = 0; s < 3; ++s) {
       auto shot = capture_time(rnd, now, 3);
-      out.items.push_back(screenshot_item(rnd, vm, name, shot, screenshot_key(rnd, vm, shot, s), library));
+      out.items.push_back(screenshot_item(rnd, vm, name, shot, screenshot_key(rnd, vm, shot, s)));
     }
   }
+
+  with_pictures(out.items, library);
 
   // Someone saved before; the overdue items above wait since.
   out.last_saved = time_point_cast<system_clock::duration>(floor<days>(now) - days{4} + hours{18} + minutes{12});

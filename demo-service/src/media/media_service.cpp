@@ -81,6 +81,10 @@ media_store& media_service::store() {
   return m_store;
 }
 
+void media_service::seed_in_background() {
+  m_seeder = std::jthread([this] { store(); });
+}
+
 void media_service::reset() {
   std::lock_guard lock{m_seed_mutex};
   m_seeded = false;
@@ -249,6 +253,7 @@ std::shared_ptr<media_service> register_media(server_context& ctx, service_state
   ctx.routes.add(owned(service->routes()));
   if (test_control)
     ctx.routes.add(owned(service->test_control_routes()));
+  service->seed_in_background();
   state.reset_hooks.push_back([weak = std::weak_ptr<media_service>(service)] {
     if (auto s = weak.lock())
       s->reset();

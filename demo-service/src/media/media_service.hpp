@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vt::demo {
 struct server_context;
@@ -26,6 +27,10 @@ public:
   // Back to the seeded set at the next call (so a reset costs nothing until media are used).
   void reset();
 
+  // Makes the seeded set on a thread of its own now, so the first call does not
+  // wait for a few hundred pictures to be encoded.
+  void seed_in_background();
+
   // Seeds on first use; every route calls it before touching the store.
   media_store& store();
   media_library& library() { return *m_library; }
@@ -36,6 +41,7 @@ private:
   media_store m_store;
   std::mutex m_seed_mutex;
   bool m_seeded = false;
+  std::jthread m_seeder; // last: joined before the rest goes
 };
 
 std::shared_ptr<media_service> register_media(server_context& ctx, service_state& state, bool test_control,
