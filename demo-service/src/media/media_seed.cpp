@@ -47,19 +47,24 @@ sys_time capture_time(seeded_random& rnd, sys_time now, int days_back) {
   return t;
 }
 
-media_item screenshot_item(seeded_random& rnd, const vm_record& vm, const std::string& employee, sys_time captured,
-                           std::string key) {
+media_item new_item(seeded_random& rnd, media_kind kind, const vm_record& vm, const std::string& employee,
+                    sys_time captured, std::string key) {
   media_item it;
   it.id = rnd.uuid();
-  it.kind = media_kind::screenshot;
+  it.kind = kind;
   it.key = std::move(key);
   it.vm_id = vm.id;
   it.vm_name = vm.name;
   it.employee_name = employee;
   it.captured = captured;
-  it.file_extension = "jpg";
-  // The picture is made later for all items at once (see with_pictures).
+  it.file_extension = kind == media_kind::recording ? "mp4" : "jpg";
   return it;
+}
+
+// The picture is made later for all items at once (see with_pictures).
+media_item screenshot_item(seeded_random& rnd, const vm_record& vm, const std::string& employee, sys_time captured,
+                           std::string key) {
+  return new_item(rnd, media_kind::screenshot, vm, employee, captured, std::move(key));
 }
 
 // Encodes the pictures of every screenshot in parallel, then gives each its bytes.
@@ -80,15 +85,7 @@ media_item recording_item(seeded_random& rnd, const vm_record& vm, const std::st
   if (clips.empty())
     throw std::logic_error("the service was built without recordings");
   const auto& clip = clips[rnd.below(clips.size())];
-  media_item it;
-  it.id = rnd.uuid();
-  it.kind = media_kind::recording;
-  it.key = std::move(key);
-  it.vm_id = vm.id;
-  it.vm_name = vm.name;
-  it.employee_name = employee;
-  it.captured = captured;
-  it.file_extension = "mp4";
+  auto it = new_item(rnd, media_kind::recording, vm, employee, captured, std::move(key));
   it.duration_seconds = clip.duration_seconds;
   // The key in a trailing "free" box makes each file's bytes its own.
   it.blob = make_blob(clip.bytes, container::mp4, "VarnelTeam recording " + it.key, 0);
