@@ -35,13 +35,6 @@ const department_profile fallback_profile{"", 0.58, {{"Microsoft Outlook", 0.5},
 const std::vector<app_share> neutral_apps = {{"Google Chrome", 0.45}, {"Microsoft Edge", 0.3}, {"File Explorer", 0.25}};
 const std::vector<app_share> unproductive_apps = {{"YouTube", 0.5}, {"Spotify", 0.3}, {"Reddit", 0.2}};
 
-const department_profile& profile_of(const std::string& department) {
-  for (const auto& p : profiles)
-    if (department == p.department)
-      return p;
-  return fallback_profile;
-}
-
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   return h;
@@ -62,6 +55,15 @@ void credit(std::vector<application_time>& apps, const std::vector<app_share>& s
     it->total_seconds += static_cast<std::int64_t>(std::llround(seconds * s.weight));
   }
 }
+
+std::size_t profile_index(const std::string& department) {
+  for (std::size_t i = 0; i < profiles.size(); ++i)
+    if (department == profiles[i].department)
+      return i;
+  return profiles.size();
+}
+
+const department_profile& profile_at(std::size_t i) { return i < profiles.size() ? profiles[i] : fallback_profile; }
 } // namespace
 
 activity_summary summarize_activity(std::uint64_t seed, const std::vector<vm_record>& machines,
@@ -70,19 +72,26 @@ activity_summary summarize_activity(std::uint64_t seed, const std::vector<vm_rec
   activity_summary out;
   if (to <= from)
     return out;
-  std::vector<application_time> apps;
-  auto first_day = floor<days>(from);
-  auto last_day = floor<days>(to);
+  struct day_info {
+    sys_days day;
+    bool weekend;
+  };
+  std::vector<day_info> period;
+  for (auto day = floor<days>(from); day <= floor<days>(to); day += days{1}) {
+    unsigned weekday = year_month_weekday{day}.weekday().c_encoding(); // 0 Sunday
+    period.push_back({day, weekday == 0 || weekday == 6});
+  }
+  // Applications share each category by fixed weights, so only the sums are needed.
+  std::vector<double> productive_by_profile(profiles.size() + 1, 0.0);
+  double neutral_total = 0, unproductive_total = 0;
   for (const auto& vm : machines) {
     if (vm.enrollment_state == "NotEnrolled")
       continue;
-    const auto& profile = profile_of(vm.department);
+    auto pi = profile_index(vm.department);
+    const auto& profile = profile_at(pi);
     auto vm_h = mix(seed, id_hash(vm.id));
-    for (auto day = first_day; day <= last_day; day += days{1}) {
-      auto day_number = day.time_since_epoch().count();
-      seeded_random rnd{mix(vm_h, static_cast<std::uint64_t>(day_number))};
-      unsigned weekday = year_month_weekday{day}.weekday().c_encoding(); // 0 Sunday
-      bool weekend = weekday == 0 || weekday == 6;
+    for (const auto& [day, weekend] : period) {
+      seeded_random rnd{mix(vm_h, static_cast<std::uint64_t>(day.time_since_epoch().count()))};
       int start_min, length_min;
       if (weekend) {
         if (!rnd.chance(12))
@@ -119,13 +128,18 @@ activity_summary summarize_activity(std::uint64_t seed, const std::vector<vm_rec
       out.neutral_seconds += neu;
       out.unknown_seconds += unk;
       out.unproductive_seconds += unprod;
-      if (top_applications > 0) {
-        credit(apps, profile.work_apps, static_cast<double>(prod));
-        credit(apps, neutral_apps, static_cast<double>(neu));
-        credit(apps, unproductive_apps, static_cast<double>(unprod));
-      }
+      productive_by_profile[pi] += static_cast<double>(prod);
+      neutral_total += static_cast<double>(neu);
+      unproductive_total += static_cast<double>(unprod);
     }
   }
+  if (top_applications == 0)
+    return out;
+  std::vector<application_time> apps;
+  for (std::size_t i = 0; i < productive_by_profile.size(); ++i)
+    credit(apps, profile_at(i).work_apps, productive_by_profile[i]);
+  credit(apps, neutral_apps, neutral_total);
+  credit(apps, unproductive_apps, unproductive_total);
   std::stable_sort(apps.begin(), apps.end(), [](const application_time& a, const application_time& b) {
     return a.total_seconds > b.total_seconds;
   });

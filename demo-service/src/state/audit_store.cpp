@@ -3,6 +3,7 @@
 #include "state/seeded_random.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 namespace vt::demo {
 namespace {
@@ -144,11 +145,21 @@ void audit_store::reset(const std::vector<vm_record>& fleet, const std::vector<s
     }
   }
 
-  std::stable_sort(events.begin(), events.end(), [](const audit_event& a, const audit_event& b) { return a.when < b.when; });
+  // Sort positions, not the events: each event then moves once instead of log n times
+  // (a 5,000-machine fleet has some 30,000 of them).
+  std::vector<std::size_t> order(events.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return events[a].when < events[b].when; });
+  std::vector<audit_event> sorted;
+  sorted.reserve(events.size());
   std::vector<std::string> hay;
   hay.reserve(events.size());
-  for (const auto& e : events)
-    hay.push_back(haystack_of(e));
+  for (auto i : order) {
+    hay.push_back(haystack_of(events[i]));
+    sorted.push_back(std::move(events[i]));
+  }
+  events = std::move(sorted);
   std::lock_guard lock{m_mutex};
   m_events = std::move(events);
   m_haystacks = std::move(hay);
