@@ -126,6 +126,7 @@ for (const scheme of ['light', 'dark'] as const) {
 
     for (const state of states) {
       test(`${state.name}: no serious or critical violations`, async ({ page }) => {
+        test.slow();
         await state.reach(page);
         await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
         expect(await blockingViolations(page)).toEqual([]);

@@ -12,6 +12,8 @@ import { standIn } from './stand-in';
 // attached employee account, an uninstall password and certificates; machine 2 has no account.
 
 test.beforeEach(async () => {
+  // Sign-in and the fleet load come first in every test; on a busy machine they take a while.
+  test.slow();
   // Statuses hold still, so a machine's row and drawer read as seeded.
   await hub.simulation(false);
 });

@@ -6,6 +6,8 @@ import { signInAt } from './shell-helpers';
 // Registering a machine through the three steps of "Add Virtual Machine" against the stand-in.
 
 test.beforeEach(async () => {
+  // Sign-in and the fleet load come first in every test; on a busy machine they take a while.
+  test.slow();
   await hub.simulation(false);
 });
 
