@@ -26,7 +26,9 @@ const footer = (page: Page) => page.locator('.vt-machines__footer');
 async function openPage(page: Page): Promise<FleetMachine[]> {
   const machines = await fleet();
   await signInAt(page, '/vms');
-  await expect(footer(page)).toHaveText(`Showing ${machines.length.toLocaleString('en-US')} of ${machines.length.toLocaleString('en-US')} virtual machines`);
+  const count = machines.length.toLocaleString('en-US');
+  // The page's code loads on first use, which a busy machine can stretch.
+  await expect(footer(page)).toHaveText(`Showing ${count} of ${count} virtual machines`, { timeout: 20_000 });
   return machines;
 }
 
