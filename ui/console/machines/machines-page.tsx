@@ -27,7 +27,7 @@ import { defaultMachineServices, type MachineServices } from './machine-services
 import { UsageBar } from './usage-bar';
 import './machines.css';
 
-export const PAGE_SIZE = 100;
+export const PAGE_SIZE = 50;
 export const CLOSE_AFTER_REGISTRATION_MS = 2_000;
 export const DELETE_TABLE_FALLBACK = 'Delete failed.';
 export const DELETE_EXPLANATION =
