@@ -117,14 +117,22 @@ route_table media_service::test_control_routes() {
            if (!e.is_object())
              return bad(where + "each item must be an object.");
            auto kind_text = text_member(e, "kind");
-           auto kind = kind_text ? parse_kind(*kind_text) : std::nullopt;
+           // A plain value and a flag: GCC 12 at -O2 takes an optional enum for uninitialised.
+           media_kind kind{};
+           bool has_kind = false;
+           if (kind_text) {
+             if (auto parsed = parse_kind(*kind_text)) {
+               kind = *parsed;
+               has_kind = true;
+             }
+           }
            auto key = text_member(e, "key");
            auto captured_text = text_member(e, "capturedUtc");
            auto captured = captured_text ? parse_utc_text(*captured_text) : std::nullopt;
-           if (!kind || !key || key->empty() || !captured)
+           if (!has_kind || !key || key->empty() || !captured)
              return bad(where + "\"kind\" (Recording or Screenshot), \"key\" and \"capturedUtc\" are required.");
            media_item it;
-           it.kind = *kind;
+           it.kind = kind;
            it.key = *key;
            it.captured = *captured;
            it.id = text_member(e, "id").value_or(rnd.uuid());
@@ -141,14 +149,14 @@ route_table media_service::test_control_routes() {
            }
            it.vm_name = text_member(e, "vmName").value_or(vm ? vm->name : "");
            it.employee_name = text_member(e, "employeeName").value_or(vm ? vm->employee_name : "");
-           it.file_extension = text_member(e, "fileExtension").value_or(*kind == media_kind::recording ? "mp4" : "jpg");
-           auto size = optional_whole(e, "sizeBytes", 1, *kind == media_kind::recording ? max_recording_bytes
+           it.file_extension = text_member(e, "fileExtension").value_or(kind == media_kind::recording ? "mp4" : "jpg");
+           auto size = optional_whole(e, "sizeBytes", 1, kind == media_kind::recording ? max_recording_bytes
                                                                                          : max_screenshot_bytes);
            if (!size)
              return bad(where + "\"sizeBytes\" must be a whole number from 1.");
            if (it.vm_id.empty())
              return bad(where + "\"virtualMachineId\" is required when the fleet is empty.");
-           if (*kind == media_kind::screenshot) {
+           if (kind == media_kind::screenshot) {
              auto picture = m_library->screenshot(scene_for(it.vm_id, it.vm_name, it.captured));
              it.blob = *size ? make_blob(picture, container::jpeg, "VarnelTeam screenshot " + it.key, **size)
                              : plain_blob(picture, container::jpeg);
