@@ -55,8 +55,11 @@ std::optional<cursor_position> read_cursor(const std::string& text) {
 }
 
 void media_store::index_locked() {
-  std::stable_sort(m_items.begin(), m_items.end(), [](const media_item& a, const media_item& b) {
-    return before(a, b.captured, b.id);
+  // Capture time, then id, then kind: a total order, so a plain sort is as stable as needed.
+  std::sort(m_items.begin(), m_items.end(), [](const media_item& a, const media_item& b) {
+    if (before(a, b.captured, b.id))
+      return true;
+    return !before(b, a.captured, a.id) && a.kind < b.kind;
   });
   m_by_key.clear();
   m_by_id.clear();

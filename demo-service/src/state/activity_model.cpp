@@ -140,8 +140,10 @@ activity_summary summarize_activity(std::uint64_t seed, const std::vector<vm_rec
     credit(apps, profile_at(i).work_apps, productive_by_profile[i]);
   credit(apps, neutral_apps, neutral_total);
   credit(apps, unproductive_apps, unproductive_total);
-  std::stable_sort(apps.begin(), apps.end(), [](const application_time& a, const application_time& b) {
-    return a.total_seconds > b.total_seconds;
+  // Ties by name keep the order total (std::stable_sort trips clang's C++23 deprecation checks).
+  std::sort(apps.begin(), apps.end(), [](const application_time& a, const application_time& b) {
+    return a.total_seconds != b.total_seconds ? a.total_seconds > b.total_seconds
+                                              : a.application_name < b.application_name;
   });
   std::erase_if(apps, [](const application_time& a) { return a.total_seconds <= 0; });
   if (apps.size() > top_applications)

@@ -149,8 +149,10 @@ void audit_store::reset(const std::vector<vm_record>& fleet, const std::vector<s
   // (a 5,000-machine fleet has some 30,000 of them).
   std::vector<std::size_t> order(events.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return events[a].when < events[b].when; });
+  // Equal times keep their positions' order, as a stable sort would.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return events[a].when != events[b].when ? events[a].when < events[b].when : a < b;
+  });
   std::vector<audit_event> sorted;
   sorted.reserve(events.size());
   std::vector<std::string> hay;
