@@ -5,44 +5,10 @@
 // Starts its own stand-in service with 5,000 machines on a port of its own and a UI build made
 // for that origin.
 //   node e2e/measure-shell-load.mjs [--service PATH] [--port N] [--fleet N] [--runs N]
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from '@playwright/test';
+import { startMeasuredStandIn } from './measure-stand-in.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
-};
-const service = option('service', process.env.VT_DEMO_SERVICE ?? path.join(repo, 'build', 'bin', 'varnel-demo-service'));
-const port = Number(option('port', '5191'));
-const fleet = Number(option('fleet', '5000'));
-const runs = Number(option('runs', '5'));
-const origin = `http://127.0.0.1:${port}`;
-
-const uiDir = mkdtempSync(path.join(tmpdir(), 'vt-measure-ui-'));
-const build = spawnSync('npx', ['vite', 'build', '--outDir', uiDir, '--emptyOutDir', '--logLevel', 'error'], {
-  cwd: path.join(repo, 'ui'),
-  env: { ...process.env, VITE_API_ORIGIN: origin },
-  stdio: 'inherit',
-});
-if (build.status !== 0) throw new Error('the UI build failed');
-
-const settings = JSON.parse(readFileSync(path.join(repo, 'demo-service', 'settings.json'), 'utf8'));
-const admin = settings.administrators.find((a) => a.role === 'SuperAdministrator' && !a.totpSecret && (!a.status || a.status === 'Active'));
-
-const child = spawn(service, ['--port', String(port), '--fleet-size', String(fleet), '--no-simulation', '--ui-dir', uiDir], {
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-await new Promise((resolve, reject) => {
-  child.once('exit', (code) => reject(new Error(`the stand-in stopped (${code})`)));
-  child.stdout.on('data', (chunk) => {
-    if (String(chunk).includes('listening on')) resolve();
-  });
-});
+const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({ port: 5191, runs: 5 });
 
 // Marks taken inside the page: the frame's first appearance and the loaded list in the health pill.
 function installMarks() {
