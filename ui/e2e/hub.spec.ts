@@ -21,6 +21,9 @@ async function everyMachineOnline(): Promise<FleetMachine[]> {
   return machines;
 }
 
+// The fleet health pill is in the top bar; the Dashboard shows a health pill of its own.
+const topBar = (page: Page) => page.locator('header.vt-topbar');
+
 async function signedInAndConnected(page: Page): Promise<void> {
   const admin = superAdministrator();
   await page.goto('/');
@@ -32,21 +35,21 @@ test.describe('live status from the hub', () => {
   test('a pushed status change reaches the fleet health without reloading the list', async ({ page }) => {
     const machines = await everyMachineOnline();
     await signedInAndConnected(page);
-    await expect(page.getByText(`${machines.length} VMs healthy`)).toBeVisible();
+    await expect(topBar(page).getByText(`${machines.length} VMs healthy`)).toBeVisible();
     const loads = await standIn.calls('/api/vms');
     const target = machines[3] as FleetMachine;
 
     await hub.setStatus(target.id, 'Error');
-    await expect(page.getByText('1 needs attention')).toBeVisible();
+    await expect(topBar(page).getByText('1 needs attention')).toBeVisible();
 
     // A status word the console does not know counts as offline.
     await hub.push('VmStatusChanged', { id: target.id, status: 'Hibernating', lastSeenUtc: null });
-    await expect(page.getByText('1 offline')).toBeVisible();
+    await expect(topBar(page).getByText('1 offline')).toBeVisible();
 
     // A machine that is not in the list changes nothing.
     await hub.push('VmStatusChanged', { id: 'no-such-machine', status: 'Error' });
     await hub.push('VmStatusChanged', { id: target.id, status: 'Online' });
-    await expect(page.getByText(`${machines.length} VMs healthy`)).toBeVisible();
+    await expect(topBar(page).getByText(`${machines.length} VMs healthy`)).toBeVisible();
     expect(await standIn.calls('/api/vms')).toBe(loads);
   });
 
@@ -73,7 +76,7 @@ test.describe('live status from the hub', () => {
     test.setTimeout(120_000);
     const machines = await everyMachineOnline();
     await signedInAndConnected(page);
-    await expect(page.getByText(`${machines.length} VMs healthy`)).toBeVisible();
+    await expect(topBar(page).getByText(`${machines.length} VMs healthy`)).toBeVisible();
 
     // Longer than the whole reconnection schedule (0, 2, 10 and 30 seconds).
     await hub.refuse(120);
@@ -83,8 +86,8 @@ test.describe('live status from the hub', () => {
     await expect(banner).toContainText(
       'The states below are from the last successful load and are no longer updating. A VM could have gone offline or started failing since.',
     );
-    await expect(page.getByText('Status not updating')).toBeVisible();
-    await expect(page.getByText(`${machines.length} VMs healthy`)).toHaveCount(0);
+    await expect(topBar(page).getByText('Status not updating')).toBeVisible();
+    await expect(topBar(page).getByText(`${machines.length} VMs healthy`)).toHaveCount(0);
 
     // Nothing retries by itself once the link is down.
     await hub.refuse(0);
@@ -95,13 +98,13 @@ test.describe('live status from the hub', () => {
     const loads = await standIn.calls('/api/vms');
     await banner.getByRole('button', { name: 'Reconnect' }).click();
     await expect(banner).toHaveCount(0);
-    await expect(page.getByText(`${machines.length} VMs healthy`)).toBeVisible();
+    await expect(topBar(page).getByText(`${machines.length} VMs healthy`)).toBeVisible();
     await expect.poll(() => hub.statusConnections()).toBe(1);
     expect(await standIn.calls('/api/vms')).toBeGreaterThan(loads);
 
     // Live again: a pushed change arrives.
     await hub.setStatus((machines[0] as FleetMachine).id, 'Error');
-    await expect(page.getByText('1 needs attention')).toBeVisible();
+    await expect(topBar(page).getByText('1 needs attention')).toBeVisible();
   });
 
   test('break changes show notices that can be dismissed', async ({ page }) => {
@@ -130,6 +133,8 @@ test.describe('live status from the hub', () => {
 
     await overstay.getByRole('button', { name: 'Dismiss notification' }).click();
     await expect(overstay).toHaveCount(0);
+    // Notices under the pointer stand still; the reader moves on.
+    await page.mouse.move(5, 5);
     await expect(startedNotice).toHaveCount(1);
     // The rest go by themselves after nine seconds.
     await expect(startedNotice).toHaveCount(0, { timeout: 12_000 });

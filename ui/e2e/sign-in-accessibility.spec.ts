@@ -75,7 +75,7 @@ const states: State[] = [
       const admin = superAdministrator();
       await page.goto('/');
       await signIn(page, admin.email, admin.password);
-      await expect(page.getByText(admin.displayName, { exact: true })).toBeVisible();
+      await expect(page.locator('.vt-profile').getByText(admin.displayName, { exact: true })).toBeVisible();
     },
   },
 ];

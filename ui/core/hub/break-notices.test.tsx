@@ -57,4 +57,16 @@ describe('break notices', () => {
     expect(onHold).toHaveBeenCalledTimes(1);
     expect(onRelease).toHaveBeenCalledTimes(1);
   });
+
+  it('releases when the focused notice is dismissed and its button goes with it', () => {
+    const onHold = vi.fn();
+    const onRelease = vi.fn();
+    const view = render(<BreakNotices toasts={toasts} onDismiss={vi.fn()} onHold={onHold} onRelease={onRelease} />);
+    const first = screen.getAllByRole('button', { name: 'Dismiss notification' })[0] as HTMLElement;
+    first.focus();
+    expect(onHold).toHaveBeenCalledTimes(1);
+    view.rerender(<BreakNotices toasts={toasts.slice(1)} onDismiss={vi.fn()} onHold={onHold} onRelease={onRelease} />);
+    expect(onRelease).toHaveBeenCalledTimes(1);
+  });
 });
+

@@ -1,7 +1,7 @@
 // Break notices, stacked at the top right above everything else and
 // announced politely. The region stays in the page while empty so that
 // assistive technology hears what is added to it.
-import { useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import type { BreakNotice } from './break-notifier';
 import './hub.css';
 
@@ -33,6 +33,7 @@ function BreakMark() {
 }
 
 export function BreakNotices({ toasts, onDismiss, onHold, onRelease }: Props) {
+  const region = useRef<HTMLDivElement>(null);
   const inside = useRef({ pointer: false, focus: false });
   const mark = (what: 'pointer' | 'focus', value: boolean) => {
     const was = inside.current.pointer || inside.current.focus;
@@ -41,8 +42,13 @@ export function BreakNotices({ toasts, onDismiss, onHold, onRelease }: Props) {
     if (is && !was) onHold?.();
     if (was && !is) onRelease?.();
   };
+  // A dismissed notice takes its focused button along without a blur event.
+  useEffect(() => {
+    if (inside.current.focus && !region.current?.contains(document.activeElement)) mark('focus', false);
+  });
   return (
     <div
+      ref={region}
       className="break-notices"
       role="log"
       aria-live="polite"
