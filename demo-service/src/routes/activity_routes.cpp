@@ -41,7 +41,7 @@ route_table activity_routes(service_state& state) {
          if (auto id = rr.query_value("vmId"); id && !id->empty()) {
            auto vm = state.fleet.get(*id);
            if (!vm)
-             return error_response(http::status::not_found, "No virtual machine has this id.", "not_found");
+             return vm_not_found();
            machines.push_back(std::move(*vm));
          } else {
            machines = state.fleet.snapshot();

@@ -111,10 +111,14 @@ std::expected<vm_record, std::string> read_registration(const json& body) {
   return vm;
 }
 
+response vm_not_found() {
+  return error_response(http::status::not_found, "No virtual machine has this id.", "not_found");
+}
+
 std::expected<vm_record, response> find_vm(service_state& state, const route_request& rr) {
   if (auto vm = state.fleet.get(rr.param("vmId")))
     return *vm;
-  return std::unexpected(error_response(http::status::not_found, "No virtual machine has this id.", "not_found"));
+  return std::unexpected(vm_not_found());
 }
 
 void record_audit(service_state& state, const route_request& rr, const caller& who, std::string event_type,

@@ -30,6 +30,9 @@ std::expected<vm_record, std::string> read_registration(const json& body);
 // A whole decimal number, nothing else (no sign, spaces or fraction).
 std::optional<long long> parse_whole_number(std::string_view text);
 
+// The 404 answer for a machine id the fleet does not hold.
+response vm_not_found();
+
 // The machine named by the route's {vmId}, or the 404 answer.
 std::expected<vm_record, response> find_vm(service_state& state, const route_request& rr);
 

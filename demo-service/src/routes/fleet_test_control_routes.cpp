@@ -17,7 +17,7 @@ route_table fleet_test_control_routes(service_state& state) {
          if (it->is_string())
            id = it->get<std::string>();
          if (!state.fleet.set_employee_account(rr.param("vmId"), std::move(id)))
-           return error_response(http::status::not_found, "No virtual machine has this id.", "not_found");
+           return vm_not_found();
          return no_content();
        }},
       {http::verb::post, "/__test/vms/{vmId}/presence",
@@ -32,7 +32,7 @@ route_table fleet_test_control_routes(service_state& state) {
            return bad_request_message(
                "Give \"notificationState\" (a text) and \"activeViewerCount\" (a whole number from 0).");
          if (!state.fleet.get(rr.param("vmId")))
-           return error_response(http::status::not_found, "No virtual machine has this id.", "not_found");
+           return vm_not_found();
          state.presence.set(rr.param("vmId"), {*st, n->get<int>()});
          return no_content();
        }},

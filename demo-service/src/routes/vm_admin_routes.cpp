@@ -57,7 +57,7 @@ route_table vm_admin_routes(service_state& state) {
                                  "employee_attached");
          }
          if (!state.fleet.remove(vm->id))
-           return error_response(http::status::not_found, "No virtual machine has this id.", "not_found");
+           return vm_not_found();
          state.vm_secrets.forget(vm->id);
          state.certificates.forget(vm->id);
          state.presence.forget(vm->id);
@@ -75,7 +75,7 @@ route_table vm_admin_routes(service_state& state) {
          // The agent's last contact stays what it was: disconnecting is not contact.
          auto updated = state.fleet.update_status(vm->id, "Offline", std::nullopt);
          if (!updated)
-           return error_response(http::status::not_found, "No virtual machine has this id.", "not_found");
+           return vm_not_found();
          state.presence.forget(vm->id);
          if (state.status_publisher)
            state.status_publisher(*updated);
