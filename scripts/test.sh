@@ -9,19 +9,34 @@ export VT_E2E_ORIGIN=${API_ORIGIN:-http://127.0.0.1:5080}
 
 passed=0
 failed=()
+digests=()
+logs=build/test-logs
+mkdir -p "$logs"
+
+# The lines of a suite's log that name what failed, without colours, so that
+# the end of a long run (often all a CI page shows) says which tests broke.
+failure_digest() {
+  sed -e 's/\x1b\[[0-9;]*m//g' "$1" |
+    grep -E '(^| )(FAIL|FAILED|Failed|failed|✘|×|Timeout|timed out|Error:)' |
+    grep -v -E 'act\(|^ *✓' | awk '!seen[$0]++' | tail -n 15
+}
 
 suite() {
   local name=$1 limit=$2
   shift 2
+  local log="$logs/$((passed + ${#failed[@]} + 1))-${name//[^A-Za-z]/-}.log"
   echo
   echo "=== $name"
   local start=$SECONDS
-  if timeout -k 15 "$limit" "$@"; then
+  if timeout -k 15 "$limit" "$@" 2>&1 | tee "$log"; then
     passed=$((passed + 1))
     echo "=== $name: passed in $((SECONDS - start)) s"
   else
+    local status=${PIPESTATUS[0]}
     failed+=("$name")
+    ((status == 124)) && echo "=== $name: stopped at its limit of $limit s"
     echo "=== $name: FAILED after $((SECONDS - start)) s"
+    digests+=("--- $name (full log: $log)"$'\n'"$(failure_digest "$log")")
   fi
 }
 
@@ -35,6 +50,7 @@ suite "End to end (Playwright, Chromium)" 1200 bash -c 'cd ui && npx playwright 
 
 echo
 if ((${#failed[@]})); then
+  printf '%s\n' "${digests[@]}"
   printf 'failed suite: %s\n' "${failed[@]}"
 fi
 echo "suites: $passed passed, ${#failed[@]} failed"

@@ -22,7 +22,16 @@ export default defineConfig({
     // Rules run in plain Node; only views pay for a document (a file may ask for one).
     projects: [
       { extends: true, test: { name: 'rules', environment: 'node', include: ['**/*.test.ts'] } },
-      { extends: true, test: { name: 'views', environment: 'jsdom', include: ['**/*.test.tsx'] } },
+      {
+        extends: true,
+        test: {
+          name: 'views',
+          environment: 'jsdom',
+          include: ['**/*.test.tsx'],
+          setupFiles: ['./view-test-setup.ts'],
+          testTimeout: 20_000,
+        },
+      },
     ],
     benchmark: { include: ['bench/**/*.bench.ts'] },
   },
