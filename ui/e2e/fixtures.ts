@@ -92,8 +92,11 @@ export async function signOutFromConsole(page: Page): Promise<void> {
 }
 
 /** The serious and critical axe violations on the page, one line each. */
-export async function blockingViolations(page: Page): Promise<string[]> {
-  const results = await new AxeBuilder({ page }).analyze();
+/** Scans the whole page, or only what `scope` selects (an overlay over a page scanned on its own). */
+export async function blockingViolations(page: Page, scope?: string): Promise<string[]> {
+  const builder = new AxeBuilder({ page });
+  if (scope) builder.include(scope);
+  const results = await builder.analyze();
   return results.violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);

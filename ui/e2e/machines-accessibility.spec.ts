@@ -4,9 +4,14 @@ import { fleet, hub } from './hub-control';
 import { signInAt } from './shell-helpers';
 
 // The Virtual Machines page, its drawer (each tab) and its dialogs (each step) in both palettes:
-// no serious or critical axe violation, and screenshots for people to look at.
+// no serious or critical axe violation, and screenshots for people to look at. The page itself is
+// scanned whole; an open drawer or dialog is scanned on its own, so the 50-row table behind it is
+// not checked again for every overlay.
 
-const drawer = (page: Page) => page.locator('.vt-drawer[role="dialog"]');
+const DRAWER = '.vt-drawer[role="dialog"]';
+const DIALOG = '[role="dialog"][aria-modal="true"]';
+
+const drawer = (page: Page) => page.locator(DRAWER);
 const registration = (page: Page) => page.getByRole('dialog', { name: 'Add Virtual Machine' });
 
 async function machinesPage(page: Page): Promise<string> {
@@ -52,7 +57,7 @@ async function registrationStep(page: Page, step: 1 | 2 | 3): Promise<void> {
   await expect(d.getByText('REVIEW & CONFIRM')).toBeVisible();
 }
 
-const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
+const states: Array<{ name: string; scope?: string; reach(page: Page): Promise<void> }> = [
   { name: 'machines', reach: async (page) => void (await machinesPage(page)) },
   {
     name: 'machines-offline-filter',
@@ -65,6 +70,7 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
   },
   {
     name: 'machines-drawer-overview',
+    scope: DRAWER,
     async reach(page) {
       await openDrawer(page);
       await drawer(page).getByRole('button', { name: 'Generate enrollment token' }).click();
@@ -74,6 +80,7 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
   },
   {
     name: 'machines-drawer-password-edit',
+    scope: DRAWER,
     async reach(page) {
       await openDrawer(page);
       await drawer(page).getByRole('button', { name: 'Change' }).click();
@@ -82,9 +89,11 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
       await expect(drawer(page).getByText('Are you sure?')).toBeVisible();
     },
   },
-  { name: 'machines-drawer-metrics', reach: (page) => openDrawer(page, 'Metrics') },
+  { name: 'machines-drawer-metrics',
+    scope: DRAWER, reach: (page) => openDrawer(page, 'Metrics') },
   {
     name: 'machines-drawer-activity',
+    scope: DRAWER,
     async reach(page) {
       await openDrawer(page, 'Activity');
       await expect(drawer(page).locator('.vt-activity__row').first()).toBeVisible();
@@ -92,6 +101,7 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
   },
   {
     name: 'machines-drawer-certificates',
+    scope: DRAWER,
     async reach(page) {
       await openDrawer(page, 'Certificates');
       await drawer(page).getByRole('button', { name: 'Issue New' }).click();
@@ -100,6 +110,7 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
   },
   {
     name: 'machines-delete-dialog',
+    scope: DIALOG,
     async reach(page) {
       await machinesPage(page);
       await page.getByRole('button', { name: /^Delete / }).first().click();
@@ -107,11 +118,15 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
       await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeVisible();
     },
   },
-  { name: 'registration-employee', reach: (page) => registrationStep(page, 1) },
-  { name: 'registration-machine', reach: (page) => registrationStep(page, 2) },
-  { name: 'registration-review', reach: (page) => registrationStep(page, 3) },
+  { name: 'registration-employee',
+    scope: DIALOG, reach: (page) => registrationStep(page, 1) },
+  { name: 'registration-machine',
+    scope: DIALOG, reach: (page) => registrationStep(page, 2) },
+  { name: 'registration-review',
+    scope: DIALOG, reach: (page) => registrationStep(page, 3) },
   {
     name: 'registration-done',
+    scope: DIALOG,
     async reach(page) {
       await registrationStep(page, 3);
       await registration(page).getByRole('button', { name: 'Add VM' }).click();
@@ -129,7 +144,7 @@ for (const scheme of ['light', 'dark'] as const) {
         test.slow();
         await state.reach(page);
         await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
-        expect(await blockingViolations(page)).toEqual([]);
+        expect(await blockingViolations(page, state.scope)).toEqual([]);
         await page.screenshot({ path: screenshotPath(`${state.name}-${scheme}.png`) });
       });
     }
