@@ -211,6 +211,7 @@ describe('signing in and out', () => {
   });
 });
 
+// The archiver starts and stops in an effect, which runs just after the frame it belongs to shows.
 describe('the media archiver inside the desktop host', () => {
   const archiverFake = () => ({ start: vi.fn(async () => undefined), stop: vi.fn() });
 
@@ -219,11 +220,11 @@ describe('the media archiver inside the desktop host', () => {
     const fake = fakeConsole({ hadSession: true, archiver });
     render(<ConsoleApp services={fake.services} />);
     await signedIn();
-    expect(archiver.start).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(archiver.start).toHaveBeenCalledTimes(1));
     expect(archiver.stop).not.toHaveBeenCalled();
     await chooseSignOut(userEvent.setup());
     expect(await screen.findByRole('heading', { name: 'Welcome back' })).toBeInTheDocument();
-    expect(archiver.stop).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(archiver.stop).toHaveBeenCalledTimes(1));
     expect(archiver.start).toHaveBeenCalledTimes(1);
   });
 
@@ -237,7 +238,7 @@ describe('the media archiver inside the desktop host', () => {
     await user.type(screen.getByLabelText('Password'), 'pw');
     await user.click(screen.getByRole('button', { name: 'Sign In' }));
     await signedIn();
-    expect(archiver.start).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(archiver.start).toHaveBeenCalledTimes(1));
   });
 
   it('stops when the session expires', async () => {
@@ -246,6 +247,6 @@ describe('the media archiver inside the desktop host', () => {
     render(<ConsoleApp services={fake.services} />);
     await signedIn();
     await fake.runUnauthorisedHandler();
-    expect(archiver.stop).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(archiver.stop).toHaveBeenCalledTimes(1));
   });
 });
