@@ -141,6 +141,8 @@ test.describe('live status from the hub', () => {
   });
 
   test('the banner and a notice pass an accessibility scan', async ({ page }) => {
+    // Ten seconds of a dropped hub and then the notice's own nine run past the default limit.
+    test.slow();
     const machines = await fleet();
     await signedInAndConnected(page);
     // The notice first: once the hub is dropped nothing more is delivered.
