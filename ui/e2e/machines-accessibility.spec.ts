@@ -5,7 +5,7 @@ import { signInAt } from './shell-helpers';
 
 // The Virtual Machines page, its drawer (each tab) and its dialogs (each step) in both palettes:
 // no serious or critical axe violation, and screenshots for people to look at. The page itself is
-// scanned whole; an open drawer or dialog is scanned on its own, so the 50-row table behind it is
+// scanned whole; an open drawer or dialog is scanned on its own, so the table behind it is
 // not checked again for every overlay.
 
 const DRAWER = '.vt-drawer[role="dialog"]';

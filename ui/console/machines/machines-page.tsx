@@ -27,7 +27,8 @@ import { defaultMachineServices, type MachineServices } from './machine-services
 import { UsageBar } from './usage-bar';
 import './machines.css';
 
-export const PAGE_SIZE = 50;
+// About two screens of rows: each keystroke in the search redraws at most this many.
+export const PAGE_SIZE = 25;
 export const CLOSE_AFTER_REGISTRATION_MS = 2_000;
 export const DELETE_TABLE_FALLBACK = 'Delete failed.';
 export const DELETE_EXPLANATION =
