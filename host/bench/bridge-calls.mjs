@@ -1,3 +1,8 @@
+// Times bridge calls alone inside the real app, without the service: a command without a
+// body, and archive writes of growing sizes to one path and to new nested paths. Prints
+// milliseconds per call; checks nothing. Writes under /tmp/probe/folder.
+//   VARNELTEAM_BIN=build/bin/varnelteam VT_WM_CLOSE=build/host/tests/gui/vt_wm_close \
+//     xvfb-run -a dbus-run-session -- node host/bench/bridge-calls.mjs
 import fs from 'node:fs';
 import path from 'node:path';
 import { HostApp } from '../tests/gui/lib/e2e.mjs';
