@@ -1,7 +1,6 @@
-import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
-import { consoleFrame, expect, test } from './fixtures';
+import { blockingViolations, consoleFrame, expect, test } from './fixtures';
 import { hub } from './hub-control';
 import { signInAt } from './shell-helpers';
 
@@ -9,13 +8,6 @@ import { signInAt } from './shell-helpers';
 // violation, and screenshots for people to look at (ui/test-results/screenshots).
 const screenshotPath = (name: string) =>
   fileURLToPath(new URL(`../test-results/screenshots/${name}`, import.meta.url));
-
-async function blockingViolations(page: Page): Promise<string[]> {
-  const results = await new AxeBuilder({ page }).analyze();
-  return results.violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
 
 async function dashboard(page: Page): Promise<void> {
   await hub.simulation(false);

@@ -1,9 +1,8 @@
-import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
 import { formatBytes } from '../core/format/bytes';
 import { formatCount } from '../core/format/numbers';
-import { expect, test } from './fixtures';
+import { blockingViolations, expect, test } from './fixtures';
 import { signInAt } from './shell-helpers';
 import { standIn } from './stand-in';
 
@@ -30,13 +29,6 @@ function statusAnswer(page: Page): Promise<ServiceStatus> {
   return page
     .waitForResponse((r) => new URL(r.url()).pathname === STATUS_PATH && r.ok())
     .then((r) => r.json() as Promise<ServiceStatus>);
-}
-
-async function blockingViolations(page: Page): Promise<string[]> {
-  const results = await new AxeBuilder({ page }).include('.vt-save-panel').analyze();
-  return results.violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
 /** An instant some hours ago, in the service's form. */
@@ -131,7 +123,7 @@ for (const scheme of ['light', 'dark'] as const) {
         await signInAt(page, '/screenshots');
         await expect(panelOf(page)).toContainText('Waiting to be saved');
         await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
-        expect(await blockingViolations(page)).toEqual([]);
+        expect(await blockingViolations(page, '.vt-save-panel')).toEqual([]);
         await page.screenshot({ path: screenshotPath(`${view.name}-${scheme}.png`) });
       });
     }

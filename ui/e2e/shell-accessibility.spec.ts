@@ -1,20 +1,12 @@
-import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
-import { consoleFrame, expect, test } from './fixtures';
+import { blockingViolations, consoleFrame, expect, test } from './fixtures';
 import { signInAt } from './shell-helpers';
 
 // The frame in both palettes with its panel, menu and drawer open: no serious or critical axe
 // violation, and screenshots for people to look at (ui/test-results/screenshots).
 const screenshotPath = (name: string) =>
   fileURLToPath(new URL(`../test-results/screenshots/${name}`, import.meta.url));
-
-async function blockingViolations(page: Page): Promise<string[]> {
-  const results = await new AxeBuilder({ page }).analyze();
-  return results.violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
 
 interface State {
   name: string;
