@@ -266,6 +266,150 @@ describe('refresh after 401', () => {
   });
 });
 
+describe('a 401 that arrives after a refresh', () => {
+  // The slow request goes out with the token it was given and answers 401 only
+  // after something else has changed the token.
+  it.each([
+    [
+      'another request refreshed the token in the meantime',
+      async (client: ReturnType<typeof createApiClient>) => {
+        expect((await client.request('/api/fast')).status).toBe(200);
+      },
+    ],
+    [
+      'a sign-in set a token in the meantime',
+      async (client: ReturnType<typeof createApiClient>) => {
+        client.setAccessToken('fresh');
+      },
+    ],
+  ])('retries once with the current token and starts no refresh when %s', async (_name, meanwhile) => {
+    const slow = deferred<Response>();
+    const { fetch, calls } = recordingFetch((call) => {
+      if (isRefresh(call)) return json(200, { accessToken: 'fresh' });
+      const fresh = call.headers.get('Authorization') === 'Bearer fresh';
+      if (call.url.endsWith('/api/slow') && !fresh) return slow.promise;
+      return fresh ? json(200, { url: call.url }) : json(401, {});
+    });
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    const handler = vi.fn();
+    client.setUnauthorizedHandler(handler);
+    const pending = client.request('/api/slow');
+    await vi.waitFor(() => expect(calls).toHaveLength(1));
+    await meanwhile(client);
+    const refreshesBefore = calls.filter(isRefresh).length;
+    slow.resolve(json(401, {}));
+    const response = await pending;
+    expect(response.status).toBe(200);
+    expect(await response.json()).toEqual({ url: `${ORIGIN}/api/slow` });
+    expect(calls.filter(isRefresh)).toHaveLength(refreshesBefore);
+    expect(calls.filter((c) => c.url.endsWith('/api/slow')).map((c) => c.headers.get('Authorization'))).toEqual([
+      calls[0]?.headers.get('Authorization') ?? null,
+      'Bearer fresh',
+    ]);
+    expect(handler).not.toHaveBeenCalled();
+  });
+
+  it('a retry with the newer token that again gets 401 is returned without a refresh', async () => {
+    const slow = deferred<Response>();
+    const { fetch, calls } = recordingFetch((call) => {
+      if (isRefresh(call)) return json(200, { accessToken: 'other' });
+      if (call.headers.get('Authorization') === 'Bearer old') return slow.promise;
+      return json(401, { second: true });
+    });
+    const client = createApiClient({ origin: ORIGIN, fetch });
+    client.setAccessToken('old');
+    const pending = client.request('/api/x');
+    await vi.waitFor(() => expect(calls).toHaveLength(1));
+    client.setAccessToken('newer');
+    slow.resolve(json(401, {}));
+    const response = await pending;
+    expect(response.status).toBe(401);
+    expect(await response.json()).toEqual({ second: true });
+    expect(calls.filter(isRefresh)).toHaveLength(0);
+    expect(calls).toHaveLength(2);
+  });
+});
+
+/**
+ * Named locks shared by the windows of one application: a request waits until
+ * every earlier holder of the same name has finished, like the Web Locks API.
+ */
+function sharedLocks(): LockManagerLike {
+  const tails = new Map<string, Promise<unknown>>();
+  return {
+    request(name, callback) {
+      const before = tails.get(name) ?? Promise.resolve();
+      const run = before.then(() => callback());
+      tails.set(
+        name,
+        run.catch(() => undefined),
+      );
+      return run;
+    },
+  };
+}
+
+/**
+ * The service's refresh endpoint with a rotating refresh cookie in one jar
+ * that both windows send from: each refresh spends the cookie it was sent with
+ * and sets a new one; a spent cookie is refused.
+ */
+function rotatingRefreshService() {
+  const jar = { cookie: 'r1' };
+  let valid = 'r1';
+  let issued = 1;
+  let inFlight = 0;
+  const seen = { refreshes: 0, refused: 0, mostAtOnce: 0 };
+  const windowFetch = (window: string) =>
+    recordingFetch(async (call) => {
+      if (isRefresh(call)) {
+        const presented = jar.cookie;
+        seen.refreshes++;
+        inFlight++;
+        seen.mostAtOnce = Math.max(seen.mostAtOnce, inFlight);
+        // The service takes a moment, long enough for a second window to overlap.
+        await new Promise((r) => setTimeout(r, 5));
+        inFlight--;
+        if (presented !== valid) {
+          seen.refused++;
+          return json(401, {});
+        }
+        issued++;
+        valid = `r${issued}`;
+        jar.cookie = valid;
+        return json(200, { accessToken: `${window}-t${issued}` });
+      }
+      const bearer = call.headers.get('Authorization') ?? '';
+      return bearer.startsWith(`Bearer ${window}-t`) ? json(200, {}) : json(401, {});
+    });
+  return { windowFetch, seen };
+}
+
+describe('refresh across windows', () => {
+  it('two windows refresh one after the other under the shared lock, each with the cookie the other left', async () => {
+    const service = rotatingRefreshService();
+    const locks = sharedLocks();
+    const windows = ['console', 'live'].map((name) => {
+      const { fetch, calls } = service.windowFetch(name);
+      const client = createApiClient({ origin: ORIGIN, fetch, locks: () => locks });
+      client.setAccessToken('expired');
+      const handler = vi.fn();
+      client.setUnauthorizedHandler(handler);
+      return { client, calls, handler };
+    });
+    const responses = await Promise.all(
+      windows.flatMap(({ client }) => [1, 2, 3].map((i) => client.request(`/api/item/${i}`))),
+    );
+    expect(responses.map((r) => r.status)).toEqual(Array(6).fill(200));
+    // One refresh per window, never two at the service at once, none refused.
+    for (const window of windows) {
+      expect(window.calls.filter(isRefresh)).toHaveLength(1);
+      expect(window.handler).not.toHaveBeenCalled();
+    }
+    expect(service.seen).toEqual({ refreshes: 2, refused: 0, mostAtOnce: 1 });
+  });
+});
+
 describe('token observers', () => {
   it('are told of each change and not after unsubscribing', () => {
     const client = createApiClient({ origin: ORIGIN, fetch: () => Promise.reject(new Error('unused')) });

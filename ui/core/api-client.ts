@@ -125,8 +125,12 @@ export function createApiClient(deps: ApiClientDeps): ApiClient {
   };
 
   const request = async (path: string, options: RequestInit = {}, allowRefresh = true): Promise<Response> => {
+    const sentWith = accessToken;
     const response = await send(path, options);
     if (response.status !== 401 || !allowRefresh || path === REFRESH_PATH) return response;
+    // A refresh (or a sign-in) finished while this request was out: its token
+    // is the answer, and another refresh would only spend the cookie again.
+    if (accessToken !== null && accessToken !== sentWith) return send(path, options);
     if (await refreshAccessToken()) return send(path, options);
     // The token is already cleared, so requests made by the handler go out without one.
     unauthorizedHandler?.();
