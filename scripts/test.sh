@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 # The end-to-end tests start the stand-in where the UI build expects the service.
 export VT_E2E_ORIGIN=${API_ORIGIN:-http://127.0.0.1:5080}
+# Tests that need what only a full run provides (root for a real full disk) fail here
+# instead of skipping.
+export VT_REQUIRE_ALL=1
 
 passed=0
 failed=()

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <memory>
 #include <utility>
 
@@ -38,8 +39,7 @@ public:
     if (m_fd >= 0) ::close(m_fd);
     m_fd = fd;
   }
-  // close() reports late write errors on some file systems; the caller must see them.
-  int close() { return ::close(std::exchange(m_fd, -1)); }
+  [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
 
 private:
   int m_fd;
@@ -62,19 +62,80 @@ Result<Fd> open_subdirectory(int dir, const std::string& name) {
   return fd;
 }
 
-Result<void> write_all(int fd, std::string_view body) {
+// The error number of the write that failed.
+std::expected<void, int> write_all(FileOperations& files, int fd, std::string_view body) {
   std::size_t done = 0;
   while (done < body.size()) {
-    const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
+    const ssize_t n = files.write(fd, body.data() + done, body.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(system_text(errno));
-    if (n == 0) return std::unexpected(system_text(EIO));
+    if (n < 0) return std::unexpected(errno);
+    if (n == 0) return std::unexpected(EIO);
     done += static_cast<std::size_t>(n);
   }
   return {};
 }
 
+class SystemFileOperations final : public FileOperations {
+public:
+  ssize_t write(int fd, const char* data, std::size_t size) override { return ::write(fd, data, size); }
+  int fsync(int fd) override { return ::fsync(fd); }
+  int close(int fd) override { return ::close(fd); }
+  int renameat(int from_dir, const char* from, int to_dir, const char* to) override {
+    return ::renameat(from_dir, from, to_dir, to);
+  }
+};
+
+// Creates "<name>.part" afresh, so it has exactly the access asked for: a part file left
+// by a crash (perhaps with a wider mode) is removed first, a link there is refused.
+Result<Fd> create_part(int dir, const std::string& part, const std::string& name, FileAccess access) {
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  for (int attempt = 0;; ++attempt) {
+    Fd file(::openat(dir, part.c_str(), flags, static_cast<mode_t>(access)));
+    if (file) return file;
+    const int error = errno;
+    if (is_symlink_at(dir, part)) return std::unexpected(Error{std::string(k_unsafe_segment) + name});
+    if (error != EEXIST || attempt > 0 || ::unlinkat(dir, part.c_str(), 0) != 0)
+      return std::unexpected(system_text(error));
+  }
+}
+
+Result<void> replace_file_at(int dir, const std::string& name, std::string_view body, FileAccess access,
+                             FileOperations& files) {
+  const std::string part = name + ".part";
+  auto created = create_part(dir, part, name, access);
+  if (!created) return std::unexpected(created.error());
+  Fd file = std::move(*created);
+  // Until the rename the final name is untouched; whatever fails, the part goes.
+  const auto abandon = [&](int error) -> Result<void> {
+    file.reset();
+    ::unlinkat(dir, part.c_str(), 0);
+    return std::unexpected(system_text(error));
+  };
+  if (auto written = write_all(files, file.get(), body); !written) return abandon(written.error());
+  if (files.fsync(file.get()) != 0) return abandon(errno);
+  // close() reports late write errors on some file systems; the caller must see them.
+  if (files.close(file.release()) != 0) return abandon(errno);
+  // rename() replaces a link at the target name itself; it never writes through it.
+  if (files.renameat(dir, part.c_str(), dir, name.c_str()) != 0) return abandon(errno);
+  // The rename is durable only once the directory entry is on disk.
+  if (files.fsync(dir) != 0) return std::unexpected(system_text(errno));
+  return {};
+}
+
 }  // namespace
+
+FileOperations& system_file_operations() {
+  static SystemFileOperations operations;
+  return operations;
+}
+
+Result<void> replace_file(const std::filesystem::path& folder, const std::string& name, std::string_view body,
+                          FileAccess access, FileOperations& files) {
+  if (auto error = check_segment(name)) return std::unexpected(std::move(*error));
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return std::unexpected(system_text(errno));
+  return replace_file_at(dir.get(), name, body, access, files);
+}
 
 std::string to_hex(const unsigned char* bytes, std::size_t size) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -110,7 +171,7 @@ Result<WriteResult> hash_file(int fd) {
 }
 
 Result<WriteResult> durable_write(const std::filesystem::path& folder, const std::vector<std::string>& segments,
-                                  std::string_view body) {
+                                  std::string_view body, FileOperations& files) {
   if (segments.empty()) return std::unexpected(Error{std::string(k_unsafe_segment)});
   for (const auto& segment : segments)
     if (auto error = check_segment(segment)) return std::unexpected(std::move(*error));
@@ -129,26 +190,8 @@ Result<WriteResult> durable_write(const std::filesystem::path& folder, const std
   }
 
   const std::string& name = segments.back();
-  const std::string part = name + ".part";
-  {
-    Fd file(::openat(dir.get(), part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!file) {
-      const int error = errno;
-      if (is_symlink_at(dir.get(), part)) return std::unexpected(Error{std::string(k_unsafe_segment) + name});
-      return std::unexpected(system_text(error));
-    }
-    if (auto written = write_all(file.get(), body); !written) return std::unexpected(written.error());
-    if (::fsync(file.get()) != 0) return std::unexpected(system_text(errno));
-    if (file.close() != 0) return std::unexpected(system_text(errno));
-  }
-  // rename() replaces a link at the target name itself; it never writes through it.
-  if (::renameat(dir.get(), part.c_str(), dir.get(), name.c_str()) != 0) {
-    const int error = errno;
-    ::unlinkat(dir.get(), part.c_str(), 0);
-    return std::unexpected(system_text(error));
-  }
-  // The rename is durable only once the directory entry is on disk.
-  if (::fsync(dir.get()) != 0) return std::unexpected(system_text(errno));
+  if (auto replaced = replace_file_at(dir.get(), name, body, FileAccess::readable_by_all, files); !replaced)
+    return std::unexpected(replaced.error());
 
   Fd back(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!back) return std::unexpected(system_text(errno));
