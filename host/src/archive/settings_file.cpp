@@ -1,7 +1,6 @@
 #include "archive/settings_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -47,7 +46,11 @@ Result<std::filesystem::path> resolve_settings_path(platform::Environment& envir
   if (!base) return std::unexpected(base.error());
   const std::filesystem::path folder = *base / std::string(k_app_id);
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(*base, ec);
+  // What the host keeps for the user is private from creation.
+  if (!ec && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ec.assign(errno, std::generic_category());
+  if (!ec && !std::filesystem::is_directory(folder, ec) && !ec)
+    ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) return std::unexpected(Error{"cannot create the settings folder: " + ec.message()});
   return folder / std::string(k_file_name);
 }
@@ -63,24 +66,15 @@ Result<StoredSettings> load_settings(platform::Environment& environment) {
   return parse_settings(text.str());
 }
 
-Result<void> save_settings(platform::Environment& environment, const StoredSettings& settings) {
+Result<void> save_settings(platform::Environment& environment, const StoredSettings& settings,
+                           FileOperations& files) {
   auto path = resolve_settings_path(environment);
   if (!path) return std::unexpected(path.error());
-  const std::string content = serialize_settings(settings);
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(Error{"cannot save the settings file: " + system_text(errno)});
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      return std::unexpected(Error{"cannot save the settings file: " + system_text(error)});
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return std::unexpected(Error{"cannot save the settings file: " + system_text(errno)});
+  // A crash or a full disk mid-save must leave the previous file whole, or the archive
+  // folder is forgotten.
+  auto saved = replace_file(path->parent_path(), path->filename().string(), serialize_settings(settings),
+                            FileAccess::owner_only, files);
+  if (!saved) return std::unexpected(Error{"cannot save the settings file: " + saved.error()});
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "archive/durable_write.hpp"
 #include "platform/platform.hpp"
 
 namespace varnel {
@@ -25,6 +26,7 @@ Result<StoredSettings> parse_settings(std::string_view text);
 Result<std::filesystem::path> resolve_settings_path(platform::Environment& environment);
 
 Result<StoredSettings> load_settings(platform::Environment& environment);
-Result<void> save_settings(platform::Environment& environment, const StoredSettings& settings);
+Result<void> save_settings(platform::Environment& environment, const StoredSettings& settings,
+                           FileOperations& files = system_file_operations());
 
 }  // namespace varnel
