@@ -10,6 +10,7 @@ function setUp() {
   const client = {
     origin: 'http://svc',
     getAccessToken: () => 'tok',
+    refreshAccessToken: async () => true,
     request: vi.fn(async (path: string) => {
       summaryCalls.push(path);
       return new Response('[]', { status: 200 });

@@ -24,7 +24,7 @@ export interface ConsoleHubFleet extends FleetStatusTarget {
 }
 
 export interface ConsoleHubDeps {
-  client: Pick<ApiClient, 'origin' | 'request' | 'getAccessToken'>;
+  client: Pick<ApiClient, 'origin' | 'request' | 'getAccessToken' | 'refreshAccessToken'>;
   fleet: ConsoleHubFleet;
   /** Defaults to the SignalR client with the hub's settings. */
   connectionFactory?: HubConnectionFactory;
@@ -47,7 +47,7 @@ export function createConsoleHub(deps: ConsoleHubDeps): ConsoleHub {
   const now = deps.now ?? (() => new Date());
   const factory =
     deps.connectionFactory ??
-    signalRConnectionFactory({ origin: deps.client.origin, accessToken: () => deps.client.getAccessToken() });
+    signalRConnectionFactory({ origin: deps.client.origin, client: deps.client, now: () => now().getTime() });
   const breaks = createBreakNotifier({ loadSummary: (signal) => loadBreakSummary(deps.client, now(), signal) });
   const statusBatch = createStatusBatcher(fleetStatusSink(deps.fleet), deps.scheduleFlush);
   const reloadMachines = () => {

@@ -45,7 +45,18 @@ vi.mock('@microsoft/signalr', () => {
       return { built: true };
     }
   }
-  return { HubConnectionBuilder, JsonHubProtocol, LogLevel: { None: 6 } };
+  abstract class HttpClient {
+    abstract send(request: unknown): Promise<unknown>;
+    getCookieString(): string {
+      return '';
+    }
+  }
+  class DefaultHttpClient extends HttpClient {
+    send(): Promise<unknown> {
+      return Promise.reject(new Error('no network in this test'));
+    }
+  }
+  return { HubConnectionBuilder, JsonHubProtocol, HttpClient, DefaultHttpClient, NullLogger: { instance: {} }, LogLevel: { None: 6 } };
 });
 
 import { hubUrl, signalRConnectionFactory } from './hub-connection';
@@ -54,6 +65,11 @@ afterEach(() => {
   recorded.calls.length = 0;
   recorded.options = null;
 });
+
+/** Tokens without an expiry claim, which the hub never refreshes on its own. */
+function clientWith(token: () => string | null) {
+  return { getAccessToken: token, refreshAccessToken: () => Promise.resolve(false) };
+}
 
 function call(name: string): unknown[] | undefined {
   return recorded.calls.find(([method]) => method === name)?.[1];
@@ -68,7 +84,7 @@ describe('hub connection settings', () => {
   });
 
   it('builds the connection with the fixed schedule, timeouts, JSON protocol and no logging', async () => {
-    const connection = await signalRConnectionFactory({ origin: 'https://service.example', accessToken: () => 't' })();
+    const connection = await signalRConnectionFactory({ origin: 'https://service.example', client: clientWith(() => 't') })();
     expect(connection).toEqual({ built: true });
     expect(call('withUrl')).toEqual(['https://service.example/hubs/monitor']);
     expect(call('withAutomaticReconnect')).toEqual([[0, 2000, 10000, 30000]]);
@@ -85,7 +101,7 @@ describe('hub connection settings', () => {
 
   it('asks for the current access token at every connection, empty when there is none', async () => {
     let token: string | null = 'first';
-    await signalRConnectionFactory({ origin: 'https://service.example', accessToken: () => token })();
+    await signalRConnectionFactory({ origin: 'https://service.example', client: clientWith(() => token) })();
     const provide = recorded.options?.accessTokenFactory;
     expect(provide).toBeTypeOf('function');
     expect(await provide?.()).toBe('first');

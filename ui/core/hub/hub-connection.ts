@@ -2,6 +2,9 @@
 // to "/hubs/monitor" is built with. The SignalR client is imported on first
 // use, so faces that never connect never load it.
 
+import type { HttpClient, HttpRequest, HttpResponse } from '@microsoft/signalr';
+import { createHubTokenSource, type HubTokenClient, type HubTokenSource } from './hub-token-source';
+
 /** The part of a SignalR hub connection the console relies on. */
 export interface HubConnectionPort {
   on(event: string, handler: (...args: unknown[]) => void): void;
@@ -24,21 +27,68 @@ export const KEEP_ALIVE_INTERVAL_MS = 15_000;
 export interface HubSettings {
   /** The API origin, without a trailing slash. */
   origin: string;
-  /** The administrator's current access token, or null; asked at every (re)connection. */
-  accessToken: () => string | null;
+  /** The API client: its access token, asked at every negotiation, and its one refresh in flight. */
+  client: HubTokenClient;
+  now?: () => number;
+  /** The HTTP client under the token handling; the library's own unless a test gives one. */
+  httpClient?: HttpClient;
 }
 
 export function hubUrl(origin: string): string {
   return origin.replace(/\/+$/, '') + HUB_PATH;
 }
 
+function isNegotiation(request: HttpRequest): boolean {
+  try {
+    return new URL(request.url ?? '', 'http://origin.invalid').pathname.endsWith('/negotiate');
+  } catch {
+    return false;
+  }
+}
+
+function isRefusal(error: unknown): boolean {
+  return typeof error === 'object' && error !== null && (error as { statusCode?: unknown }).statusCode === 401;
+}
+
+/**
+ * Sends one hub request. A negotiation refused with 401 (a token revoked, or
+ * expired by the service's clock) is sent once more with a renewed token, so
+ * the reconnection attempt is not spent on a token known to be refused.
+ */
+export async function sendRenewingRefusedNegotiation(
+  send: (request: HttpRequest) => Promise<HttpResponse>,
+  request: HttpRequest,
+  tokens: HubTokenSource,
+): Promise<HttpResponse> {
+  try {
+    return await send(request);
+  } catch (error) {
+    if (!isNegotiation(request) || !isRefusal(error)) throw error;
+    const sent = (request.headers?.['Authorization'] ?? '').replace(/^Bearer /, '');
+    const renewed = await tokens.renewAfterRefusal(sent);
+    if (renewed === null) throw error;
+    return send({ ...request, headers: { ...request.headers, Authorization: `Bearer ${renewed}` } });
+  }
+}
+
 /** The real factory: negotiated transport, JSON protocol, fixed reconnect schedule, no logging. */
 export function signalRConnectionFactory(settings: HubSettings): HubConnectionFactory {
+  const tokens = createHubTokenSource(settings.client, settings.now);
   return async () => {
     const signalR = await import('@microsoft/signalr');
+    const inner = settings.httpClient ?? new signalR.DefaultHttpClient(signalR.NullLogger.instance);
+    class RenewingHttpClient extends signalR.HttpClient {
+      override send(request: HttpRequest): Promise<HttpResponse> {
+        return sendRenewingRefusedNegotiation((r) => inner.send(r), request, tokens);
+      }
+      override getCookieString(url: string): string {
+        return inner.getCookieString(url);
+      }
+    }
     return new signalR.HubConnectionBuilder()
       .withUrl(hubUrl(settings.origin), {
-        accessTokenFactory: () => settings.accessToken() ?? '',
+        accessTokenFactory: () => tokens.token(),
+        httpClient: new RenewingHttpClient(),
         withCredentials: true,
         skipNegotiation: false,
       })
