@@ -148,7 +148,16 @@ describe('uninstall password', () => {
     ['spaces only', '        ', false],
     ['empty', '', false],
     ['inner spaces count', 'ab  cd', true],
-  ])('%s: Save offered = %s', (_name, text, offered) => {
+    // Characters are code points, as the service counts them, not UTF-16 units.
+    ['six Cyrillic letters', 'пароль', true],
+    ['five Cyrillic letters', 'парол', false],
+    ['six CJK characters', '密码很安全吗', true],
+    ['five CJK characters', '密码很安全', false],
+    ['three emoji, six UTF-16 units', '🔑🔑🔑', false],
+    ['six emoji', '🔑🔐🔒🔓🔏🧩', true],
+    ['three letters each with a combining mark, six code points', 'e\u0301e\u0301e\u0301', true],
+    ['five precomposed accented letters', 'ééééé', false],
+  ])('%s (%j): Save offered = %s', (_name, text, offered) => {
     expect(canSavePassword(text)).toBe(offered);
   });
 
@@ -156,6 +165,7 @@ describe('uninstall password', () => {
     ['abc', '•••'],
     ['abcdefghijkl', '••••••••••••'],
     ['a much longer secret than twelve', '••••••••••••'],
+    ['🔑🔑🔑', '•••'],
   ])('%j is shown as one bullet per character up to twelve', (password, mask) => {
     expect(maskedPassword(password)).toBe(mask);
   });

@@ -1,6 +1,7 @@
 // The rules of the machines table and the details drawer that decide what is
 // shown: the status filter and search, the headings, certificate badges and
 // the uninstall-password edit.
+import { characterCount } from '../../core/format/character-count';
 import { formatCount } from '../../core/format/numbers';
 import { parseInstant } from '../../core/local-date-time';
 import { statusLabel, type ConsoleStatus, type Workstation } from '../workstations/workstation';
@@ -108,12 +109,12 @@ const MASK_LIMIT = 12;
 
 /** Save is offered when the trimmed text is long enough. */
 export function canSavePassword(edit: string): boolean {
-  return edit.trim().length >= PASSWORD_MIN_LENGTH;
+  return characterCount(edit.trim()) >= PASSWORD_MIN_LENGTH;
 }
 
 /** One bullet per character, twelve at most, so the length stays vague. */
 export function maskedPassword(password: string): string {
-  return '•'.repeat(Math.min([...password].length, MASK_LIMIT));
+  return '•'.repeat(Math.min(characterCount(password), MASK_LIMIT));
 }
 
 export type DrawerTab = 'overview' | 'metrics' | 'activity' | 'certificates';
