@@ -1,5 +1,6 @@
 // The bell in the top bar and the panel it opens.
 import { useCallback, useId, useMemo, useRef, useState } from 'react';
+import { RunningText } from '../../core/views/name';
 import { BellIcon } from './icons';
 import { bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
 import { useOutsidePress } from './use-outside-press';
@@ -40,7 +41,9 @@ export function PanelContent({ body }: { body: PanelBody }) {
               <span className="vt-note__mark" aria-hidden="true" />
               <div className="vt-note__words">
                 <strong className="vt-note__title">{item.title}</strong>
-                <span className="vt-note__body">{item.body}</span>
+                <span className="vt-note__body">
+                  <RunningText text={item.body} />
+                </span>
               </div>
             </li>
           ))}

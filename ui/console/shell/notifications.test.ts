@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { plainText } from '../../core/format/names-in-text';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
 import {
   bellTooltip,
@@ -50,9 +51,12 @@ function inputs(patch: Partial<NotificationInputs> = {}): NotificationInputs {
   };
 }
 
+/** Items with their bodies as read; the panel's view test shows how the names are isolated. */
+const shown = (items: NotificationItem[]) => items.map((item) => ({ ...item, body: plainText(item.body) }));
+
 const only = (items: NotificationItem[]) => {
   expect(items).toHaveLength(1);
-  return items[0] as NotificationItem;
+  return shown(items)[0] as Omit<NotificationItem, 'body'> & { body: string };
 };
 
 describe('name lists', () => {
@@ -64,7 +68,11 @@ describe('name lists', () => {
     [['A', 'B', 'C', 'D'], 'A, B, C and 1 more'],
     [['A', 'B', 'C', 'D', 'E', 'F'], 'A, B, C and 3 more'],
   ])('%j reads %j', (names, text) => {
-    expect(nameList(names)).toBe(text);
+    expect(plainText(nameList(names))).toBe(text);
+  });
+
+  it('keeps each name a piece of its own, apart from the words that join them', () => {
+    expect(nameList(['A', 'B', 'C', 'D'])).toEqual([{ name: 'A' }, ', ', { name: 'B' }, ', ', { name: 'C' }, ' and 1 more']);
   });
 });
 
@@ -127,7 +135,7 @@ describe('machine items', () => {
         ],
       }),
     );
-    expect(items).toEqual([
+    expect(shown(items)).toEqual([
       { kind: 'captureFailed', severity: 'error', title: 'Screen capture failed on 2 machines', body: 'PC-1, PC-2 — Desktop locked' },
       { kind: 'vmError', severity: 'error', title: '1 machine is reporting an error', body: 'PC-3' },
     ]);
@@ -174,7 +182,7 @@ describe('break and link items', () => {
         ]),
       }),
     );
-    expect(items).toEqual([
+    expect(shown(items)).toEqual([
       { kind: 'breakOverstay', severity: 'warning', title: '1 employee is over their break', body: 'Ann' },
       { kind: 'breakActive', severity: 'info', title: '2 employees are on a break', body: 'PC-2, Cy' },
     ]);
@@ -241,7 +249,7 @@ describe('the bell and the panel body', () => {
     expect(bellTooltip(count)).toBe(text);
   });
 
-  const item: NotificationItem = { kind: 'vmError', severity: 'error', title: 't', body: 'b' };
+  const item: NotificationItem = { kind: 'vmError', severity: 'error', title: 't', body: ['b'] };
   it.each([
     ['a failed load wins over everything', { message: 'Boom' }, true, 0, [item], { kind: 'failed', message: 'Boom' }],
     ['a failed load wins over items', { message: 'Boom' }, false, 3, [item], { kind: 'failed', message: 'Boom' }],

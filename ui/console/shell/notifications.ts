@@ -2,6 +2,7 @@
 // the watch lists and the breaks, in a fixed order of kinds.
 import type { Workstation } from '../workstations/workstation';
 import type { LiveStatus } from '../../core/hub/live-status-link';
+import { joinText, nameOf, withNames, type RunningText } from '../../core/format/names-in-text';
 
 export interface WatchEntry {
   virtualMachineId: string;
@@ -51,16 +52,21 @@ export interface NotificationItem {
   kind: NotificationKind;
   severity: Severity;
   title: string;
-  body: string;
+  /** Names stay isolated from one another when drawn. */
+  body: RunningText;
 }
 
 const SHOWN_NAMES = 3;
 
-/** The first three names joined by ", ", then " and {n} more" for the rest. */
-export function nameList(names: readonly string[]): string {
-  const head = names.slice(0, SHOWN_NAMES).join(', ');
+/**
+ * The first three names joined by ", ", then " and {n} more" for the rest. A
+ * plain text is one name; an entry may also be running text of several.
+ */
+export function nameList(names: readonly (string | RunningText)[]): RunningText {
+  const shown = names.slice(0, SHOWN_NAMES).map((name) => (typeof name === 'string' ? [nameOf(name)] : name));
+  const head = joinText(shown, ', ');
   const rest = names.length - SHOWN_NAMES;
-  return rest > 0 ? `${head} and ${rest} more` : head;
+  return rest > 0 ? [...head, ` and ${rest} more`] : head;
 }
 
 function counted(count: number, one: string, many: string, tail: string): string {
@@ -80,7 +86,7 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
     return firstNonEmpty(machine?.employee, machine?.vm, entry.employeeName, entry.virtualMachineId);
   };
   const items: NotificationItem[] = [];
-  const add = (kind: NotificationKind, severity: Severity, title: string, body: string) =>
+  const add = (kind: NotificationKind, severity: Severity, title: string, body: RunningText) =>
     items.push({ kind, severity, title, body });
 
   if (inputs.tamperLockouts.length > 0) {
@@ -90,17 +96,19 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
   }
   if (inputs.pendingInstalls.length > 0) {
     const n = inputs.pendingInstalls.length;
-    const names = inputs.pendingInstalls.map((entry) => `${entry.processName} on ${entryName(entry)}`);
+    const names = inputs.pendingInstalls.map((entry) => withNames`${entry.processName} on ${entryName(entry)}`);
     add('installPending', 'warning', counted(n, 'install is', 'installs are', ' waiting for your approval'),
-      `${nameList(names)} — open the computer's Software tab to approve or deny.`);
+      [...nameList(names), " — open the computer's Software tab to approve or deny."]);
   }
   if (inputs.pendingTransfers.length > 0) {
     const n = inputs.pendingTransfers.length;
-    const names = inputs.pendingTransfers.map(
-      (entry) => `${entry.fileName}${entry.site ? ` to ${entry.site}` : ''} from ${entryName(entry)}`,
+    const names = inputs.pendingTransfers.map((entry) =>
+      entry.site
+        ? withNames`${entry.fileName} to ${entry.site} from ${entryName(entry)}`
+        : withNames`${entry.fileName} from ${entryName(entry)}`,
     );
     add('fileTransferPending', 'warning', counted(n, 'zip file is', 'zip files are', ' waiting for your approval'),
-      `${nameList(names)} — open the computer's Transfers tab to approve or deny.`);
+      [...nameList(names), " — open the computer's Transfers tab to approve or deny."]);
   }
   if (inputs.maintenance.length > 0) {
     const n = inputs.maintenance.length;
@@ -127,7 +135,7 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
 
   if (inputs.liveStatus === 'down') {
     add('liveStatusDown', 'error', 'Live status is not updating',
-      'Statuses on this page are as of the last successful update, not now.');
+      ['Statuses on this page are as of the last successful update, not now.']);
   }
 
   const captureFailed = inputs.machines.filter((machine) => machine.captureState === 'CaptureFailed');
@@ -135,7 +143,7 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
     const detail = captureFailed.find((machine) => machine.captureDetail)?.captureDetail;
     const n = captureFailed.length;
     add('captureFailed', 'error', `Screen capture failed on ${n} ${n === 1 ? 'machine' : 'machines'}`,
-      `${nameList(captureFailed.map((machine) => machine.vm))}${detail ? ` — ${detail}` : ''}`);
+      detail ? [...nameList(captureFailed.map((machine) => machine.vm)), ` — ${detail}`] : nameList(captureFailed.map((machine) => machine.vm)));
   }
   const erroring = inputs.machines.filter(
     (machine) => machine.status === 'error' && machine.captureState !== 'CaptureFailed',

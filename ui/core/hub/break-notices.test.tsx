@@ -1,16 +1,36 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { withNames } from '../format/names-in-text';
 import { BreakNotices } from './break-notices';
-import type { BreakNotice } from './break-notifier';
+import { breakNotice, type BreakNotice } from './break-notifier';
 
 afterEach(cleanup);
 
 const toasts: BreakNotice[] = [
-  { id: 1, kind: 'Started', title: 'Break started', body: 'Ana started a 15 min break' },
-  { id: 2, kind: 'Overstay', title: 'Break running over', body: 'Bo — on break 20 min (planned 15 min)' },
+  { id: 1, kind: 'Started', title: 'Break started', body: withNames`${'Ana'} started a 15 min break` },
+  { id: 2, kind: 'Overstay', title: 'Break running over', body: withNames`${'Bo'} — on break 20 min (planned 15 min)` },
 ];
 
 describe('break notices', () => {
+  it.each([
+    ['Started', 0],
+    ['Overstay', 1200],
+  ])('a %s notice isolates the employee name from the words after it', (kind, elapsedSeconds) => {
+    const who = '\u202Eאנה';
+    const notice = breakNotice(1, {
+      kind,
+      virtualMachineId: 'vm-1',
+      who,
+      startedUtc: null,
+      plannedDurationSeconds: 900,
+      elapsedSeconds,
+    }) as BreakNotice;
+    const { container } = render(<BreakNotices toasts={[notice]} onDismiss={vi.fn()} />);
+    const body = container.querySelector('.break-notice__body') as Element;
+    expect([...body.querySelectorAll('bdi')].map((element) => element.textContent)).toEqual([who]);
+    expect(body.textContent?.startsWith(who)).toBe(true);
+  });
+
   it('keeps a polite live region in the page even when empty', () => {
     const { container } = render(<BreakNotices toasts={[]} onDismiss={vi.fn()} />);
     const region = screen.getByRole('log', { name: 'Break notifications' });

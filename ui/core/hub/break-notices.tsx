@@ -2,6 +2,7 @@
 // announced politely. The region stays in the page while empty so that
 // assistive technology hears what is added to it.
 import { useEffect, useRef } from 'react';
+import { RunningText } from '../views/name';
 import type { BreakNotice } from './break-notifier';
 import './hub.css';
 
@@ -66,7 +67,9 @@ export function BreakNotices({ toasts, onDismiss, onHold, onRelease }: Props) {
           {toast.kind === 'Overstay' ? <WarningMark /> : <BreakMark />}
           <div className="break-notice__words">
             <strong className="break-notice__title">{toast.title}</strong>
-            <span className="break-notice__body">{toast.body}</span>
+            <span className="break-notice__body">
+              <RunningText text={toast.body} />
+            </span>
           </div>
           <button
             type="button"

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BreakSummaryEntry } from './api';
 import { applyBreakChange, breakNotice, createBreakNotifier } from './break-notifier';
-import { settle } from './fake-hub-connection';
+import { settle } from '../testing/settle';
 import type { BreakChange } from './status-connection';
 
 const change = (over: Partial<BreakChange>): BreakChange => ({
@@ -27,14 +27,14 @@ const entry = (over: Partial<BreakSummaryEntry> = {}): BreakSummaryEntry => ({
 
 describe('break notices', () => {
   it.each([
-    ['a started break', change({}), { kind: 'Started', title: 'Break started', body: 'Ana Peralta started a 15 min break' }],
-    ['a short break', change({ plannedDurationSeconds: 30 }), { kind: 'Started', title: 'Break started', body: 'Ana Peralta started a under 1 min break' }],
+    ['a started break', change({}), { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a 15 min break'] }],
+    ['a short break', change({ plannedDurationSeconds: 30 }), { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a under 1 min break'] }],
     [
       'an overrunning break',
       change({ kind: 'Overstay', elapsedSeconds: 5400, plannedDurationSeconds: 3600 }),
-      { kind: 'Overstay', title: 'Break running over', body: 'Ana Peralta — on break 1 h 30 min (planned 1 h)' },
+      { kind: 'Overstay', title: 'Break running over', body: [{ name: 'Ana Peralta' }, ' — on break 1 h 30 min (planned 1 h)'] },
     ],
-    ['a kind the console does not know', change({ kind: 'Paused' }), { kind: 'Started', title: 'Break started', body: 'Ana Peralta started a 15 min break' }],
+    ['a kind the console does not know', change({ kind: 'Paused' }), { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a 15 min break'] }],
     ['an ended break', change({ kind: 'Ended' }), null],
   ])('%s', (_name, message, expected) => {
     const notice = breakNotice(7, message);

@@ -2,6 +2,7 @@
 // minute and on every break change, and the pop-up notices of breaks that
 // start or run over.
 import { formatBreakDuration } from '../format/duration';
+import { nameOf, type RunningText } from '../format/names-in-text';
 import type { BreakSummaryEntry } from './api';
 import type { BreakChange } from './status-connection';
 
@@ -15,7 +16,8 @@ export interface BreakNotice {
   id: number;
   kind: BreakNoticeKind;
   title: string;
-  body: string;
+  /** The employee's name stays isolated from the words around it. */
+  body: RunningText;
 }
 
 export interface BreakNotifierSnapshot {
@@ -69,10 +71,10 @@ export function breakNotice(id: number, change: BreakChange): BreakNotice | null
       id,
       kind: 'Overstay',
       title: 'Break running over',
-      body: `${change.who} — on break ${formatBreakDuration(change.elapsedSeconds)} (planned ${planned})`,
+      body: [nameOf(change.who), ` — on break ${formatBreakDuration(change.elapsedSeconds)} (planned ${planned})`],
     };
   }
-  return { id, kind: 'Started', title: 'Break started', body: `${change.who} started a ${planned} break` };
+  return { id, kind: 'Started', title: 'Break started', body: [nameOf(change.who), ` started a ${planned} break`] };
 }
 
 /** The machine's entry after a change; totals wait for the next summary. */

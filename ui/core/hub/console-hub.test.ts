@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { plainText } from '../format/names-in-text';
 import { createConsoleHub } from './console-hub';
-import { FakeHubConnection, settle } from './fake-hub-connection';
+import { settle } from '../testing/settle';
+import { FakeHubConnection } from './fake-hub-connection';
 import type { FlushScheduler } from './status-batch';
 
 function setUp() {
@@ -75,7 +77,7 @@ describe('console hub', () => {
     s.latest().finishStart();
     await settle();
     s.latest().emit('BreakChanged', { kind: 'Started', virtualMachineId: 'vm-1', who: 'Ana', plannedDurationSeconds: 600 });
-    expect(s.hub.breaks.getSnapshot().toasts.map((t) => t.body)).toEqual(['Ana started a 10 min break']);
+    expect(s.hub.breaks.getSnapshot().toasts.map((t) => plainText(t.body))).toEqual(['Ana started a 10 min break']);
   });
 
   it('after an automatic reconnection reloads the list and the break summary', async () => {
