@@ -1,6 +1,8 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, render, screen, within } from '@testing-library/react';
+import { isolateName } from '../../core/format/names-in-text';
+import { cleanup, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { settle } from '../../core/testing/settle';
 import type { OwnAccount } from '../app/console-services';
 import { CONSENT_SENTENCE, NO_VMS_REGISTERED, TICKETS_SENTENCE } from '../insights/fleet-insights';
 import type { FleetSnapshot } from '../workstations/fleet-store';
@@ -50,7 +52,6 @@ const week: ActivitySummary = {
 };
 
 const failing: SummaryLoader = () => Promise.reject(new Error('Failed to load analytics.'));
-const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
 function show(fleet: FleetSnapshot, options: { search?: string; account?: OwnAccount | null; loadSummary?: SummaryLoader } = {}) {
   return render(
@@ -224,7 +225,7 @@ describe('search over the cards', () => {
     await settle();
     expect(screen.getByRole('heading', { name: /Virtual Machines/ })).toHaveTextContent('Virtual Machines — 1 result for "ada"');
     const cards = within(screen.getByRole('list', { name: 'Machines' })).getAllByRole('listitem');
-    expect(cards.map((card) => card.getAttribute('aria-label'))).toEqual(['ADA-LAPTOP, Ada Lovelace']);
+    expect(cards.map((card) => card.getAttribute('aria-label'))).toEqual([`${isolateName('ADA-LAPTOP')}, ${isolateName('Ada Lovelace')}`]);
   });
 
   it('a search that matches nothing shows "No VMs found" and keeps the figures over the whole fleet', async () => {
@@ -253,7 +254,7 @@ describe('machine cards', () => {
   ])('a %s machine shows "%s" and no gauges', async (status, line) => {
     show(fleetOf(record(status, { name: 'THE-PC' })));
     await settle();
-    const shown = card(/^THE-PC/);
+    const shown = card(/^\u2068THE-PC/);
     expect(shown).toHaveTextContent(line);
     expect(shown.querySelector('[data-gauge]')).toBeNull();
     expect(within(shown).queryByRole('button')).toBeNull();
@@ -262,7 +263,7 @@ describe('machine cards', () => {
   it('a connected machine shows its three gauges, the connection line, and no button', async () => {
     show(fleetOf(record('Online', { name: 'THE-PC', cpuPercent: 80.6, memoryPercent: 82 })));
     await settle();
-    const shown = card(/^THE-PC/);
+    const shown = card(/^\u2068THE-PC/);
     const gauges = [...shown.querySelectorAll('[data-gauge]')].map((g) => [
       g.getAttribute('data-gauge'),
       g.textContent,
@@ -286,7 +287,7 @@ describe('machine cards', () => {
   ])('capture state %s reads "%s" with the agent\'s detail as tooltip', async (state, label, failed) => {
     show(fleetOf(record('Online', { name: 'THE-PC', captureState: state, captureDetail: 'GPU lost' })));
     await settle();
-    const line = card(/^THE-PC/).querySelector('.vt-machine-card__capture') as HTMLElement;
+    const line = card(/^\u2068THE-PC/).querySelector('.vt-machine-card__capture') as HTMLElement;
     expect(line).toHaveTextContent(label);
     expect(line).toHaveAttribute('title', 'GPU lost');
     expect(line.classList.contains('vt-machine-card__capture--failed')).toBe(failed);
@@ -295,6 +296,6 @@ describe('machine cards', () => {
   it('an unlabelled capture state shows nothing', async () => {
     show(fleetOf(record('Online', { name: 'THE-PC', captureState: 'Capturing' })));
     await settle();
-    expect(card(/^THE-PC/).querySelector('.vt-machine-card__capture')).toBeNull();
+    expect(card(/^\u2068THE-PC/).querySelector('.vt-machine-card__capture')).toBeNull();
   });
 });

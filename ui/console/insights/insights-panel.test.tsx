@@ -2,6 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { settle } from '../../core/testing/settle';
 import { fakeShellServices, memoryAddressBar } from '../shell/fake-shell-services';
 import { createNavigation } from '../shell/navigation';
 import { ShellFrame } from '../shell/shell-frame';
@@ -92,7 +93,6 @@ describe('the Varnel AI panel', () => {
 });
 
 describe('the top bar opens and closes the panel on every page', () => {
-  const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
   function mount(path: string) {
     const fleet = [record('Online', 'X1'), record('Offline', 'X2')];

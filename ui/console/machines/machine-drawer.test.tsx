@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
+import { settle } from '../../core/testing/settle';
 import { mapWorkstation, type ServiceMachineRecord, type Workstation } from '../workstations/workstation';
 import { COPY_FAILED } from './clipboard';
 import { MachineDrawer, PRESENCE_UNAVAILABLE } from './machine-drawer';
@@ -65,9 +66,6 @@ function open(options: { machine?: Workstation; routes?: Record<string, Route | 
   return { ...fake, clipboard, download, onClose, onDeleted };
 }
 
-const settle = () => act(async () => {
-  await new Promise((resolve) => setTimeout(resolve, 0));
-});
 
 describe('drawer header and presence', () => {
   it('names the employee, department and email, and shows the status with the machine name', async () => {

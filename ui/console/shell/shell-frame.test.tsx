@@ -3,6 +3,7 @@ import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api-error';
+import { settle } from '../../core/testing/settle';
 import type { ServiceMachineRecord } from '../workstations/workstation';
 import { fakeShellServices, memoryAddressBar, type FakeShellOptions } from './fake-shell-services';
 import type { ConsolePageProps } from './console-page';
@@ -58,7 +59,6 @@ function mount(options: FakeShellOptions & { path?: string } = {}) {
   return { ...fake, address, navigation, view };
 }
 
-const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 const nav = () => screen.getByRole('navigation', { name: 'Console pages' });
 
 describe('pages and the sidebar', () => {

@@ -63,8 +63,3 @@ export class FakeHubConnection implements HubConnectionPort {
     for (const callback of this.closed) callback(new Error('gone'));
   }
 }
-
-/** Settles pending promise callbacks. */
-export async function settle(): Promise<void> {
-  for (let i = 0; i < 5; i++) await Promise.resolve();
-}
