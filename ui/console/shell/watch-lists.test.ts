@@ -1,24 +1,21 @@
-import { describe, expect, it } from 'vitest';
-import { quietLoaders } from './fake-shell-services';
-import { createWatchLists, EMPTY_WATCH, WATCH_INTERVAL_MS, type IntervalTimers, type WatchLoaders } from './watch-lists';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { settle } from '../../core/testing/settle';
+import type { TabPermission } from '../../core/permissions';
+import type { SecurityPosture } from './api';
+import type { PendingInstall, PendingTransfer, WatchEntry } from './notifications';
+import { createWatchLists, EMPTY_WATCH, type WatchLoaders, type WatchSnapshot } from './watch-lists';
 
-function manualTimers() {
-  const running = new Map<number, () => void>();
-  let next = 1;
-  const timers: IntervalTimers = {
-    setInterval(callback, ms) {
-      expect(ms).toBe(WATCH_INTERVAL_MS);
-      running.set(next, callback);
-      return next++;
-    },
-    clearInterval(handle) {
-      running.delete(handle as number);
-    },
-  };
-  return { timers, tick: () => [...running.values()].forEach((callback) => callback()), count: () => running.size };
-}
+const ann: WatchEntry = { virtualMachineId: 'm1', employeeName: 'Ann' };
+const bo: WatchEntry = { virtualMachineId: 'm2', employeeName: 'Bo' };
+const install: PendingInstall = { ...ann, processName: 'setup.exe' };
+const transfer: PendingTransfer = { ...bo, fileName: 'report.pdf', site: 'drive.example' };
+// The shell polls every 15 s: stated here, not read from the code under test.
+const POLL_MS = 15_000;
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const posture: SecurityPosture = { enforcedCount: 7, totalCount: 9 };
+
+const POLLED = ['tamperLockouts', 'maintenance', 'pendingInstalls', 'pendingTransfers'] as const;
+const ONCE = ['posture', 'tabPermissions', 'varnelDnsEnabled'] as const;
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -28,104 +25,195 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-const ann = { virtualMachineId: 'm1', employeeName: 'Ann' };
-const bo = { virtualMachineId: 'm2', employeeName: 'Bo' };
+/** Every loader answers at once with something other than the empty start; each is a spy. */
+function answeringLoaders(change: Partial<WatchLoaders> = {}) {
+  const loaders = {
+    tamperLockouts: vi.fn(async () => [ann]),
+    maintenance: vi.fn(async () => [bo]),
+    pendingInstalls: vi.fn(async () => [install]),
+    pendingTransfers: vi.fn(async () => [transfer]),
+    posture: vi.fn(async () => posture),
+    tabPermissions: vi.fn(async (): Promise<TabPermission[]> => [{ tab: 'Logs', level: 'None' }]),
+    varnelDnsEnabled: vi.fn(async () => true),
+    ...change,
+  };
+  return loaders as typeof loaders & WatchLoaders;
+}
 
-describe('watch lists', () => {
-  it('load the lists and the one-time answers on start', async () => {
-    const { timers } = manualTimers();
-    const lists = createWatchLists(
-      {
-        ...quietLoaders,
-        tamperLockouts: async () => [ann],
-        posture: async () => ({ enforcedCount: 7, totalCount: 9 }),
-        tabPermissions: async () => [{ tab: 'Logs', level: 'None' }],
-        varnelDnsEnabled: async () => true,
-      },
-      timers,
-    );
+const callCounts = (loaders: WatchLoaders) =>
+  Object.fromEntries([...POLLED, ...ONCE].map((key) => [key, vi.mocked(loaders[key]).mock.calls.length]));
+
+const ANSWERED: WatchSnapshot = {
+  tamperLockouts: [ann],
+  maintenance: [bo],
+  pendingInstalls: [install],
+  pendingTransfers: [transfer],
+  posture,
+  tabPermissions: [{ tab: 'Logs', level: 'None' }],
+  varnelDnsEnabled: true,
+};
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('watch lists while signed in', () => {
+  it('start asks every loader once and applies every answer', async () => {
+    const loaders = answeringLoaders();
+    const lists = createWatchLists(loaders);
     lists.start();
     await settle();
-    expect(lists.getSnapshot()).toMatchObject({
-      tamperLockouts: [ann],
-      posture: { enforcedCount: 7, totalCount: 9 },
-      tabPermissions: [{ tab: 'Logs', level: 'None' }],
-      varnelDnsEnabled: true,
+    expect(lists.getSnapshot()).toEqual(ANSWERED);
+    expect(callCounts(loaders)).toEqual({
+      tamperLockouts: 1,
+      maintenance: 1,
+      pendingInstalls: 1,
+      pendingTransfers: 1,
+      posture: 1,
+      tabPermissions: 1,
+      varnelDnsEnabled: 1,
     });
   });
 
-  it('poll every interval; a failed poll keeps the previous list', async () => {
-    const { timers, tick } = manualTimers();
-    const answers: (() => Promise<typeof ann[]>)[] = [async () => [ann], () => Promise.reject(new Error('down')), async () => [bo]];
-    let calls = 0;
-    const lists = createWatchLists({ ...quietLoaders, maintenance: () => (answers[calls++] as () => Promise<typeof ann[]>)() }, timers);
+  it('polls the four lists every 15 s, and only them', async () => {
+    const loaders = answeringLoaders();
+    const lists = createWatchLists(loaders);
+    lists.start();
+    await settle();
+    await vi.advanceTimersByTimeAsync(POLL_MS - 1);
+    expect(callCounts(loaders)['maintenance']).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    for (const key of POLLED) expect(vi.mocked(loaders[key]), key).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(2 * POLL_MS);
+    for (const key of POLLED) expect(vi.mocked(loaders[key]), key).toHaveBeenCalledTimes(4);
+    for (const key of ONCE) expect(vi.mocked(loaders[key]), key).toHaveBeenCalledTimes(1);
+  });
+
+  it('a second start while running adds no second poll', async () => {
+    const loaders = answeringLoaders();
+    const lists = createWatchLists(loaders);
+    lists.start();
+    lists.start();
+    await vi.advanceTimersByTimeAsync(POLL_MS);
+    expect(callCounts(loaders)).toMatchObject({ tamperLockouts: 2, posture: 1 });
+  });
+
+  it('each poll replaces the list, a failed poll keeps the previous one, and listeners hear every change', async () => {
+    const answers = [() => Promise.resolve([ann]), () => Promise.reject(new Error('down')), () => Promise.resolve([bo])];
+    const maintenance = vi.fn(() => (answers.shift() ?? (() => Promise.resolve([])))());
+    const lists = createWatchLists(answeringLoaders({ maintenance }));
+    const seen: (readonly WatchEntry[])[] = [];
+    lists.subscribe(() => seen.push(lists.getSnapshot().maintenance));
     lists.start();
     await settle();
     expect(lists.getSnapshot().maintenance).toEqual([ann]);
-    tick();
-    await settle();
+    await vi.advanceTimersByTimeAsync(POLL_MS);
     expect(lists.getSnapshot().maintenance).toEqual([ann]);
-    tick();
-    await settle();
+    await vi.advanceTimersByTimeAsync(POLL_MS);
     expect(lists.getSnapshot().maintenance).toEqual([bo]);
-    expect(calls).toBe(3);
+    expect(maintenance).toHaveBeenCalledTimes(3);
+    expect(seen.at(-1)).toEqual([bo]);
+    expect(seen).toContainEqual([ann]);
   });
 
-  it.each<[string, Partial<WatchLoaders>]>([
-    ['a failed posture leaves the pill hidden', { posture: () => Promise.reject(new Error('x')) }],
-    ['failed tab permissions leave none', { tabPermissions: () => Promise.reject(new Error('x')) }],
-    ['a failed VarnelDNS status counts as disabled', { varnelDnsEnabled: () => Promise.reject(new TypeError('fetch')) }],
-  ])('%s', async (_, loaders) => {
-    const lists = createWatchLists({ ...quietLoaders, ...loaders }, manualTimers().timers);
+  it.each<[string, Partial<WatchLoaders>, Partial<WatchSnapshot>]>([
+    ['a failed posture leaves the pill hidden', { posture: () => Promise.reject(new Error('x')) }, { posture: null }],
+    ['failed tab permissions leave none', { tabPermissions: () => Promise.reject(new Error('x')) }, { tabPermissions: null }],
+    [
+      'a failed VarnelDNS status counts as disabled',
+      { varnelDnsEnabled: () => Promise.reject(new TypeError('fetch')) },
+      { varnelDnsEnabled: false },
+    ],
+    ['a failed first poll leaves that list empty', { pendingInstalls: () => Promise.reject(new Error('x')) }, { pendingInstalls: [] }],
+  ])('%s; every other answer still applies', async (_name, failing, expected) => {
+    const lists = createWatchLists(answeringLoaders(failing));
     lists.start();
     await settle();
-    const snapshot = lists.getSnapshot();
-    if (loaders.posture) expect(snapshot.posture).toBeNull();
-    if (loaders.tabPermissions) expect(snapshot.tabPermissions).toBeNull();
-    if (loaders.varnelDnsEnabled) expect(snapshot.varnelDnsEnabled).toBe(false);
+    expect(lists.getSnapshot()).toEqual({ ...ANSWERED, ...expected });
   });
+});
 
-  it('stop empties every list, ends the polls and drops answers that come later', async () => {
-    const { timers, count } = manualTimers();
-    const late = deferred<typeof ann[]>();
-    let first = true;
-    const lists = createWatchLists(
-      {
-        ...quietLoaders,
-        tamperLockouts: () => {
-          if (first) {
-            first = false;
-            return Promise.resolve([ann]);
-          }
-          return late.promise;
-        },
-        posture: async () => ({ enforcedCount: 9, totalCount: 9 }),
-      },
-      timers,
-    );
+describe('watch lists after sign-out', () => {
+  it('stop empties every list, tells the listeners, aborts the requests and polls no more', async () => {
+    const loaders = answeringLoaders();
+    const lists = createWatchLists(loaders);
+    const listener = vi.fn();
+    lists.subscribe(listener);
     lists.start();
     await settle();
-    expect(lists.getSnapshot().tamperLockouts).toEqual([ann]);
+    const signal = vi.mocked(loaders.tamperLockouts).mock.calls[0]?.[0] as AbortSignal;
+    expect(signal.aborted).toBe(false);
+    listener.mockClear();
+
     lists.stop();
     expect(lists.getSnapshot()).toEqual(EMPTY_WATCH);
-    expect(count()).toBe(0);
-    late.resolve([bo]);
+    expect(listener).toHaveBeenCalledTimes(1);
+    expect(signal.aborted).toBe(true);
+    await vi.advanceTimersByTimeAsync(4 * POLL_MS);
+    expect(loaders.tamperLockouts).toHaveBeenCalledTimes(1);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it('a stop with nothing loaded tells no one', () => {
+    const lists = createWatchLists(answeringLoaders());
+    const listener = vi.fn();
+    lists.subscribe(listener);
+    lists.start();
+    lists.stop();
+    expect(listener).not.toHaveBeenCalled();
+  });
+
+  it.each(POLLED)('a %s answer that comes after stop is dropped', async (key) => {
+    const late = deferred<never[]>();
+    const lists = createWatchLists(answeringLoaders({ [key]: () => late.promise }));
+    lists.start();
+    lists.stop();
+    late.resolve([]);
+    await settle();
+    expect(lists.getSnapshot()).toEqual(EMPTY_WATCH);
+  });
+
+  it('one-time answers that come after stop are dropped', async () => {
+    const late = deferred<SecurityPosture>();
+    const permissions = deferred<TabPermission[]>();
+    const lists = createWatchLists(
+      answeringLoaders({
+        posture: () => late.promise,
+        tabPermissions: () => permissions.promise,
+      }),
+    );
+    lists.start();
+    lists.stop();
+    late.resolve(posture);
+    permissions.resolve([{ tab: 'Logs', level: 'None' }]);
     await settle();
     expect(lists.getSnapshot()).toEqual(EMPTY_WATCH);
   });
 
   it('an answer from before a sign-out does not land in the next sign-in', async () => {
-    const { timers } = manualTimers();
-    const old = deferred<typeof ann[]>();
-    const loads = [() => old.promise, async () => [bo]];
-    let calls = 0;
-    const restarted = createWatchLists({ ...quietLoaders, maintenance: () => (loads[calls++] as () => Promise<typeof ann[]>)() }, timers);
-    restarted.start();
-    restarted.stop();
-    restarted.start();
+    const old = deferred<WatchEntry[]>();
+    const loads = [() => old.promise, () => Promise.resolve([bo])];
+    const lists = createWatchLists(answeringLoaders({ maintenance: () => (loads.shift() ?? (() => Promise.resolve([])))() }));
+    lists.start();
+    lists.stop();
+    lists.start();
     await settle();
     old.resolve([ann]);
     await settle();
-    expect(restarted.getSnapshot().maintenance).toEqual([bo]);
+    expect(lists.getSnapshot().maintenance).toEqual([bo]);
+  });
+
+  it('polling starts again after a new sign-in, once', async () => {
+    const loaders = answeringLoaders();
+    const lists = createWatchLists(loaders);
+    lists.start();
+    lists.stop();
+    lists.start();
+    await vi.advanceTimersByTimeAsync(POLL_MS);
+    expect(loaders.maintenance).toHaveBeenCalledTimes(3);
   });
 });
