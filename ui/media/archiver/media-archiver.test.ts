@@ -248,9 +248,11 @@ describe('a pass', () => {
 
   it('downloads with the bearer token and hands the downloaded buffer itself to the host', async () => {
     const { service, host, archiver } = setUp([item('Recording', 1)]);
-    await archiver.runPass().catch(() => undefined);
-    // Without start the folder is unknown: nothing is written.
+    // Without start the folder is unknown: the pass saves nothing and lists nothing.
+    await expect(archiver.runPass()).resolves.toBe(0);
     expect(host.writes).toHaveLength(0);
+    expect(service.listings).toHaveLength(0);
+    expect(archiver.getStatus().lastError).toBeNull();
 
     await archiver.start();
     await vi.advanceTimersByTimeAsync(0);
