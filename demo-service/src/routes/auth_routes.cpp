@@ -1,6 +1,7 @@
 #include "auth/crypto.hpp"
 #include "http/cookies.hpp"
 #include "http/url.hpp"
+#include "routes/refresh_cookie.hpp"
 #include "routes/route_support.hpp"
 #include "routes/route_tables.hpp"
 #include "server/server_context.hpp"
@@ -11,8 +12,6 @@
 namespace vt::demo {
 namespace {
 using namespace std::chrono;
-constexpr std::string_view refresh_cookie = "vt_refresh";
-constexpr std::string_view refresh_cookie_path = "/api/auth";
 constexpr std::string_view too_many = "Too many attempts. Please wait a minute and try again.";
 
 std::string trim_copy(std::string s) {
@@ -31,13 +30,6 @@ access_claims admin_claims(const administrator& a, const service_state& state, s
   return {a.id, a.role, a.email, a.display_name, to_unix(now), to_unix(now + state.config.access_token_lifetime)};
 }
 
-void set_refresh_cookie(response& res, const std::string& value, seconds max_age, bool cross_site) {
-  res.insert(http::field::set_cookie,
-             set_cookie_header({std::string{refresh_cookie}, value, std::string{refresh_cookie_path}, max_age, cross_site}));
-}
-
-void clear_refresh_cookie(response& res, bool cross_site) { set_refresh_cookie(res, "", seconds{0}, cross_site); }
-
 // Signs the administrator in: access token in the body, refresh token in the cookie.
 response signed_in(service_state& state, const administrator& a, system_clock::time_point now, bool cross_site) {
   state.accounts.record_admin_login(a.id, format_utc(now));
@@ -47,7 +39,7 @@ response signed_in(service_state& state, const administrator& a, system_clock::t
                                               {"mfaRequired", false},
                                               {"expiresInSeconds", state.config.access_token_lifetime.count()},
                                               {"administrator", to_json(fresh)}});
-  set_refresh_cookie(res, state.admin_sessions.issue(a.id, now), state.admin_sessions.lifetime(), cross_site);
+  issue_refresh_cookie(res, state, a.id, now, cross_site);
   return res;
 }
 
@@ -311,7 +303,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          bool cross = is_cross_site(parts ? parts->origin : std::string{}, host_of(rr));
          auto res = redirect(with_sso_result(pending->return_url, "success"));
          state.accounts.record_admin_login(admin->id, format_utc(rr.now));
-         set_refresh_cookie(res, state.admin_sessions.issue(admin->id, rr.now), state.admin_sessions.lifetime(), cross);
+         issue_refresh_cookie(res, state, admin->id, rr.now, cross);
          return res;
        }},
   };

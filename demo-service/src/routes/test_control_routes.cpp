@@ -1,5 +1,8 @@
+#include "http/cookies.hpp"
+#include "routes/refresh_cookie.hpp"
 #include "routes/route_support.hpp"
 #include "routes/route_tables.hpp"
+#include "state/utc_text.hpp"
 
 namespace vt::demo {
 namespace {
@@ -35,6 +38,29 @@ route_table test_control_routes(service_state& state) {
        [&state](const route_request&) {
          state.admin_sessions.expire_all();
          return no_content();
+       }},
+      // The session a password sign-in of the account would leave behind, without the sign-in
+      // screen: the same cookie from the same store, so the console restores it as usual.
+      {http::verb::post, "/__test/refresh/issue",
+       [&state](const route_request& rr) {
+         auto body = parse_json_object(rr.req);
+         if (body.error)
+           return *body.error;
+         auto email = text_member(*body.value, "email");
+         if (!email || email->empty())
+           return bad("\"email\" must be a demo administrator's email address.");
+         auto admin = state.accounts.find_admin_by_email(*email);
+         if (!admin)
+           return error_response(http::status::not_found, "No administrator has this email address.", "not_found");
+         if (admin->status != "Active")
+           return error_response(http::status::forbidden, "This administrator account is disabled.", "account_disabled");
+         state.accounts.record_admin_login(admin->id, format_utc(rr.now));
+         auto fresh = state.accounts.find_admin(admin->id).value_or(*admin);
+         auto res = json_response(http::status::ok, {{"administrator", to_json(fresh)},
+                                                     {"maxAgeSeconds", state.admin_sessions.lifetime().count()}});
+         issue_refresh_cookie(res, state, admin->id, rr.now,
+                              is_cross_site(rr.origin, rr.header(http::field::host)));
+         return res;
        }},
       {http::verb::post, "/__test/fault",
        [&state](const route_request& rr) {
