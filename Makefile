@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 export API_ORIGIN ?= http://127.0.0.1:5080
 BUILD := build
 
-.PHONY: all bootstrap ui build build-asan build-fuzz test run bench clean
+.PHONY: all bootstrap ui build build-asan build-fuzz test test-fast run bench clean
 
 all: build
 
@@ -17,23 +17,28 @@ ui: bootstrap
 	cd ui && VITE_API_ORIGIN=$(API_ORIGIN) npm run --silent build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_API_ORIGIN=$(API_ORIGIN) -DVT_ASSETS_DIR=$(CURDIR)/build/ui
+	cmake -G Ninja -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_API_ORIGIN=$(API_ORIGIN) -DVT_ASSETS_DIR=$(CURDIR)/build/ui
 
 build: ui $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The host core again, under AddressSanitizer and UBSan.
 build-asan: bootstrap
-	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_GUI=OFF -DVT_STAND_IN=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
+	cmake -G Ninja -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_GUI=OFF -DVT_STAND_IN=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 # libFuzzer targets need clang; they are built in a tree of their own.
 build-fuzz: bootstrap
-	CXX=clang++-19 CC=clang-19 cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON -DVT_GUI=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
+	CXX=clang++-19 CC=clang-19 cmake -G Ninja -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON -DVT_GUI=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 
-test: build build-asan build-fuzz
+# Every build and suite, each timed (the runner builds, so its summary shows the builds too).
+test:
 	scripts/test.sh
+
+# The developer's loop: the main tree, Vitest and the C++ unit tests.
+test-fast:
+	scripts/test.sh --fast
 
 run: build
 	scripts/run.sh

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 debian_packages=(
   # toolchain and test frameworks
-  g++ make cmake pkg-config git ca-certificates curl
+  g++ make cmake ninja-build pkg-config git ca-certificates curl ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-19 libclang-rt-19-dev            # libFuzzer targets (g++ has no -fsanitize=fuzzer)
   # desktop host
