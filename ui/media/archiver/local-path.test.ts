@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { encodeArchivePath } from '../../core/archive-bridge';
+import { hostArchivePath, hostPathCases } from '../../core/testing/host-archive-path';
 import {
   cleanName,
   fnv1a64,
@@ -23,31 +25,14 @@ const base: LocalPathFields = {
   fileExtension: 'mp4',
 };
 
-const HOST_REFUSED = /[<>:"\\|?*\u0000-\u001f\u007f-\u009f]/;
+/** What the host answers when the page writes to this path. */
+const hostVerdict = (path: string) => hostArchivePath(encodeArchivePath(path));
 
-/** The host's rules for one segment. */
-function segmentAccepted(segment: string): boolean {
-  const bytes = utf8ByteLength(segment);
-  return (
-    bytes >= 1 &&
-    bytes <= 120 &&
-    segment !== '.' &&
-    segment !== '..' &&
-    !/[. ]$/.test(segment) &&
-    !HOST_REFUSED.test(segment) &&
-    !segment.includes('/') &&
-    encodable(segment)
-  );
-}
-
-function encodable(segment: string): boolean {
-  try {
-    encodeURIComponent(segment);
-    return true;
-  } catch {
-    return false;
-  }
-}
+describe("the host's archive path rules, from the table the host's own tests run", () => {
+  it.each(hostPathCases().map((c) => [c.name, c] as const))('%s', (_name, c) => {
+    expect(hostArchivePath(c.header)).toEqual(c.accepted !== undefined ? { accepted: c.accepted } : { error: c.error });
+  });
+});
 
 describe('FNV-1a 64 of the key', () => {
   it.each([
@@ -153,7 +138,7 @@ describe('the local path of a pending item', () => {
   ])('%s', (_name, change, expected) => {
     const path = localFilePath({ ...base, ...change });
     expect(path).toBe(expected);
-    for (const segment of path.split('/')) expect(segmentAccepted(segment), segment).toBe(true);
+    expect(hostVerdict(path)).toEqual({ accepted: path.split('/') });
   });
 });
 
@@ -191,7 +176,7 @@ describe('cleaning a name to the host byte limit', () => {
   ])('%s', (_name, input, expected) => {
     const cleaned = cleanName(input, 'Fallback');
     expect(cleaned).toBe(expected);
-    expect(segmentAccepted(cleaned)).toBe(true);
+    expect(hostVerdict(cleaned)).toEqual({ accepted: [cleaned] });
   });
 
   it('a long multi-byte top folder and extension still give segments the host accepts', () => {
@@ -203,7 +188,7 @@ describe('cleaning a name to the host byte limit', () => {
     });
     const segments = path.split('/');
     expect(segments).toHaveLength(4);
-    for (const segment of segments) expect(segmentAccepted(segment), segment).toBe(true);
+    expect(hostVerdict(path)).toEqual({ accepted: segments });
     expect(utf8ByteLength(segments[0] as string)).toBeLessThanOrEqual(120);
     expect(segments[3]).toMatch(/^09-05-07_rec2024A-19775d91b6252808\.é+$/);
   });
