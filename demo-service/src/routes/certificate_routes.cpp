@@ -5,8 +5,9 @@
 
 namespace vt::demo {
 namespace {
-const access_rule super_rule{role_set::super_only, std::nullopt, false};
-const access_rule super_write{role_set::super_only, std::nullopt, true};
+// The certificates tab of the Virtual Machines page: its tab at None closes it too.
+const access_rule super_rule{role_set::super_only, std::string{"VirtualMachines"}, false};
+const access_rule super_write{role_set::super_only, std::string{"VirtualMachines"}, true};
 
 std::string base64(const std::string& raw) {
   std::string out(4 * ((raw.size() + 2) / 3), '\0');

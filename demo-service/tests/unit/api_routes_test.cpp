@@ -244,6 +244,61 @@ TEST(Permissions, OwnGrantsComeBackAsStoredAndChangesShowAtOnce) {
   EXPECT_EQ(fx.get("/api/security/posture", admin).result_int(), 200) << "no new token needed";
 }
 
+// One tab set to a level by a super administrator, then one call by the account.
+TEST(Permissions, AnalyticsAndVirtualMachinesTabsAtNoneRefuseTheirCallsWithTheJsonError) {
+  struct tab_case {
+    const char* who;
+    const char* password;
+    const char* tab;
+    const char* level;
+    http::verb method;
+    std::string path; // "{vm}" stands for a seeded machine's id
+    int status;
+  };
+  const std::string summary = "/api/activity/summary?fromUtc=2026-12-01T00:00:00Z&toUtc=2026-12-08T00:00:00Z";
+  const std::vector<tab_case> cases = {
+      {"admin", "admin-pw", "Analytics", "None", http::verb::get, summary, 403},
+      {"admin", "admin-pw", "Analytics", "None", http::verb::get, summary + "&vmId={vm}", 403},
+      {"monitor", "monitor-pw", "Analytics", "None", http::verb::get, summary, 403},
+      {"super", "super-pw", "Analytics", "None", http::verb::get, summary, 403},
+      {"admin", "admin-pw", "Analytics", "ReadOnly", http::verb::get, summary, 200},
+      {"admin", "admin-pw", "Logs", "None", http::verb::get, summary, 200},
+      {"admin", "admin-pw", "VirtualMachines", "None", http::verb::get, "/api/install-requests/pending", 403},
+      {"admin", "admin-pw", "VirtualMachines", "None", http::verb::get, "/api/file-transfer-requests/pending", 403},
+      {"monitor", "monitor-pw", "VirtualMachines", "None", http::verb::get, "/api/install-requests/pending", 403},
+      {"admin", "admin-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/install-requests/pending", 200},
+      {"admin", "admin-pw", "Analytics", "None", http::verb::get, "/api/install-requests/pending", 200},
+      // The Dashboard draws the fleet whatever the tab says: the list is not the tab's.
+      {"admin", "admin-pw", "VirtualMachines", "None", http::verb::get, "/api/vms", 200},
+      {"super", "super-pw", "VirtualMachines", "None", http::verb::get, "/api/vms/{vm}/certificates", 403},
+      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/vms/{vm}/certificates", 200},
+      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::post, "/api/vms/{vm}/certificates", 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string{c.who} + " " + c.tab + "=" + c.level + " " + std::string{http::to_string(c.method)} +
+                 " " + c.path);
+    service_fixture fx;
+    auto super = fx.sign_in("super@example.test", "super-pw");
+    auto set = fx.call(http::verb::put, std::string{"/api/tab-permissions/administrator/"} + c.who,
+                       json{{"tab", c.tab}, {"level", c.level}}.dump(), {{"Authorization", "Bearer " + super}})
+                   .res;
+    ASSERT_EQ(set.result_int(), 200) << set.body();
+    auto token = fx.sign_in(std::string{c.who} + "@example.test", c.password);
+    auto path = c.path;
+    if (auto at = path.find("{vm}"); at != std::string::npos)
+      path.replace(at, 4, fx.state->fleet.at(0)->id);
+    auto res = fx.call(c.method, path, {}, {{"Authorization", "Bearer " + token}}).res;
+    ASSERT_EQ(res.result_int(), c.status) << res.body();
+    if (c.status == 403) {
+      EXPECT_EQ(service_fixture::body(res),
+                (json{{"message", std::string{c.level} == "None" ? "You do not have access to this area."
+                                                                  : "You have read-only access to this area."},
+                      {"code", "forbidden"}}));
+      EXPECT_NE(std::string{res[http::field::content_type]}.find("application/json"), std::string::npos);
+    }
+  }
+}
+
 TEST(Accounts, OwnRecordHasTheFieldsTheConsoleReads) {
   service_fixture fx;
   auto token = fx.sign_in("monitor@example.test", "monitor-pw");
