@@ -85,8 +85,7 @@ describe('drawer header and presence', () => {
     open({ routes: { 'GET /api/vms/vm-1/presence': () => json(200, presence) } });
     await screen.findByText(pill);
     const line = screen.getByText(pill).closest('[role="status"]') as HTMLElement;
-    if (viewers) expect(line.textContent).toContain(viewers);
-    else expect(line.textContent).not.toContain('viewer');
+    expect(line.textContent?.match(/\d+ viewers?/)?.[0] ?? null).toBe(viewers);
   });
 
   it('a failed presence request shows only the unavailable line', async () => {
@@ -141,6 +140,21 @@ describe('drawer header and presence', () => {
     expect(screen.queryByText('UNINSTALL PASSWORD')).toBeNull();
     expect(screen.queryByText('DANGER ZONE')).toBeNull();
     expect(count('GET /api/vms/vm-1/uninstall-password')).toBe(0);
+  });
+
+  it("the danger zone's warning names the machine isolated from the words around it", async () => {
+    const name = '\u202EENG-RLO';
+    open({ machine: machine({ name }) });
+    await settle();
+    const warning = screen.getByText(/^Permanently removes/);
+    expect([...warning.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([name]);
+  });
+
+  it('the header isolates the department from the words after it', () => {
+    open({ machine: machine({ department: '\u202Eמחלקה' }) });
+    const meta = document.querySelector('.vt-drawer__meta') as Element;
+    expect(meta.querySelector('bdi')?.textContent).toBe('\u202Eמחלקה');
+    expect(meta.textContent).toBe('\u202Eמחלקה · —');
   });
 
   it('Escape and Close close the drawer', async () => {
@@ -246,22 +260,30 @@ describe('overview: uninstall password', () => {
     expect(count('GET /api/vms/vm-1/uninstall-password')).toBe(1);
   });
 
-  it.each([
-    ['six characters with spaces around are saved trimmed', '  abcdef  ', true, 'abcdef'],
-    ['five characters with spaces around keep Save disabled', '  abcde  ', false, null],
-  ])('%s', async (_name, typed, enabled, saved) => {
-    const { calls } = open({ routes: { 'PUT /api/vms/vm-1/uninstall-password': empty } });
+  async function typePassword(typed: string) {
+    const fake = open({ routes: { 'PUT /api/vms/vm-1/uninstall-password': empty } });
     fireEvent.click(await within(section()).findByRole('button', { name: 'Set' }));
-    const input = within(section()).getByPlaceholderText('At least 6 characters');
-    fireEvent.change(input, { target: { value: typed } });
-    const save = within(section()).getByRole('button', { name: 'Save' }) as HTMLButtonElement;
-    expect(save.disabled).toBe(!enabled);
-    if (!enabled) return;
+    fireEvent.change(within(section()).getByPlaceholderText('At least 6 characters'), { target: { value: typed } });
+    return { ...fake, save: within(section()).getByRole('button', { name: 'Save' }) as HTMLButtonElement };
+  }
+
+  it('six characters with spaces around are saved trimmed', async () => {
+    const { calls, save } = await typePassword('  abcdef  ');
+    expect(save.disabled).toBe(false);
     fireEvent.click(save);
     await within(section()).findByRole('button', { name: 'Change' });
-    expect(calls.find((call) => call.method === 'PUT')?.body).toEqual({ password: saved });
+    expect(calls.filter((call) => call.method === 'PUT').map((call) => call.body)).toEqual([{ password: 'abcdef' }]);
     fireEvent.click(within(section()).getByRole('button', { name: 'Reveal' }));
     expect(within(section()).getByText('abcdef')).toBeTruthy();
+  });
+
+  it('five characters with spaces around keep Save disabled, and a press sends nothing', async () => {
+    const { calls, save } = await typePassword('  abcde  ');
+    expect(save.disabled).toBe(true);
+    fireEvent.click(save);
+    await settle();
+    expect(calls.filter((call) => call.method === 'PUT')).toEqual([]);
+    expect(within(section()).getByPlaceholderText('At least 6 characters')).toBeTruthy();
   });
 
   it('Change is prefilled with the current password, and Clear saves none', async () => {
@@ -372,14 +394,16 @@ describe('activity tab', () => {
     expect(count('GET /api/audit-events')).toBe(2);
   });
 
+  const NOT_THE_SAME = 'This is not the same as no activity having been recorded.';
+
   it.each([
-    ['empty', () => json(200, { items: [] }), 'No activity recorded'],
-    ['failed', () => json(500, { message: 'Audit store offline.' }), 'Audit store offline.'],
-  ])('%s', async (_name, route, text) => {
+    ['an empty trail says so, without the failure note', () => json(200, { items: [] }), 'No activity recorded', false],
+    ['a failed load shows the message and the note', () => json(500, { message: 'Audit store offline.' }), 'Audit store offline.', true],
+  ])('%s', async (_name, route, text, noted) => {
     open({ routes: { 'GET /api/audit-events': route } });
     fireEvent.click(screen.getByRole('tab', { name: 'Activity' }));
     expect(await screen.findByText(text)).toBeTruthy();
-    if (_name === 'failed') expect(screen.getByText('This is not the same as no activity having been recorded.')).toBeTruthy();
+    expect(screen.queryByText(NOT_THE_SAME) !== null).toBe(noted);
   });
 });
 
