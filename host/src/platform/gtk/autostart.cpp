@@ -16,7 +16,9 @@ Error errno_text() { return std::strerror(errno); }
 
 Result<void> write_whole_file(const std::string &path, const std::string &text) {
   const std::string temp = path + ".part";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Only the user's own session reads the entry: private like the rest of what the host
+  // writes under the configuration folder.
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0)
     return std::unexpected(errno_text());
   std::size_t written = 0;
@@ -65,7 +67,8 @@ Result<bool> XdgAutostart::is_enabled_impl() {
 
 Result<void> XdgAutostart::enable_impl() {
   const std::string dir = std::filesystem::path(m_entry_path).parent_path().string();
-  if (g_mkdir_with_parents(dir.c_str(), 0755) != 0)
+  // The desktop's folder, shared by every application: made only when missing.
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
     return std::unexpected(errno_text());
   return write_whole_file(m_entry_path, autostart_entry_text("VarnelTeam", m_executable));
 }

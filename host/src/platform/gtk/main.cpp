@@ -2,11 +2,13 @@
 
 #include "app/host_main.hpp"
 #include "gtk_platform.hpp"
+#include "private_files.hpp"
 
 #include <glib.h>
 #include <unistd.h>
 
 #include <climits>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,19 @@ std::string running_executable(const char *fallback) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // First of all: the mask reaches every file of this process and of the web view's
+  // helper processes, which are started later.
+  varnel::gtk::make_new_files_private();
+
   std::vector<std::string> args(argv + 1, argv + argc);
   varnel::gtk::WindowHostOptions window_options;
   window_options.data_dir = std::string(g_get_user_data_dir()) + "/" + k_app_folder;
   window_options.cache_dir = std::string(g_get_user_cache_dir()) + "/" + k_app_folder;
+  const std::string settings_dir = std::string(g_get_user_config_dir()) + "/" + k_app_folder;
+  // Without one of them the host still runs; what it would keep there is not kept.
+  for (const std::string &dir : {settings_dir, window_options.data_dir, window_options.cache_dir})
+    if (auto made = varnel::gtk::make_private_folder(dir); !made)
+      std::cerr << "VarnelTeam: cannot prepare " << dir << ": " << made.error() << std::endl;
   // WebKitWebDriver launches its browser with "--automation"; only then may a driver
   // take over the web view. The argument means nothing to the host otherwise.
   for (const auto &arg : args)

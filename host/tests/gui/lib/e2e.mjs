@@ -62,10 +62,11 @@ export async function startStandIn({ binary = serviceBinary, origin = serviceOri
   };
 }
 
-// The desktop app with one private home for all of its starts.
+// The desktop app with one private home for all of its starts; `home` holds the options
+// of makeHome.
 export class HostApp {
-  constructor({ args = [], env = {} } = {}) {
-    this.home = makeHome('vt-e2e-');
+  constructor({ args = [], env = {}, home = {} } = {}) {
+    this.home = makeHome('vt-e2e-', home);
     Object.assign(this.home.env, env);
     this.args = args;
     this.running = null;

@@ -14,8 +14,10 @@ export const hostBinary = process.env.VARNELTEAM_BIN
 
 export const appId = 'com.varnelpro.screenmonitor';
 
-// A private HOME / XDG tree, so a test never touches the real user's files.
-export function makeHome(prefix = 'vt-gui-') {
+// A private HOME / XDG tree, so a test never touches the real user's files. With
+// `xdgFolders: false` only HOME and the runtime folder exist: the configuration, data and
+// cache folders are left for the host to create, as on a first login.
+export function makeHome(prefix = 'vt-gui-', { xdgFolders = true } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const dirs = {
     root,
@@ -25,7 +27,8 @@ export function makeHome(prefix = 'vt-gui-') {
     cache: path.join(root, 'cache'),
     runtime: path.join(root, 'runtime'),
   };
-  for (const d of Object.values(dirs)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
+  const made = xdgFolders ? Object.values(dirs) : [dirs.root, dirs.home, dirs.runtime];
+  for (const d of made) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
   fs.chmodSync(dirs.runtime, 0o700);
   const env = {
     ...process.env,
