@@ -1,5 +1,4 @@
 import '@testing-library/jest-dom/vitest';
-import { isolateName } from '../../core/format/names-in-text';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
@@ -118,7 +117,9 @@ describe('figures and greeting', () => {
 
   it('greets by first name, and with "there" without a display name', async () => {
     show(fleetOf());
-    expect(screen.getByRole('heading', { level: 2, name: 'Welcome back, Ada' })).toBeInTheDocument();
+    const greeting = screen.getByRole('heading', { level: 2, name: 'Welcome back, Ada' });
+    // The name stands isolated from the words before it.
+    expect([...greeting.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual(['Ada']);
     expect(screen.getByText("Tuesday, December 15 · Here's how your estate is doing.")).toBeInTheDocument();
     cleanup();
     show(fleetOf(), { account: { ...ada, displayName: '' } });
@@ -225,7 +226,8 @@ describe('search over the cards', () => {
     await settle();
     expect(screen.getByRole('heading', { name: /Virtual Machines/ })).toHaveTextContent('Virtual Machines — 1 result for "ada"');
     const cards = within(screen.getByRole('list', { name: 'Machines' })).getAllByRole('listitem');
-    expect(cards.map((card) => card.getAttribute('aria-label'))).toEqual([`${isolateName('ADA-LAPTOP')}, ${isolateName('Ada Lovelace')}`]);
+    expect(cards).toHaveLength(1);
+    expect(cards[0]).toHaveAccessibleName('ADA-LAPTOP, Ada Lovelace');
   });
 
   it('a search that matches nothing shows "No VMs found" and keeps the figures over the whole fleet', async () => {
@@ -254,7 +256,7 @@ describe('machine cards', () => {
   ])('a %s machine shows "%s" and no gauges', async (status, line) => {
     show(fleetOf(record(status, { name: 'THE-PC' })));
     await settle();
-    const shown = card(/^\u2068THE-PC/);
+    const shown = card(/^THE-PC/);
     expect(shown).toHaveTextContent(line);
     expect(shown.querySelector('[data-gauge]')).toBeNull();
     expect(within(shown).queryByRole('button')).toBeNull();
@@ -263,7 +265,7 @@ describe('machine cards', () => {
   it('a connected machine shows its three gauges, the connection line, and no button', async () => {
     show(fleetOf(record('Online', { name: 'THE-PC', cpuPercent: 80.6, memoryPercent: 82 })));
     await settle();
-    const shown = card(/^\u2068THE-PC/);
+    const shown = card(/^THE-PC/);
     const gauges = [...shown.querySelectorAll('[data-gauge]')].map((g) => [
       g.getAttribute('data-gauge'),
       g.textContent,
@@ -287,7 +289,7 @@ describe('machine cards', () => {
   ])('capture state %s reads "%s" with the agent\'s detail as tooltip', async (state, label, failed) => {
     show(fleetOf(record('Online', { name: 'THE-PC', captureState: state, captureDetail: 'GPU lost' })));
     await settle();
-    const line = card(/^\u2068THE-PC/).querySelector('.vt-machine-card__capture') as HTMLElement;
+    const line = card(/^THE-PC/).querySelector('.vt-machine-card__capture') as HTMLElement;
     expect(line).toHaveTextContent(label);
     expect(line).toHaveAttribute('title', 'GPU lost');
     expect(line.classList.contains('vt-machine-card__capture--failed')).toBe(failed);
@@ -296,6 +298,6 @@ describe('machine cards', () => {
   it('an unlabelled capture state shows nothing', async () => {
     show(fleetOf(record('Online', { name: 'THE-PC', captureState: 'Capturing' })));
     await settle();
-    expect(card(/^\u2068THE-PC/).querySelector('.vt-machine-card__capture')).toBeNull();
+    expect(card(/^THE-PC/).querySelector('.vt-machine-card__capture')).toBeNull();
   });
 });

@@ -2,9 +2,11 @@
 // machines needing attention, every machine as a card, and the fleet insights.
 import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
+import { plainText } from '../../core/format/names-in-text';
 import { formatInstant } from '../../core/local-date-time';
 import { Avatar } from '../../core/views/avatar';
 import { CountingNumber } from '../../core/views/counting-number';
+import { Name, RunningText } from '../../core/views/name';
 import type { ConsolePageProps } from '../shell/console-page';
 import { countFleet, fleetInsights, type Insight } from '../insights/fleet-insights';
 import { dashboardHealth, toneColour } from '../workstations/health';
@@ -76,9 +78,11 @@ export function InsightList({ insights, className }: { insights: readonly Insigh
   return (
     <ul className={className}>
       {insights.map((insight) => (
-        <li key={insight.text} className="vt-insight" style={{ '--insight-colour': roleColourVar(insight.colour) } as CSSProperties} data-colour={insight.colour}>
+        <li key={plainText(insight.text)} className="vt-insight" style={{ '--insight-colour': roleColourVar(insight.colour) } as CSSProperties} data-colour={insight.colour}>
           <span className="vt-insight__mark" aria-hidden="true" />
-          <span>{insight.text}</span>
+          <span>
+            <RunningText text={insight.text} />
+          </span>
         </li>
       ))}
     </ul>
@@ -125,7 +129,9 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
     <div className="vt-dashboard">
       <header className="vt-dash-greeting">
         <div>
-          <h2 className="vt-dash-greeting__title">{`Welcome back, ${firstName(account?.displayName)}`}</h2>
+          <h2 className="vt-dash-greeting__title">
+            Welcome back, {account?.displayName?.trim() ? <Name>{firstName(account.displayName)}</Name> : firstName(null)}
+          </h2>
           <p className="vt-dash-greeting__date">{greetingLine(now())}</p>
         </div>
         <Pill kind="dashboard-health" label={health.label} colour={toneColour(health.tone)} />

@@ -1,8 +1,9 @@
 // One machine of the dashboard's grid: who uses it, its status, and its gauges
 // or the reason it has none.
-import { memo, type CSSProperties } from 'react';
+import { memo, useId, type CSSProperties } from 'react';
 import { roleColourVar } from '../../core/colour-roles';
 import { avatarPair } from '../../core/format/avatar-colours';
+import { Name } from '../../core/views/name';
 import { barFill, NOT_REPORTED_HINT, STANDARD_THRESHOLDS, usageGauge } from '../workstations/gauges';
 import { StatusPill } from '../workstations/status-pill';
 import { captureLabel, type Workstation } from '../workstations/workstation';
@@ -52,6 +53,7 @@ interface Props {
 }
 
 export const MachineCard = memo(function MachineCard({ machine, position, setSize, enterDelay }: Props) {
+  const labelId = useId();
   const [from, to] = avatarPair(machine.initials);
   const capture = captureLabel(machine.captureState);
   const failed = machine.captureState === 'CaptureFailed';
@@ -67,10 +69,14 @@ export const MachineCard = memo(function MachineCard({ machine, position, setSiz
       style={style}
       aria-posinset={position}
       aria-setsize={setSize}
-      aria-label={`${machine.vm || machine.vmId || machine.id}, ${machine.employee || 'Unassigned'}`}
+      aria-labelledby={labelId}
       data-machine={machine.id}
       data-status={machine.status}
     >
+      {/* The card's name, with each name isolated; read only through the label. */}
+      <span id={labelId} hidden>
+        <Name>{machine.vm || machine.vmId || machine.id}</Name>, {machine.employee ? <Name>{machine.employee}</Name> : 'Unassigned'}
+      </span>
       <div className="vt-machine-card__head">
         <span
           className="vt-avatar vt-avatar--initials vt-machine-card__avatar"

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { plainText } from '../../core/format/names-in-text';
 import { mapWorkstation, type Workstation } from '../workstations/workstation';
 import {
   CONSENT_SENTENCE,
@@ -28,7 +29,7 @@ function machine(status: string, name = `PC-${++next}`, employee = `Person ${nex
 const many = (count: number, status: string, prefix = status) =>
   Array.from({ length: count }, (_, i) => machine(status, `${prefix}-${i + 1}`));
 
-const texts = (machines: Workstation[]) => fleetInsights(countFleet(machines)).map((i) => i.text);
+const texts = (machines: Workstation[]) => fleetInsights(countFleet(machines)).map((i) => plainText(i.text));
 
 describe('fleet counts', () => {
   it('counts every status, the attention and transitional groups and distinct people', () => {
@@ -62,7 +63,7 @@ describe('fleet counts', () => {
 
 describe('fleet insights', () => {
   it('with no machines: not registered, then the two fixed sentences only', () => {
-    const insights = fleetInsights(countFleet([]));
+    const insights = fleetInsights(countFleet([])).map((i) => ({ ...i, text: plainText(i.text) }));
     expect(insights).toEqual([
       { text: NO_VMS_REGISTERED, colour: 'amber' },
       { text: TICKETS_SENTENCE, colour: 'green' },
@@ -77,7 +78,8 @@ describe('fleet insights', () => {
     [0, 1, '0 of 1 VM are currently connected and available.', 'amber'],
   ])('%i connected of %i reads "%s" in %s', (connected, total, text, colour) => {
     const fleet = [...many(connected, 'Online'), ...many(total - connected, 'Offline')];
-    expect(fleetInsights(countFleet(fleet))[0]).toEqual({ text, colour });
+    const first = fleetInsights(countFleet(fleet))[0];
+    expect({ ...first, text: plainText(first?.text ?? []) }).toEqual({ text, colour });
   });
 
   it.each([
@@ -107,7 +109,7 @@ describe('fleet insights', () => {
 
   it('problem sentences carry their colours: errors and stopped agents red, the rest amber', () => {
     const fleet = [...many(1, 'Error'), ...many(1, 'AgentStopped'), ...many(1, 'UpdateRequired')];
-    const colours = Object.fromEntries(fleetInsights(countFleet(fleet)).map((i) => [i.text, i.colour]));
+    const colours = Object.fromEntries(fleetInsights(countFleet(fleet)).map((i) => [plainText(i.text), i.colour]));
     expect(colours['1 VM reporting an agent error and needs review.']).toBe('red');
     expect(colours['1 VM has a stopped monitoring agent.']).toBe('red');
     expect(colours['1 VM needs an agent update.']).toBe('amber');

@@ -2,6 +2,7 @@
 // short sentences. The dashboard's intelligence panel and the "Varnel AI"
 // side panel show the same sentences.
 import type { ColourRole } from '../../core/colour-roles';
+import { joinText, nameOf, type RunningText } from '../../core/format/names-in-text';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
 
 /** How many machine names a sentence quotes before ", …". */
@@ -54,7 +55,8 @@ export function countFleet(machines: readonly Workstation[]): FleetCounts {
 }
 
 export interface Insight {
-  text: string;
+  /** Machine names stay isolated from the words around them. */
+  text: RunningText;
   colour: ColourRole;
 }
 
@@ -71,10 +73,10 @@ export const NO_ALERTS_SENTENCE = 'No system alerts require administrator review
 const vms = (count: number) => `${count} VM${count === 1 ? '' : 's'}`;
 
 /** " (A, B)" or " (A, B, …)", nothing when the status has no named machine. */
-function quotedNames(names: readonly string[]): string {
-  if (names.length === 0) return '';
-  const shown = names.slice(0, QUOTED_NAMES).join(', ');
-  return ` (${shown}${names.length > QUOTED_NAMES ? ', …' : ''})`;
+function quotedNames(names: readonly string[]): RunningText {
+  if (names.length === 0) return [];
+  const shown = joinText(names.slice(0, QUOTED_NAMES).map((name) => [nameOf(name)]), ', ');
+  return [' (', ...shown, names.length > QUOTED_NAMES ? ', …)' : ')'];
 }
 
 /** The sentences in their fixed order, cut to the first six. */
@@ -82,40 +84,40 @@ export function fleetInsights(counts: FleetCounts): Insight[] {
   const { total, byStatus, namesByStatus } = counts;
   const all: Insight[] = [];
   if (total === 0) {
-    all.push({ text: NO_VMS_REGISTERED, colour: 'amber' });
+    all.push({ text: [NO_VMS_REGISTERED], colour: 'amber' });
   } else {
     const connected = byStatus.connected;
     all.push({
-      text: `${connected} of ${vms(total)} ${connected === 1 ? 'is' : 'are'} currently connected and available.`,
+      text: [`${connected} of ${vms(total)} ${connected === 1 ? 'is' : 'are'} currently connected and available.`],
       colour: connected > 0 ? 'green' : 'amber',
     });
   }
   const offline = byStatus.offline;
-  if (offline > 0) all.push({ text: `${vms(offline)} offline${quotedNames(namesByStatus.offline)}.`, colour: 'amber' });
+  if (offline > 0) all.push({ text: [`${vms(offline)} offline`, ...quotedNames(namesByStatus.offline), '.'], colour: 'amber' });
   const error = byStatus.error;
   if (error > 0) {
-    all.push({ text: `${vms(error)} reporting an agent error and need${error === 1 ? 's' : ''} review.`, colour: 'red' });
+    all.push({ text: [`${vms(error)} reporting an agent error and need${error === 1 ? 's' : ''} review.`], colour: 'red' });
   }
   const stopped = byStatus.agentStopped;
   if (stopped > 0) {
-    all.push({ text: `${vms(stopped)} ${stopped === 1 ? 'has' : 'have'} a stopped monitoring agent.`, colour: 'red' });
+    all.push({ text: [`${vms(stopped)} ${stopped === 1 ? 'has' : 'have'} a stopped monitoring agent.`], colour: 'red' });
   }
   const update = byStatus.updateRequired;
   if (update > 0) {
-    all.push({ text: `${vms(update)} need${update === 1 ? 's' : ''} an agent update.`, colour: 'amber' });
+    all.push({ text: [`${vms(update)} need${update === 1 ? 's' : ''} an agent update.`], colour: 'amber' });
   }
   const reconnecting = byStatus.reconnecting;
-  if (reconnecting > 0) all.push({ text: `${vms(reconnecting)} currently reconnecting.`, colour: 'amber' });
+  if (reconnecting > 0) all.push({ text: [`${vms(reconnecting)} currently reconnecting.`], colour: 'amber' });
   const connecting = byStatus.connecting;
   if (connecting > 0) {
     all.push({
-      text: `${vms(connecting)} still connecting and not yet available${quotedNames(namesByStatus.connecting)}.`,
+      text: [`${vms(connecting)} still connecting and not yet available`, ...quotedNames(namesByStatus.connecting), '.'],
       colour: 'amber',
     });
   }
-  all.push({ text: TICKETS_SENTENCE, colour: 'green' }, { text: CONSENT_SENTENCE, colour: 'green' });
+  all.push({ text: [TICKETS_SENTENCE], colour: 'green' }, { text: [CONSENT_SENTENCE], colour: 'green' });
   if (total > 0 && counts.attention === 0 && offline === 0 && counts.transitional === 0) {
-    all.push({ text: NO_ALERTS_SENTENCE, colour: 'green' });
+    all.push({ text: [NO_ALERTS_SENTENCE], colour: 'green' });
   }
   return all.slice(0, INSIGHT_LIMIT);
 }

@@ -2,7 +2,9 @@
 // insights as the dashboard, opened from the top bar on every page.
 import { useEffect, useId, useMemo, useRef, type CSSProperties } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
+import { plainText } from '../../core/format/names-in-text';
 import { formatCount } from '../../core/format/numbers';
+import { RunningText } from '../../core/views/name';
 import { CloseIcon } from '../shell/icons';
 import type { Workstation } from '../workstations/workstation';
 import { countFleet, fleetInsights } from './fleet-insights';
@@ -98,12 +100,12 @@ export function InsightsPanel({ machines, onClose }: Props) {
           {counts.total === 0 && <li className="vt-insights__bubble">{NOTHING_TO_REPORT}</li>}
           {insights.map((insight) => (
             <li
-              key={insight.text}
+              key={plainText(insight.text)}
               className="vt-insights__bubble vt-insights__bubble--insight"
               style={{ '--bubble-colour': roleColourVar(insight.colour) } as CSSProperties}
               data-colour={insight.colour}
             >
-              {insight.text}
+              <RunningText text={insight.text} />
             </li>
           ))}
         </ul>

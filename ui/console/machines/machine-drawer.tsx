@@ -4,6 +4,7 @@ import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
 import { errorMessage } from '../../core/api-error';
 import { Avatar } from '../../core/views/avatar';
 import { Modal } from '../../core/views/modal';
+import { Name } from '../../core/views/name';
 import { STANDARD_THRESHOLDS, usageGauge } from '../workstations/gauges';
 import { StatusPill } from '../workstations/status-pill';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
@@ -130,7 +131,7 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
                 {machine.employee || machine.vm}
               </h2>
               <p className="vt-drawer__meta">
-                {machine.dept} · {machine.email || '—'}
+                <Name>{machine.dept}</Name> · {machine.email ? <Name>{machine.email}</Name> : '—'}
               </p>
             </div>
             <button ref={closeButton} type="button" className="vt-drawer__close" aria-label="Close details" onClick={onClose}>

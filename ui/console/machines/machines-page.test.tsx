@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { isolateName } from '../../core/format/names-in-text';
 import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import type { ConsolePageProps } from '../shell/console-page';
@@ -123,11 +124,28 @@ describe('virtual machines table', () => {
     expect(within(second).getByText('MAINT')).toBeTruthy();
   });
 
+  it("a row's buttons and gauges name the machine isolated from the words around it", () => {
+    const name = '\u202EPC-RLO';
+    show({ machines: [machine(1, { name, status: 'Online', cpuPercent: 10, memoryPercent: 20 })] });
+    const row = table().querySelector('tr[data-machine="vm-1"]') as HTMLElement;
+    const details = within(row).getByRole('button', { name: `Details of ${name}` });
+    const remove = within(row).getByRole('button', { name: `Delete ${name}` });
+    for (const button of [details, remove]) expect([...button.querySelectorAll('bdi')].map((b) => b.textContent)).toEqual([name]);
+    expect(remove.getAttribute('title')).toBe(`Delete ${isolateName(name)}`);
+    fireEvent.click(remove);
+    const subject = screen.getByRole('dialog', { name: 'Delete machine' }).querySelector('.vt-dialog__subject');
+    expect([...(subject?.querySelectorAll('bdi') ?? [])].map((b) => b.textContent)).toEqual([name, 'VM-0001', 'Person 0001']);
+    expect(within(row).getAllByRole('meter').map((meter) => meter.getAttribute('aria-label'))).toEqual([
+      `CPU of ${isolateName(name)}`,
+      `RAM of ${isolateName(name)}`,
+    ]);
+  });
+
   it('draws measured use as a bar with its percent, and unmeasured use as a dash', () => {
     show();
     const first = table().querySelector('tr[data-machine="vm-1"]') as HTMLElement;
-    expect(within(first).getByRole('meter', { name: 'CPU of ENG-WS-0001' }).getAttribute('aria-valuetext')).toBe('91%');
-    expect(within(first).getByRole('meter', { name: 'RAM of ENG-WS-0001' }).getAttribute('aria-valuetext')).toBe('82%');
+    expect(within(first).getByRole('meter', { name: `CPU of ${isolateName('ENG-WS-0001')}` }).getAttribute('aria-valuetext')).toBe('91%');
+    expect(within(first).getByRole('meter', { name: `RAM of ${isolateName('ENG-WS-0001')}` }).getAttribute('aria-valuetext')).toBe('82%');
     const second = table().querySelector('tr[data-machine="vm-2"]') as HTMLElement;
     expect(within(second).queryByRole('meter')).toBeNull();
   });

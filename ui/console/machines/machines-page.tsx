@@ -4,8 +4,10 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProper
 import { roleColourVar, roleSoftVar } from '../../core/colour-roles';
 import { errorMessage } from '../../core/api-error';
 import { isSuperAdministrator } from '../../core/permissions';
+import { isolateName, joinText, nameOf, type RunningText as Pieces } from '../../core/format/names-in-text';
 import { Avatar } from '../../core/views/avatar';
 import { ConfirmDialog } from '../../core/views/confirm-dialog';
+import { Name, RunningText } from '../../core/views/name';
 import { Pager } from '../../core/views/pager';
 import type { ConsolePageProps } from '../shell/console-page';
 import { RegistrationDialog } from '../registration/registration-dialog';
@@ -43,10 +45,10 @@ interface Props extends ConsolePageProps {
   pageSize?: number;
 }
 
-export function deleteSubject(machine: Workstation): string {
+export function deleteSubject(machine: Workstation): Pieces {
   const parts = [machine.vm, machine.vmId];
   if (machine.employee.trim() !== '') parts.push(machine.employee);
-  return parts.join(' · ');
+  return joinText(parts.map((part) => [nameOf(part)]), ' · ');
 }
 
 export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds, maintenanceIds, role, services = defaultMachineServices, pageSize = PAGE_SIZE }: Props) {
@@ -206,7 +208,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
       {deleting && (
         <ConfirmDialog
           title="Delete machine"
-          subject={deleteSubject(deleting)}
+          subject={<RunningText text={deleteSubject(deleting)} />}
           explanation={DELETE_EXPLANATION}
           confirmLabel="Yes, delete permanently"
           busyLabel="Deleting…"
@@ -268,10 +270,10 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
         </div>
       </td>
       <td>
-        <UsageBar gauge={usageGauge(machine.cpu, STANDARD_THRESHOLDS)} label={`CPU of ${machine.vm}`} compact />
+        <UsageBar gauge={usageGauge(machine.cpu, STANDARD_THRESHOLDS)} label={`CPU of ${isolateName(machine.vm)}`} compact />
       </td>
       <td>
-        <UsageBar gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)} label={`RAM of ${machine.vm}`} compact />
+        <UsageBar gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)} label={`RAM of ${isolateName(machine.vm)}`} compact />
       </td>
       <td className={netColour ? `vt-text--${netColour}` : 'vt-machines__muted'}>{machine.netLabel}</td>
       <td className="vt-machines__muted vt-machines__wrap">{machine.lastSeen}</td>
@@ -282,20 +284,24 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
             className={`vt-button vt-button--small${open ? ' vt-button--primary' : ''}`}
             title="View VM details"
             aria-expanded={open}
-            aria-label={`Details of ${machine.vm}`}
             onClick={() => onDetails(machine)}
           >
-            Details
+            <span aria-hidden="true">Details</span>
+            <span className="visually-hidden">
+              Details of <Name>{machine.vm}</Name>
+            </span>
           </button>
           {superAdministrator && (
             <button
               type="button"
               className="vt-button vt-button--danger vt-button--small"
-              title={`Delete ${machine.vm}`}
-              aria-label={`Delete ${machine.vm}`}
+              title={`Delete ${isolateName(machine.vm)}`}
               onClick={() => onDelete(machine)}
             >
-              Delete
+              <span aria-hidden="true">Delete</span>
+              <span className="visually-hidden">
+                Delete <Name>{machine.vm}</Name>
+              </span>
             </button>
           )}
         </div>

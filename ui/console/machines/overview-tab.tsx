@@ -8,6 +8,7 @@ import { deleteMachine, generateEnrollmentToken, type EnrollmentToken } from './
 import { CopyRow, CopyStatus, useCopy } from './copy-row';
 import type { MachineServices } from './machine-services';
 import { UninstallPasswordSection, type UninstallPassword } from './uninstall-password';
+import { Name } from '../../core/views/name';
 
 export const DELETE_FALLBACK = 'Could not delete the machine.';
 
@@ -186,7 +187,7 @@ function DangerZone({ machine, services, onDeleted }: { machine: Workstation; se
       <div className="vt-danger">
         <p className="vt-danger__title">Delete this machine</p>
         <p className="vt-drawer__text">
-          Permanently removes {machine.vm} and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. Any employee must be reassigned or removed first.
+          Permanently removes <Name>{machine.vm}</Name> and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. Any employee must be reassigned or removed first.
         </p>
         {confirming ? (
           <div className="vt-danger__confirm">

@@ -17,6 +17,7 @@ import {
   type RegistrationField,
   type RegistrationValues,
 } from './rules';
+import { Name } from '../../core/views/name';
 import './registration.css';
 
 export const REGISTER_VM_FAILED = 'Failed to register VM.';
@@ -125,7 +126,10 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
         </span>
         <p className="vt-register__done-title">VM Added Successfully!</p>
         <p className="vt-register__done-text">
-          <strong>{values.name}</strong> has been registered.
+          <strong>
+            <Name>{values.name}</Name>
+          </strong>{' '}
+          has been registered.
           <br />
           It will appear as <strong>Connecting</strong> until the agent comes online.
         </p>

@@ -1,6 +1,8 @@
 // The profile menu at the sidebar's foot: who is signed in, and Sign Out.
 import { useCallback, useId, useMemo, useRef, useState } from 'react';
+import { isolateName } from '../../core/format/names-in-text';
 import { Avatar } from '../../core/views/avatar';
+import { Name } from '../../core/views/name';
 import type { OwnAccount } from '../app/console-services';
 import { ChevronIcon, SignOutIcon } from './icons';
 import { useOutsidePress } from './use-outside-press';
@@ -24,6 +26,7 @@ export function ProfileMenu({ account, roleLabel, collapsed, onSignOut }: Props)
   const close = useCallback(() => setOpen(false), []);
   useOutsidePress(open, refs, close);
   const menuId = useId();
+  const labelId = useId();
 
   const name = account?.displayName || '—';
   const role = account ? roleLabel(account.role) : '—';
@@ -74,10 +77,13 @@ export function ProfileMenu({ account, roleLabel, collapsed, onSignOut }: Props)
         aria-haspopup="dialog"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
-        aria-label={`${name}, ${role}`}
-        title={collapsed ? name : undefined}
+        aria-labelledby={labelId}
+        title={collapsed ? isolateName(name) : undefined}
         onClick={() => setOpen((was) => !was)}
       >
+        <span id={labelId} hidden>
+          <Name>{name}</Name>, {role}
+        </span>
         <span className="vt-profile__avatar">
           <Avatar name={account?.displayName ?? null} pictureUrl={account?.avatarUrl ?? null} size={34} />
           <span className="vt-presence" aria-hidden="true" />

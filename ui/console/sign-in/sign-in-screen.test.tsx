@@ -1,4 +1,5 @@
 import '@testing-library/jest-dom/vitest';
+import { isolateName } from '../../core/format/names-in-text';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -357,7 +358,7 @@ describe('single sign-on buttons', () => {
     show({ connections });
     expect(await screen.findByText('or continue with')).toBeInTheDocument();
     const marks = connections.map(
-      (c) => screen.getByRole('button', { name: `Continue with ${c.displayName}` }).querySelector('svg')?.dataset.mark,
+      (c) => screen.getByRole('button', { name: `Continue with ${isolateName(c.displayName)}` }).querySelector('svg')?.dataset.mark,
     );
     expect(marks).toEqual(['google', 'microsoft', 'shield']);
   });
@@ -370,11 +371,11 @@ describe('single sign-on buttons', () => {
 
   it('a start opens the provider and keeps the buttons disabled', async () => {
     const { user, services } = show({ connections, startSso: async () => 'https://idp.example/go' });
-    await user.click(await screen.findByRole('button', { name: 'Continue with Okta' }));
+    await user.click(await screen.findByRole('button', { name: `Continue with ${isolateName('Okta')}` }));
     await waitFor(() => expect(services.navigate).toHaveBeenCalledWith('https://idp.example/go'));
     expect(services.startSso).toHaveBeenCalledWith('o');
     for (const c of connections) {
-      expect(screen.getByRole('button', { name: `Continue with ${c.displayName}` })).toBeDisabled();
+      expect(screen.getByRole('button', { name: `Continue with ${isolateName(c.displayName)}` })).toBeDisabled();
     }
   });
 
@@ -383,10 +384,10 @@ describe('single sign-on buttons', () => {
     ['the fallback text', new Error(''), 'Could not start single sign-on.'],
   ])('a refused start shows %s and enables the buttons again', async (_name, failure, text) => {
     const { user, services } = show({ connections, startSso: () => Promise.reject(failure) });
-    await user.click(await screen.findByRole('button', { name: 'Continue with Google Workspace' }));
+    await user.click(await screen.findByRole('button', { name: `Continue with ${isolateName('Google Workspace')}` }));
     expect(await screen.findByRole('alert')).toHaveTextContent(text);
     expect(services.navigate).not.toHaveBeenCalled();
-    expect(screen.getByRole('button', { name: 'Continue with Google Workspace' })).toBeEnabled();
+    expect(screen.getByRole('button', { name: `Continue with ${isolateName('Google Workspace')}` })).toBeEnabled();
   });
 
   it('the buttons are disabled while a sign-in runs', async () => {
@@ -396,8 +397,8 @@ describe('single sign-on buttons', () => {
     await user.type(email(), 'a@b.example');
     await user.type(password(), 'pw');
     await user.click(screen.getByRole('button', { name: 'Sign In' }));
-    expect(screen.getByRole('button', { name: 'Continue with Okta' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: `Continue with ${isolateName('Okta')}` })).toBeDisabled();
     await act(async () => pending.reject(new Error('x')));
-    expect(screen.getByRole('button', { name: 'Continue with Okta' })).toBeEnabled();
+    expect(screen.getByRole('button', { name: `Continue with ${isolateName('Okta')}` })).toBeEnabled();
   });
 });

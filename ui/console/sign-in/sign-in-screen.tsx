@@ -12,6 +12,7 @@ import {
 import { RESET_LINK_FAILED } from '../../portal/employee-session/employee-session';
 import { ProviderMark, providerMarkFor } from './provider-mark';
 import type { SignInServices, SsoConnection } from './sign-in-services';
+import { isolateName } from '../../core/format/names-in-text';
 import './sign-in.css';
 
 type Mode = 'sign-in' | 'forgot';
@@ -346,7 +347,7 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
                     <button
                       type="button"
                       className="vt-signin-sso-button"
-                      aria-label={`Continue with ${connection.displayName}`}
+                      aria-label={`Continue with ${isolateName(connection.displayName)}`}
                       disabled={ssoBusy || busy}
                       onClick={() => void startSso(connection)}
                     >

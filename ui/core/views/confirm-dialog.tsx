@@ -1,6 +1,6 @@
 // The simple confirmation dialog: a question about one subject, answered by
 // "Cancel" or the page's own confirm button.
-import { useId, useRef } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
 import { Modal, DialogFailure } from './modal';
 import { useRunState } from './run-state';
 
@@ -9,7 +9,7 @@ export const ACTION_FAILED = 'Action failed.';
 interface Props {
   title: string;
   /** The thing the action applies to, on its own line. */
-  subject: string;
+  subject: ReactNode;
   explanation: string;
   confirmLabel: string;
   busyLabel: string;

@@ -61,6 +61,13 @@ describe('table', () => {
     expect(bodyRows()).toEqual(['Sales · 2', 'AnaSales', 'CySales', 'Finance · 1', 'BoFinance']);
   });
 
+  it('isolates a group name from the count after it', () => {
+    const name = '\u202Eצוות';
+    render(<DataTable label="People" columns={columns} rows={[{ id: '1', name: 'Ana', team: name }]} rowKey={(r) => r.id} groupOf={(r) => r.team} />);
+    const heading = screen.getByRole('columnheader', { name: `${name} · 1` });
+    expect([...heading.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([name]);
+  });
+
   it('reports row presses by click and by keyboard', () => {
     const onRowClick = vi.fn();
     render(<DataTable label="People" columns={columns} rows={rows} rowKey={(r) => r.id} onRowClick={onRowClick} />);

@@ -3,6 +3,7 @@
 import { Fragment, type ReactNode } from 'react';
 import { roleSoftVar, type ColourRole } from '../colour-roles';
 import { formatCount } from '../format/numbers';
+import { Name } from './name';
 import './views.css';
 
 export const TABLE_LOADING = 'Loading…';
@@ -115,7 +116,7 @@ export function DataTable<Row>(props: Props<Row>) {
       <Fragment key={`group-${group.name}`}>
         <tr className="vt-table__group">
           <th colSpan={span} scope="colgroup">
-            {group.name} · {formatCount(group.rows.length)}
+            <Name>{group.name}</Name> · {formatCount(group.rows.length)}
           </th>
         </tr>
         {group.rows.map(renderRow)}

@@ -1,6 +1,6 @@
 // Confirmation before something is deleted for good: facts, an explanation,
 // and optionally a word to type before the confirm button works.
-import { useId, useRef, useState } from 'react';
+import { useId, useRef, useState, type ReactNode } from 'react';
 import { Modal, DialogFailure } from './modal';
 import { useRunState } from './run-state';
 
@@ -13,9 +13,9 @@ export interface DialogFact {
 }
 
 interface Props {
-  title: string;
+  title: ReactNode;
   facts: readonly DialogFact[];
-  explanation: string;
+  explanation: ReactNode;
   /** When given, the confirm button waits until exactly this word is typed. */
   confirmWord?: string;
   confirmLabel: string;

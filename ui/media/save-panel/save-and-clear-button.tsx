@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { archiveBridge, type ArchiveBridge } from '../../core/archive-bridge';
 import { DestructiveConfirmDialog } from '../../core/views/destructive-confirm-dialog';
+import { Name } from '../../core/views/name';
 import type { MediaArchiver } from '../archiver/media-archiver';
 import { mediaArchiver } from '../archiver/shared-archiver';
 import { saveAndClearNotice, type PageNotice } from './panel-state';
@@ -46,12 +47,20 @@ export function SaveAndClearButton({ vmId, employeeName, onNotice, archiver = me
       </button>
       {open && (
         <DestructiveConfirmDialog
-          title={`Save & clear ${employeeName}`}
+          title={
+            <>
+              Save &amp; clear <Name>{employeeName}</Name>
+            </>
+          }
           facts={[
             { label: 'Saves to', value: folder ?? '' },
             { label: 'Then removes', value: 'Only what was saved, from the server' },
           ]}
-          explanation={`Every recording and screenshot of ${employeeName} captured until now is first saved into your folder. Only the files that were saved are then removed from the server; anything that could not be saved stays there.`}
+          explanation={
+            <>
+              Every recording and screenshot of <Name>{employeeName}</Name> captured until now is first saved into your folder. Only the files that were saved are then removed from the server; anything that could not be saved stays there.
+            </>
+          }
           confirmLabel="Save & Clear"
           onConfirm={confirm}
           onClose={() => setOpen(false)}

@@ -317,6 +317,15 @@ describe('Save & Clear', () => {
     return { ...fake, onNotice, button: screen.getByRole('button', { name: 'Save & Clear' }) };
   }
 
+  it("names the employee in the dialog's title and explanation isolated from the words around it", async () => {
+    const fake = fakeArchiver({ folder: 'D:\\Saved' });
+    const name = '\u202Eאנה לוי';
+    render(<SaveAndClearButton vmId="vm-9" employeeName={name} onNotice={vi.fn()} archiver={fake.archiver} host={fakeHost(true)} />);
+    await userEvent.setup().click(screen.getByRole('button', { name: 'Save & Clear' }));
+    const dialog = screen.getByRole('dialog', { name: `Save & clear ${name}` });
+    expect([...dialog.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([name, name]);
+  });
+
   it('is disabled without a tooltip while a pass runs', () => {
     const fake = renderButton();
     expect(fake.button).toBeEnabled();
