@@ -11,6 +11,7 @@ import path from 'node:path';
 import { HostApp, startStandIn, signIn, serviceBinary } from './lib/e2e.mjs';
 import { writeSettings, visibleWindows, requestClose, until } from './lib/host.mjs';
 import { MediaArchive, sha256, expectedLocation, locationMatches } from './lib/media.mjs';
+import { skipWhenMissing, skippedForMissing } from './lib/prerequisites.mjs';
 
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
 const settings = JSON.parse(fs.readFileSync(process.env.VT_DEMO_SETTINGS
@@ -22,14 +23,16 @@ const admin = settings.administrators.find((a) => a.role === 'SuperAdministrator
 // hours: the date and time folders must follow the computer's zone, not UTC.
 const timeZone = 'Asia/Kathmandu';
 const deviceName = 'ROAD-TEST-PC';
-// One pass runs every 60 s after a success; leave room for a pass in flight.
-const nextPassMs = 150000;
+// The next pass starts 60 s after a successful one ended (the product's schedule, kept:
+// it is the timer of a page in a hidden window that is under test); then it saves a few
+// small files.
+const nextPassMs = 120000;
 
-const missing = fs.existsSync(serviceBinary) ? false : `no stand-in service at ${serviceBinary}`;
+const skip = skipWhenMissing(fs.existsSync(serviceBinary) ? false : `no stand-in service at ${serviceBinary}`);
 let service;
 let media;
 before(async () => {
-  if (missing) return;
+  if (skip) return;
   service = await startStandIn();
   media = new MediaArchive(service.origin);
   await media.signIn(admin.email, admin.password);
@@ -155,7 +158,7 @@ async function pendingByKey(keys) {
 }
 
 test('inside the app, every pending file lands under its path with the stand-in\'s bytes, and a closed window keeps saving',
-  { skip: missing, timeout: 540000 }, async () => {
+  { skip, timeout: 300000 }, async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vt-road-folder-'));
     const app = appWithFolder(folder);
     try {
@@ -169,7 +172,7 @@ test('inside the app, every pending file lands under its path with the stand-in\
       await signIn(session, admin.email, admin.password);
       await session.waitForText(admin.displayName);
 
-      await waitForFiles(folder, files, 240000);
+      await waitForFiles(folder, files, 120000);
       await until(async () => (await media.pending()).length === 0, 60000, 'the stand-in to list nothing');
       assert.equal(listFiles(folder).length, files.length, 'one file per item: none replaced another, no ".part" left');
       const state = await media.state();
@@ -202,7 +205,7 @@ test('inside the app, every pending file lands under its path with the stand-in\
   });
 
 test('a download cut short is neither saved nor receipted, and is saved by the next pass',
-  { skip: missing, timeout: 300000 }, async () => {
+  { skip, timeout: 150000 }, async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vt-road-folder-'));
     await media.replaceItems([]);
     const app = appWithFolder(folder);
@@ -252,14 +255,11 @@ function mountSmallDisk(dir) {
 }
 
 test('on a full disk the panel shows the host\'s free-space text and nothing is lost',
-  { skip: missing, timeout: 300000 }, async (t) => {
+  { skip, timeout: 150000 }, async (t) => {
     const disk = fs.mkdtempSync(path.join(os.tmpdir(), 'vt-road-disk-'));
     const refused = mountSmallDisk(disk);
-    if (refused) {
-      fs.rmSync(disk, { recursive: true, force: true });
-      t.skip(refused);
-      return;
-    }
+    if (refused) fs.rmSync(disk, { recursive: true, force: true });
+    if (skippedForMissing(t, refused)) return;
     const app = appWithFolder(disk);
     try {
       const waiting = handMade('full', 4, { sizeBytes: 16384 });

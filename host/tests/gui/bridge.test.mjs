@@ -7,7 +7,6 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome, writeSettings, startUnderDriver, hostBinary, until } from './lib/host.mjs';
 
 const run = promisify(execFile);

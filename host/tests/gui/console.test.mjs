@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { HostApp, startStandIn, signIn, serviceBinary } from './lib/e2e.mjs';
+import { skipWhenMissing } from './lib/prerequisites.mjs';
 
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
 const settings = JSON.parse(fs.readFileSync(process.env.VT_DEMO_SETTINGS
@@ -12,13 +13,13 @@ const settings = JSON.parse(fs.readFileSync(process.env.VT_DEMO_SETTINGS
 const admin = settings.administrators.find((a) => a.role === 'SuperAdministrator' && !a.totpSecret
   && (a.status === undefined || a.status === 'Active'));
 
-const missing = fs.existsSync(serviceBinary) ? false : `no stand-in service at ${serviceBinary}`;
+const skip = skipWhenMissing(fs.existsSync(serviceBinary) ? false : `no stand-in service at ${serviceBinary}`);
 let service;
-before(async () => { if (!missing) service = await startStandIn(); });
+before(async () => { if (!skip) service = await startStandIn(); });
 after(async () => { await service?.stop(); });
 
 test('an administrator signed in inside the app is still signed in after quitting and starting again',
-  { skip: missing }, async () => {
+  { skip }, async () => {
     const app = new HostApp();
     try {
       const first = await app.start();

@@ -4,7 +4,6 @@ import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import {
   makeHome, launch, launchAndWait, stop, visibleWindows, allWindows, until, requestClose,
   writeSettings,
@@ -18,11 +17,14 @@ function home() {
 }
 after(() => homes.forEach((h) => h.remove()));
 
+// The host once its start-up is over: whatever it showed or hid, the display has done.
 async function running(h, args = []) {
   const host = launch(h, args);
-  await until(async () => (await allWindows(host.child.pid)).length > 0 || host.child.exitCode !== null,
-    60000, 'the main window');
-  assert.equal(host.child.exitCode, null, `the host ended early: ${host.output()}`);
+  await host.started;
+  if ((await allWindows(host.child.pid)).length === 0) {
+    await stop(host);
+    assert.fail(`the host started without its main window: ${host.output()}`);
+  }
   return host;
 }
 
@@ -33,11 +35,9 @@ async function waitVisible(host) {
   }, 30000, 'a visible window');
 }
 
-async function waitHidden(host) {
-  await until(async () => (await visibleWindows(host.child.pid)).length === 0, 30000, 'no visible window');
-  // It must stay hidden, not be shown again by a later step of the start-up.
-  await sleep(1000);
-  assert.deepEqual(await visibleWindows(host.child.pid), []);
+// Right after start-up: no later step may have shown the window again.
+async function startedHidden(host) {
+  assert.deepEqual(await visibleWindows(host.child.pid), [], 'no visible window once started');
   assert.equal(host.child.exitCode, null, 'the host must keep running while hidden');
 }
 
@@ -55,7 +55,7 @@ describe('start-up arguments', () => {
     test(`${JSON.stringify(args)} ${hidden ? 'starts with no visible window' : 'shows the window'}`, async () => {
       const host = await running(home(), args);
       try {
-        if (hidden) await waitHidden(host);
+        if (hidden) await startedHidden(host);
         else assert.equal((await waitVisible(host)).length, 1);
       } finally {
         await stop(host);
@@ -86,7 +86,7 @@ describe('single instance', () => {
     const h = home();
     const first = await running(h, ['--minimized']);
     try {
-      await waitHidden(first);
+      await startedHidden(first);
       const second = await launchAndWait(h);
       assert.equal(second.code, 0, second.output);
       assert.equal((await waitVisible(first)).length, 1);
@@ -171,8 +171,8 @@ describe('closing the window', () => {
           const { code } = await host.exited;
           assert.equal(code, 0, host.output());
         } else {
-          await waitHidden(host);
-          // The hidden window comes back on the next launch.
+          await until(async () => (await visibleWindows(host.child.pid)).length === 0, 30000, 'no visible window');
+          // Still running with its window hidden: the next launch reaches it and shows it.
           const second = await launchAndWait(h);
           assert.equal(second.code, 0);
           assert.equal((await waitVisible(host)).length, 1);

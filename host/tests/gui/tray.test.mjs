@@ -3,7 +3,6 @@ import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome, launch, launchAndWait, stop, visibleWindows, allWindows, until, writeSettings } from './lib/host.mjs';
 import { trayOf, trayItems, properties, menu, clickItem, secondaryActivate } from './lib/tray.mjs';
 
@@ -70,7 +69,8 @@ describe('tray actions', () => {
       const { host, tray } = await started(h, args);
       try {
         if (args.includes('--minimized')) {
-          await until(async () => (await visibleWindows(host.child.pid)).length === 0, 30000, 'the hidden window');
+          await host.started;
+          assert.deepEqual(await visibleWindows(host.child.pid), [], 'hidden once started');
         }
         await act(tray);
         if (ends) {
@@ -91,11 +91,14 @@ describe('tray actions', () => {
 
 test('a second launch creates no second tray icon', async () => {
   const h = home();
-  const { host } = await started(h, []);
+  const { host } = await started(h, ['--minimized']);
   try {
+    await host.started;
+    assert.deepEqual(await visibleWindows(host.child.pid), []);
     const second = await launchAndWait(h, ['--minimized']);
     assert.equal(second.code, 0);
-    await sleep(500);
+    // The window it shows tells that the first instance has handled the launch.
+    await until(async () => (await visibleWindows(host.child.pid)).length > 0, 30000, 'the window shown');
     const items = await trayItems();
     assert.deepEqual(items.map((item) => item.pid), [host.child.pid]);
   } finally {

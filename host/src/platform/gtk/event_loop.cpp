@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
+
 namespace varnel::gtk {
 
 bool GtkEventLoop::init() {
@@ -26,6 +28,15 @@ Result<int> GtkEventLoop::run_impl(std::function<Result<void>()> ready) {
         *s->result = (*s->ready)();
         if (!*s->result)
           s->loop->quit(1);
+        else if (s->loop->m_announce_start)
+          // At low priority: what start-up queued on the loop has run by then.
+          g_idle_add_full(
+              G_PRIORITY_LOW,
+              [](gpointer) -> gboolean {
+                print_started();
+                return G_SOURCE_REMOVE;
+              },
+              nullptr, nullptr);
         return G_SOURCE_REMOVE;
       },
       &start, nullptr);
@@ -36,6 +47,15 @@ Result<int> GtkEventLoop::run_impl(std::function<Result<void>()> ready) {
   if (!ready_result)
     return std::unexpected(ready_result.error());
   return m_exit_code;
+}
+
+void GtkEventLoop::print_started() {
+  // A round trip: the X server has mapped or unmapped the window before the line appears,
+  // so what a watcher sees next is the state start-up left.
+  if (GdkDisplay *display = gdk_display_get_default(); display != nullptr)
+    gdk_display_sync(display);
+  std::fputs("VarnelTeam: started\n", stdout);
+  std::fflush(stdout);
 }
 
 void GtkEventLoop::quit_impl(int exit_code) {

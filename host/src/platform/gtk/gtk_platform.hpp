@@ -18,15 +18,20 @@ public:
   // Opens the display; false when there is none.
   bool init();
   [[nodiscard]] bool running() const { return m_running; }
+  // For tests that watch the host from outside: once start-up is done and the display
+  // has carried out what it asked, print "VarnelTeam: started" on standard output.
+  void announce_start() { m_announce_start = true; }
 
 private:
   Result<int> run_impl(std::function<Result<void>()> ready) override;
   void quit_impl(int exit_code) override;
   void post_impl(std::function<void()> task) override;
+  static void print_started();
 
   bool m_initialised = false;
   bool m_running = false;
   bool m_quit_requested = false;
+  bool m_announce_start = false;
   int m_exit_code = 0;
 };
 

@@ -51,6 +51,10 @@ int main(int argc, char **argv) {
     window_options.icon_path = *icon;
 
   varnel::gtk::GtkEventLoop loop;
+  // GUI tests wait on this line instead of on the clock.
+  if (const char *flag = g_getenv("VARNELTEAM_ANNOUNCE_START");
+      flag != nullptr && flag == std::string("1"))
+    loop.announce_start();
   varnel::gtk::GtkWindowHost windows(loop, window_options);
   varnel::gtk::AppIndicatorTray tray(icon_dir);
   varnel::gtk::UnixSocketInstance instance;

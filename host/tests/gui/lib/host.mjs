@@ -40,6 +40,8 @@ export function makeHome(prefix = 'vt-gui-', { xdgFolders = true } = {}) {
     // Software rendering: Xvfb has no GPU.
     LIBGL_ALWAYS_SOFTWARE: '1',
     WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+    // The host prints "VarnelTeam: started" once its start-up is over.
+    VARNELTEAM_ANNOUNCE_START: '1',
   };
   return {
     ...dirs,
@@ -55,16 +57,28 @@ export function writeSettings(home, folder) {
   fs.writeFileSync(home.settingsFile, `{\n  "folder": ${JSON.stringify(folder)}\n}`);
 }
 
-// Starts the host directly (no driver). `exited` resolves with { code, signal }.
+// Starts the host directly (no driver). `exited` resolves with { code, signal };
+// `started` once the host says its start-up is over (window created, shown or hidden,
+// tray icon made), and rejects if it ends first.
 export function launch(home, args = []) {
   const child = spawn(hostBinary, args, { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
-  child.stdout.on('data', (d) => { output += d; });
+  let announced;
+  const started = new Promise((resolve, reject) => {
+    announced = resolve;
+    child.once('exit', (code, signal) => reject(new Error(
+      `the host ended (${code ?? signal}) before its start-up was over: ${output}`)));
+  });
+  started.catch(() => {});  // a second instance ends without starting; only awaiting it fails
+  child.stdout.on('data', (d) => {
+    output += d;
+    if (/^VarnelTeam: started$/m.test(output)) announced();
+  });
   child.stderr.on('data', (d) => { output += d; });
   const exited = new Promise((resolve) => {
     child.once('exit', (code, signal) => resolve({ code, signal }));
   });
-  return { child, exited, output: () => output };
+  return { child, exited, started, output: () => output };
 }
 
 // Runs the host to its end (a second instance) and returns { code, signal }.
@@ -84,8 +98,9 @@ export async function stop(host) {
 }
 
 // X windows named VarnelTeam that are mapped (visible): of one process, or of any.
+// xdotool matches any one of the conditions unless told "--all".
 export async function visibleWindows(pid) {
-  const byPid = pid === undefined ? [] : ['--pid', String(pid)];
+  const byPid = pid === undefined ? [] : ['--all', '--pid', String(pid)];
   try {
     const { stdout } = await run('xdotool', ['search', '--onlyvisible', ...byPid, '--name', 'VarnelTeam']);
     return stdout.split('\n').filter(Boolean);
@@ -98,7 +113,7 @@ export async function visibleWindows(pid) {
 // All windows named VarnelTeam on this display, visible or not.
 export async function allWindows(pid) {
   try {
-    const { stdout } = await run('xdotool', ['search', '--pid', String(pid), '--name', 'VarnelTeam']);
+    const { stdout } = await run('xdotool', ['search', '--all', '--pid', String(pid), '--name', 'VarnelTeam']);
     return stdout.split('\n').filter(Boolean);
   } catch (error) {
     if (error.code === 1) return [];
