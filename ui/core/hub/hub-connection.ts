@@ -55,7 +55,7 @@ function isRefusal(error: unknown): boolean {
  * expired by the service's clock) is sent once more with a renewed token, so
  * the reconnection attempt is not spent on a token known to be refused.
  */
-export async function sendRenewingRefusedNegotiation(
+async function sendRenewingRefusedNegotiation(
   send: (request: HttpRequest) => Promise<HttpResponse>,
   request: HttpRequest,
   tokens: HubTokenSource,
