@@ -97,28 +97,32 @@ export async function stop(host) {
   }
 }
 
-// X windows named VarnelTeam that are mapped (visible): of one process, or of any.
-// xdotool matches any one of the conditions unless told "--all".
-export async function visibleWindows(pid) {
-  const byPid = pid === undefined ? [] : ['--all', '--pid', String(pid)];
-  try {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', ...byPid, '--name', 'VarnelTeam']);
-    return stdout.split('\n').filter(Boolean);
-  } catch (error) {
-    if (error.code === 1) return [];  // xdotool: nothing found
-    throw error;
+// Window ids that xdotool finds. It exits 1 both when nothing matches and when a window
+// of another process went away while it walked the tree (an X error on its stderr): only
+// the first is an answer, the second is asked again.
+async function searchWindows(conditions) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const { stdout } = await run('xdotool', ['search', ...conditions]);
+      return stdout.split('\n').filter(Boolean);
+    } catch (error) {
+      const raced = /X Error/.test(String(error.stderr));
+      if (error.code === 1 && !raced) return [];
+      if (!raced || attempt === 5) throw error;
+    }
   }
 }
 
-// All windows named VarnelTeam on this display, visible or not.
-export async function allWindows(pid) {
-  try {
-    const { stdout } = await run('xdotool', ['search', '--all', '--pid', String(pid), '--name', 'VarnelTeam']);
-    return stdout.split('\n').filter(Boolean);
-  } catch (error) {
-    if (error.code === 1) return [];
-    throw error;
-  }
+// X windows named VarnelTeam that are mapped (visible): of one process, or of any.
+// xdotool matches any one of the conditions unless told "--all".
+export function visibleWindows(pid) {
+  const byPid = pid === undefined ? [] : ['--all', '--pid', String(pid)];
+  return searchWindows(['--onlyvisible', ...byPid, '--name', 'VarnelTeam']);
+}
+
+// All windows named VarnelTeam of one process, visible or not.
+export function allWindows(pid) {
+  return searchWindows(['--all', '--pid', String(pid), '--name', 'VarnelTeam']);
 }
 
 // Polls `probe` until it returns a truthy value; gives up after `limitMs`.
