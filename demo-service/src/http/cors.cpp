@@ -1,5 +1,6 @@
 #include "http/cors.hpp"
 
+#include "http/header_value.hpp"
 #include "http/json_response.hpp"
 
 namespace vt::demo {
@@ -22,10 +23,9 @@ bool cors_policy::is_preflight(const request& req) {
 
 response cors_policy::preflight(const request& req) const {
   auto origin = origin_of(req);
-  if (!admits(origin))
-    return error_response(http::status::forbidden, "This origin is not allowed.", "origin_not_allowed");
   response res{http::status::no_content, req.version()};
-  res.set(http::field::access_control_allow_origin, origin);
+  if (!admits(origin) || !set_header(res, http::field::access_control_allow_origin, origin))
+    return error_response(http::status::forbidden, "This origin is not allowed.", "origin_not_allowed");
   res.set(http::field::access_control_allow_credentials, "true");
   res.set(http::field::access_control_allow_methods, allowed_methods);
   res.set(http::field::access_control_allow_headers, allowed_headers);
@@ -37,9 +37,8 @@ response cors_policy::preflight(const request& req) const {
 
 void cors_policy::decorate(const request& req, response& res) const {
   auto origin = origin_of(req);
-  if (!admits(origin))
+  if (!admits(origin) || !set_header(res, http::field::access_control_allow_origin, origin))
     return;
-  res.set(http::field::access_control_allow_origin, origin);
   res.set(http::field::access_control_allow_credentials, "true");
   res.set(http::field::access_control_expose_headers, "Content-Length, Content-Disposition");
   res.set(http::field::vary, "Origin");

@@ -16,6 +16,9 @@ struct split_target {
 };
 split_target split_request_target(std::string_view target);
 
+// Any C0 control, DEL, or C1 control (U+0080–U+009F in UTF-8): no address holds one.
+bool holds_control_character(std::string_view text);
+
 // Query parameters; the first occurrence of a name wins. Malformed pairs are skipped.
 std::map<std::string, std::string> parse_query(std::string_view query);
 } // namespace vt::demo

@@ -2,6 +2,7 @@
 
 #include "hub/hub_events.hpp"
 #include "hub/hub_session.hpp"
+#include "http/header_value.hpp"
 #include "http/json_response.hpp"
 #include "http/url.hpp"
 #include "routes/route_support.hpp"
@@ -29,8 +30,9 @@ std::expected<caller, response> authorize_hub(service_state& state, const reques
   if (req.find(http::field::authorization) == req.end()) {
     if (auto it = query.find("access_token"); it != query.end() && !it->second.empty()) {
       with_header = req;
-      with_header->set(http::field::authorization, "Bearer " + it->second);
-      effective = &*with_header;
+      // A token that cannot be a header value is no token: the caller gets 401.
+      if (set_header(*with_header, http::field::authorization, "Bearer " + it->second))
+        effective = &*with_header;
     }
   }
   route_request rr{*effective, std::string{path}, {}, query, {}, {}, now};

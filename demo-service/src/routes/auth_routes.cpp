@@ -1,5 +1,6 @@
 #include "auth/crypto.hpp"
 #include "http/cookies.hpp"
+#include "http/header_value.hpp"
 #include "http/url.hpp"
 #include "routes/refresh_cookie.hpp"
 #include "routes/route_support.hpp"
@@ -120,12 +121,15 @@ std::string with_sso_result(const std::string& return_url, std::string_view resu
   return base + (base.find('?') == std::string::npos ? "?" : "&") + "sso=" + std::string{result};
 }
 
-response redirect(const std::string& location) {
-  response res{http::status::found, 11};
-  res.set(http::field::location, location);
-  res.set(http::field::cache_control, "no-store");
-  res.prepare_payload();
-  return res;
+response return_address_refused() {
+  return error_response(http::status::bad_request, "The return address is not allowed.", "invalid_return_url");
+}
+
+// Sends the browser back to the console with the outcome of the sign-in.
+response back_to_console(const std::string& return_url, std::string_view result) {
+  if (auto res = redirect_to(with_sso_result(return_url, result)))
+    return std::move(*res);
+  return return_address_refused();
 }
 
 std::string sso_form(const sso_connection& conn, const std::string& key, const std::string& email,
@@ -254,9 +258,12 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          std::string return_url = rr.query_value("returnUrl").value_or("");
          if (return_url.empty())
            return_url = rr.origin.empty() ? cfg.own_origin : rr.origin;
+         // It ends up in a Location header: a line break there would add headers of its own.
+         if (holds_control_character(return_url))
+           return return_address_refused();
          auto parts = parse_origin(return_url);
          if (!parts || !cors->admits(parts->origin))
-           return error_response(http::status::bad_request, "The return address is not allowed.", "invalid_return_url");
+           return return_address_refused();
          auto key = book->open({conn->id, return_url, rr.now + minutes(10)}, rr.now);
          return json_response(http::status::ok,
                               {{"authorizeUrl", cfg.own_origin + "/sso/authorize?state=" + url_encode(key)}});
@@ -284,7 +291,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          const auto* conn = find_connection(state, pending->connection_id);
          if (form["action"] == "cancel") {
            book->take(key, rr.now);
-           return redirect(with_sso_result(pending->return_url, "error"));
+           return back_to_console(pending->return_url, "error");
          }
          auto lkey = "login:" + rr.remote_address;
          if (state.login_limiter.blocked(lkey, rr.now))
@@ -297,11 +304,13 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          }
          book->take(key, rr.now);
          if (admin->status != "Active")
-           return redirect(with_sso_result(pending->return_url, "error"));
+           return back_to_console(pending->return_url, "error");
          state.login_limiter.clear(lkey);
          auto parts = parse_origin(pending->return_url);
          bool cross = is_cross_site(parts ? parts->origin : std::string{}, host_of(rr));
-         auto res = redirect(with_sso_result(pending->return_url, "success"));
+         auto res = back_to_console(pending->return_url, "success");
+         if (res.result() != http::status::found)
+           return res;
          state.accounts.record_admin_login(admin->id, format_utc(rr.now));
          issue_refresh_cookie(res, state, admin->id, rr.now, cross);
          return res;

@@ -303,6 +303,37 @@ TEST(SingleSignOn, CancelSendsTheBrowserBackWithAnErrorAndForeignReturnAddresses
   EXPECT_EQ(fx.get("/sso/authorize?state=unknown").result_int(), 400);
 }
 
+TEST(SingleSignOn, AReturnAddressWithAControlCharacterIsRefusedAtTheStart) {
+  service_fixture fx;
+  struct ccase {
+    const char* name;
+    std::string return_url; // as it stands in the query
+    int status;
+  };
+  const std::vector<ccase> cases = {
+      {"injected cookie line", "http://127.0.0.1:5080/%0D%0ASet-Cookie:%20vt_refresh=stolen", 400},
+      {"line feed alone", "http://127.0.0.1:5080/%0ALocation:%20https://evil.example/", 400},
+      {"carriage return alone", "http://127.0.0.1:5080/%0D", 400},
+      {"NUL", "http://127.0.0.1:5080/%00", 400},
+      {"tab", "http://127.0.0.1:5080/%09x", 400},
+      {"escape", "http://127.0.0.1:5080/%1B", 400},
+      {"DEL", "http://127.0.0.1:5080/%7F", 400},
+      {"next line (C1)", "http://127.0.0.1:5080/%C2%85", 400},
+      {"last C1 control", "http://127.0.0.1:5080/%C2%9F", 400},
+      {"no-break space is no control", "http://127.0.0.1:5080/?view=a%C2%A0b", 200},
+      {"letters beyond ASCII", "http://127.0.0.1:5080/?view=%C3%A9t%C3%A9", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto res = fx.get("/api/auth/sso/google/start?returnUrl=" + c.return_url);
+    ASSERT_EQ(res.result_int(), c.status) << res.body();
+    if (c.status == 400) {
+      EXPECT_EQ(service_fixture::body(res)["message"], "The return address is not allowed.");
+      EXPECT_EQ(service_fixture::body(res)["code"], "invalid_return_url");
+    }
+  }
+}
+
 TEST(EmployeeSignIn, AnswersWithTokenAndProfileOrAClearRefusal) {
   service_fixture fx;
   auto ok = fx.call(http::verb::post, "/api/employee/auth/login", R"({"email":"EMP@example.test","password":"emp-pw"})").res;
