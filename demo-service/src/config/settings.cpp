@@ -1,5 +1,7 @@
 #include "config/settings.hpp"
 
+#include "http/character_count.hpp"
+
 #include <fstream>
 
 namespace vt::demo {
@@ -84,7 +86,7 @@ std::expected<service_settings, std::string> parse_settings(const json& j) {
   s.jwt_signing_key = top.text("jwtSigningKey");
   if (top.error)
     return std::unexpected(*top.error);
-  if (s.jwt_signing_key.size() < 32)
+  if (count_characters(s.jwt_signing_key).value_or(0) < 32)
     return std::unexpected("settings: \"jwtSigningKey\" must be at least 32 characters");
   if (auto it = j.find("pbkdf2Iterations"); it != j.end()) {
     if (!it->is_number_integer() || it->get<long long>() < 1000 || it->get<long long>() > 10'000'000)

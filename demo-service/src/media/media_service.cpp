@@ -1,6 +1,7 @@
 #include "media/media_service.hpp"
 
 #include "auth/crypto.hpp"
+#include "http/character_count.hpp"
 #include "media/media_seed.hpp"
 #include "routes/route_support.hpp"
 #include "server/server_context.hpp"
@@ -161,7 +162,10 @@ route_table media_service::routes() {
            return *body.error;
          const auto& b = *body.value;
          auto device = text_member(b, "deviceName");
-         if (!device || trim(*device).empty() || device->size() > 255)
+         const auto device_length = device ? count_characters(*device) : std::nullopt;
+         if (device && !device_length)
+           return bad("\"deviceName\" is not valid UTF-8 text.");
+         if (!device || trim(*device).empty() || *device_length > 255)
            return bad("\"deviceName\" must be a text of 1 to 255 characters.");
          auto list = b.find("items");
          if (list == b.end() || !list->is_array())

@@ -1,5 +1,7 @@
 #include "routes/fleet_support.hpp"
 
+#include "http/character_count.hpp"
+
 #include <algorithm>
 #include <charconv>
 
@@ -66,7 +68,10 @@ std::expected<vm_record, std::string> read_registration(const json& body) {
     if (!it->is_string())
       return std::unexpected(std::string{"\""} + f.key + "\" must be a text.");
     *f.target = trim_spaces(it->get<std::string>());
-    if (f.target->size() > f.max)
+    const auto length = count_characters(*f.target);
+    if (!length)
+      return std::unexpected("The " + std::string{f.label} + " is not valid UTF-8 text.");
+    if (*length > f.max)
       return std::unexpected("The " + std::string{f.label} + " may be at most " + std::to_string(f.max) +
                              " characters long.");
   }

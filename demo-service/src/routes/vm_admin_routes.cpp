@@ -1,3 +1,4 @@
+#include "http/character_count.hpp"
 #include "routes/fleet_support.hpp"
 #include "routes/route_tables.hpp"
 
@@ -112,9 +113,12 @@ route_table vm_admin_routes(service_state& state) {
            if (!it->is_string())
              return bad_request_message("\"password\" must be a text, or null to clear it.");
            password = trim_spaces(it->get<std::string>());
-           if (password->size() < min_password_length)
+           const auto length = count_characters(*password);
+           if (!length)
+             return bad_request_message("The uninstall password is not valid UTF-8 text.");
+           if (*length < min_password_length)
              return bad_request_message("The uninstall password must be at least 6 characters long.");
-           if (password->size() > max_password_length)
+           if (*length > max_password_length)
              return bad_request_message("The uninstall password may be at most 128 characters long.");
          }
          bool clearing = !password;

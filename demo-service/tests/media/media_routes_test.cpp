@@ -181,6 +181,31 @@ TEST(MediaRoutes, receipts_answer_unknown_keys_and_wrong_sizes_in_rejected) {
   EXPECT_EQ(b["rejected"][1], "No screenshot with the key \"nope\" is held by the server.");
 }
 
+TEST(MediaRoutes, the_device_name_limit_counts_characters_not_bytes) {
+  media_fixture f;
+  struct dcase {
+    const char* name;
+    std::string first, more;
+  };
+  for (const auto& d : {dcase{"Cyrillic", "Ж", "Ж"}, dcase{"CJK", "漢", "漢"}, dcase{"emoji", "😀", "😀"},
+                        dcase{"combining marks", "e", "\u0301"}}) {
+    for (const std::size_t characters : {std::size_t{255}, std::size_t{256}}) {
+      SCOPED_TRACE(std::string{d.name} + ", " + std::to_string(characters));
+      std::string device = d.first;
+      for (std::size_t i = 1; i < characters; ++i)
+        device += d.more;
+      auto res = f.post("/api/media-archive/receipts", {{"deviceName", device}, {"items", json::array()}},
+                        f.admin_token);
+      if (characters <= 255) {
+        EXPECT_EQ(res.result_int(), 200) << res.body();
+      } else {
+        EXPECT_EQ(res.result_int(), 400);
+        EXPECT_EQ(service_fixture::body(res)["message"], "\"deviceName\" must be a text of 1 to 255 characters.");
+      }
+    }
+  }
+}
+
 struct malformed_case {
   const char* name;
   std::string body;

@@ -104,6 +104,75 @@ TEST(VmRegistration, AddressesOutsideTheTailscaleRangeAndBlankFieldsAreRefusedWi
   }
 }
 
+// Two-, three- and four-byte letters and combining marks each count as one character.
+struct text_unit {
+  const char* name;
+  std::string first; // the first character
+  std::string more;  // every further one
+};
+const std::vector<text_unit> text_units = {
+    {"Cyrillic", "Ж", "Ж"}, {"CJK", "漢", "漢"}, {"emoji", "😀", "😀"}, {"combining marks", "e", "\u0301"}};
+
+std::string text_of(const text_unit& unit, std::size_t characters) {
+  std::string out = characters ? unit.first : "";
+  for (std::size_t i = 1; i < characters; ++i)
+    out += unit.more;
+  return out;
+}
+
+TEST(VmRegistration, FieldLimitsCountCharactersNotBytes) {
+  fleet_fixture fx;
+  struct limit_case {
+    const char* key;
+    const char* label;
+    std::size_t limit;
+  };
+  const std::vector<limit_case> limits = {{"name", "VM name", 64},
+                                          {"employeeName", "employee name", 120},
+                                          {"department", "department", 80},
+                                          {"operatingSystem", "operating system", 80},
+                                          {"tailscaleAddress", "Tailscale IP", 64},
+                                          {"agentVersion", "agent version", 32}};
+  int serial = 0;
+  for (const auto& l : limits) {
+    for (const auto& unit : text_units) {
+      for (const std::size_t characters : {l.limit, l.limit + 1}) {
+        SCOPED_TRACE(std::string{l.key} + ", " + unit.name + ", " + std::to_string(characters));
+        auto body = registration("LEN-" + std::to_string(++serial), "100.64.9.9");
+        body[l.key] = text_of(unit, characters);
+        auto res = fx.send(http::verb::post, "/api/vms", fx.super_token, body.dump());
+        auto message = service_fixture::body(res).value("message", "");
+        if (characters > l.limit) {
+          EXPECT_EQ(res.result_int(), 400);
+          EXPECT_EQ(message, "The " + std::string{l.label} + " may be at most " + std::to_string(l.limit) +
+                                 " characters long.");
+        } else if (std::string_view{l.key} == "tailscaleAddress") {
+          EXPECT_NE(message.find("outside the Tailscale range"), std::string::npos) << "the length passed";
+        } else {
+          EXPECT_EQ(res.result_int(), 201) << message;
+        }
+      }
+    }
+  }
+}
+
+TEST(VmRegistration, TextThatIsNotUtf8IsRefusedWithAClearMessage) {
+  fleet_fixture fx;
+  auto body = registration("ENG-UTF", "100.64.9.9").dump();
+  body.replace(body.find("ENG-UTF"), 7, "ENG-\xD0"); // a Cyrillic letter cut after its first byte
+  auto res = fx.send(http::verb::post, "/api/vms", fx.super_token, body);
+  EXPECT_EQ(res.result_int(), 400);
+  EXPECT_FALSE(service_fixture::body(res).value("message", "").empty()) << res.body();
+  EXPECT_EQ(fx.state->fleet.size(), 40u);
+}
+
+TEST(VmRegistration, ANameOfFortyCyrillicLettersIsTaken) {
+  fleet_fixture fx;
+  auto res = fx.send(http::verb::post, "/api/vms", fx.super_token,
+                     registration(text_of(text_units[0], 40), "100.64.9.9").dump());
+  EXPECT_EQ(res.result_int(), 201) << res.body();
+}
+
 TEST(VmRegistration, NewMachineJoinsTheListConnectingAndNotEnrolledWithTrimmedFields) {
   fleet_fixture fx;
   auto res = fx.send(http::verb::post, "/api/vms", fx.super_token,
@@ -343,6 +412,31 @@ TEST(UninstallPassword, SavedTrimmedAtLeastSixCharactersOrClearedWithNull) {
   }
   auto too_short = service_fixture::body(fx.send(http::verb::put, path, fx.super_token, R"({"password":"abc"})"));
   EXPECT_EQ(too_short["message"], "The uninstall password must be at least 6 characters long.");
+}
+
+TEST(UninstallPassword, LimitsCountCharactersNotBytes) {
+  fleet_fixture fx;
+  auto path = "/api/vms/" + fx.vm_id(1) + "/uninstall-password";
+  for (const auto& unit : text_units) {
+    struct pcase {
+      std::size_t characters;
+      int status;
+      const char* message;
+    };
+    for (const auto& c : {pcase{5, 400, "The uninstall password must be at least 6 characters long."},
+                          pcase{6, 204, ""}, pcase{128, 204, ""},
+                          pcase{129, 400, "The uninstall password may be at most 128 characters long."}}) {
+      SCOPED_TRACE(std::string{unit.name} + ", " + std::to_string(c.characters));
+      const auto password = text_of(unit, c.characters);
+      auto res = fx.send(http::verb::put, path, fx.super_token, json{{"password", password}}.dump());
+      ASSERT_EQ(res.result_int(), c.status) << res.body();
+      if (c.status == 400) {
+        EXPECT_EQ(service_fixture::body(res)["message"], c.message);
+      } else {
+        EXPECT_EQ(service_fixture::body(fx.get(path, fx.super_token))["uninstallPassword"], password);
+      }
+    }
+  }
 }
 
 TEST(UninstallPassword, TheAuditTrailSaysThatItChangedButNeverTheValue) {
