@@ -7,6 +7,13 @@ import { standInOrigin } from './e2e/stand-in';
 //   VT_UI_DIR        the UI build it serves (default <repo>/build/ui; built when missing)
 //   VT_E2E_ORIGIN    where it listens (default http://127.0.0.1:5080; the UI build must match)
 //   VT_DEMO_SETTINGS its settings file with the demo accounts (default demo-service/settings.json)
+//   VT_E2E_REUSE=1   use the stand-in already listening at VT_E2E_ORIGIN (started with
+//                    --test-control and --ui-dir of a matching UI build) instead of starting one;
+//                    for running one file again without a rebuild:
+//                      build/bin/varnel-demo-service --test-control --port 5080 &
+//                      VT_E2E_REUSE=1 npx playwright test e2e/hub.spec.ts
+// Times: the json report (test-results/e2e-report.json) keeps each test's and each scan's time;
+// `node e2e/measure-suite.mjs` prints the per-file totals and the slowest tests and scans.
 export default defineConfig({
   testDir: './e2e',
   globalSetup: './e2e/global-setup.ts',
@@ -14,7 +21,7 @@ export default defineConfig({
   workers: 1,
   timeout: 30_000,
   expect: { timeout: 7_000 },
-  reporter: [['list']],
+  reporter: [['list'], ['json', { outputFile: 'test-results/e2e-report.json' }]],
   use: {
     baseURL: standInOrigin,
     viewport: { width: 1440, height: 900 },

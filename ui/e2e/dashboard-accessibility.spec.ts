@@ -1,24 +1,18 @@
 import type { Page } from '@playwright/test';
-import { fileURLToPath } from 'node:url';
-import { blockingViolations, consoleFrame, expect, test } from './fixtures';
-import { hub } from './hub-control';
-import { signInAt } from './shell-helpers';
+import { consoleFrame, expect } from './fixtures';
+import { scanInEachPalette, type PageState } from './page-states';
+import { openConsoleAt } from './shell-helpers';
 
-// The Dashboard and the "Varnel AI" panel in both palettes: no serious or critical axe
-// violation, and screenshots for people to look at (ui/test-results/screenshots).
-const screenshotPath = (name: string) =>
-  fileURLToPath(new URL(`../test-results/screenshots/${name}`, import.meta.url));
+// The Dashboard and the "Varnel AI" panel in both palettes.
 
 async function dashboard(page: Page): Promise<void> {
-  await hub.simulation(false);
-  await page.emulateMedia({ reducedMotion: 'reduce' });
-  await signInAt(page, '/');
+  await openConsoleAt(page, '/');
   await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
   await expect(page.getByRole('list', { name: 'Machines', exact: true }).getByRole('listitem').first()).toBeVisible();
   await expect(page.getByTestId('activity-total')).not.toHaveText('—');
 }
 
-const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
+const states: PageState[] = [
   { name: 'dashboard', reach: dashboard },
   {
     name: 'dashboard-cards',
@@ -47,20 +41,4 @@ const states: Array<{ name: string; reach(page: Page): Promise<void> }> = [
   },
 ];
 
-for (const scheme of ['light', 'dark'] as const) {
-  test.describe(`dashboard in the ${scheme} palette`, () => {
-    test.use({ colorScheme: scheme });
-    // The scan alone takes many seconds on a busy machine.
-    test.setTimeout(120_000);
-
-    for (const state of states) {
-      test(`${state.name}: no serious or critical violations`, async ({ page }) => {
-        await page.setViewportSize({ width: 1440, height: 900 });
-        await state.reach(page);
-        await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
-        expect(await blockingViolations(page)).toEqual([]);
-        await page.screenshot({ path: screenshotPath(`${state.name}-${scheme}.png`) });
-      });
-    }
-  });
-}
+scanInEachPalette((scheme) => `dashboard in the ${scheme} palette`, states);

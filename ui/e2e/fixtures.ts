@@ -91,16 +91,48 @@ export async function signOutFromConsole(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Sign Out' }).click();
 }
 
-/** The serious and critical axe violations on the page, one line each. */
-/** Scans the whole page, or only what `scope` selects (an overlay over a page scanned on its own). */
-export async function blockingViolations(page: Page, scope?: string): Promise<string[]> {
-  const builder = new AxeBuilder({ page });
-  if (scope) builder.include(scope);
-  const results = await builder.analyze();
-  return results.violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+/**
+ * Opens the console signed in as the account without the sign-in screen: the stand-in issues the
+ * refresh cookie a sign-in would leave in this browser, and the page restores it at start as it
+ * does after a reload. Call before the first navigation; the account must be an active
+ * administrator of the stand-in's settings.
+ */
+export async function signedInAs(page: Page, account: { email: string }): Promise<void> {
+  const context = page.context();
+  // Through the context's own request client, so the Set-Cookie lands in its jar as sent.
+  const answer = await context.request.post(`${standInOrigin}/__test/refresh/issue`, { data: { email: account.email } });
+  if (!answer.ok()) throw new Error(`no session for ${account.email}: ${answer.status()} ${await answer.text()}`);
+  const { cookies } = await context.storageState();
+  // The mark an earlier sign-in leaves; without it the console does not try the cookie.
+  await context.setStorageState({
+    cookies,
+    origins: [{ origin: standInOrigin, localStorage: [{ name: 'varnelpro.hadSession', value: '1' }] }],
+  });
 }
+
+/**
+ * The serious and critical axe violations on the page, one line each. Scans the whole page, or
+ * only what `scope` selects (an overlay over a page scanned on its own). The scan is a step of its
+ * own, so the reporters (and e2e/measure-suite.mjs) show its time apart from the test's.
+ */
+export async function blockingViolations(page: Page, scope?: string | string[]): Promise<string[]> {
+  const scopes = scope === undefined ? [] : Array.isArray(scope) ? scope : [scope];
+  return test.step(`${SCAN_STEP} ${scopes.join(' + ') || 'page'}`, async () => {
+    // Every rule over every node as before, but run in the page itself (the default runs it in
+    // parts and finishes in a second, blank page: one more page and one more copy of axe per
+    // scan; the console has no frames to gather) and answering with the violations alone, not
+    // half a megabyte of passes.
+    const builder = new AxeBuilder({ page }).setLegacyMode(true).options({ resultTypes: ['violations'] });
+    for (const s of scopes) builder.include(s);
+    const results = await builder.analyze();
+    return results.violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+/** The title every accessibility scan's step begins with. */
+export const SCAN_STEP = 'axe scan:';
 
 /** Where screenshots for people to look at go (ui/test-results/screenshots). */
 export function screenshotPath(name: string): string {

@@ -37,6 +37,14 @@ function exited(child: ChildProcess): boolean {
 }
 
 export default async function globalSetup(): Promise<() => Promise<void>> {
+  // The developer loop: a stand-in already answering (with --test-control) is used as it is; the
+  // tests still reset it through test control before each test.
+  if (process.env.VT_E2E_REUSE === '1') {
+    if (!(await answers(`${standInOrigin}/__test/requests`))) {
+      throw new Error(`VT_E2E_REUSE=1 but nothing answers at ${standInOrigin}: start the stand-in with --test-control`);
+    }
+    return async () => {};
+  }
   const binary = process.env.VT_DEMO_SERVICE ?? path.join(repo, 'build', 'bin', 'varnel-demo-service');
   if (!existsSync(binary)) {
     throw new Error(`no stand-in service at ${binary}: run \`make build\` or set VT_DEMO_SERVICE`);
@@ -47,7 +55,7 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
   const { hostname, port } = new URL(standInOrigin);
   // Another server on the port would answer in the stand-in's place.
   if (await answers(`${standInOrigin}/`)) {
-    throw new Error(`${standInOrigin} is already taken; stop what listens there first`);
+    throw new Error(`${standInOrigin} is already taken; stop what listens there first, or set VT_E2E_REUSE=1 to use it`);
   }
 
   const output: string[] = [];

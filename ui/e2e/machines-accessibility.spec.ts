@@ -1,12 +1,12 @@
 import type { Page } from '@playwright/test';
-import { blockingViolations, expect, screenshotPath, test } from './fixtures';
-import { fleet, hub } from './hub-control';
-import { signInAt } from './shell-helpers';
+import { expect } from './fixtures';
+import { fleet } from './hub-control';
+import { scanInEachPalette, type PageState } from './page-states';
+import { openConsoleAt } from './shell-helpers';
 
-// The Virtual Machines page, its drawer (each tab) and its dialogs (each step) in both palettes:
-// no serious or critical axe violation, and screenshots for people to look at. The page itself is
-// scanned whole; an open drawer or dialog is scanned on its own, so the table behind it is
-// not checked again for every overlay.
+// The Virtual Machines page, its drawer (each tab) and its dialogs (each step) in both palettes.
+// The page itself is scanned whole; an open drawer or dialog is scanned on its own, so the table
+// behind it is not checked again for every overlay.
 
 const DRAWER = '.vt-drawer[role="dialog"]';
 const DIALOG = '[role="dialog"][aria-modal="true"]';
@@ -15,11 +15,9 @@ const drawer = (page: Page) => page.locator(DRAWER);
 const registration = (page: Page) => page.getByRole('dialog', { name: 'Add Virtual Machine' });
 
 async function machinesPage(page: Page): Promise<string> {
-  await hub.simulation(false);
-  await page.emulateMedia({ reducedMotion: 'reduce' });
   const first = (await fleet())[0];
   if (!first) throw new Error('the stand-in has no machines');
-  await signInAt(page, '/vms');
+  await openConsoleAt(page, '/vms');
   await expect(page.locator('.vt-machines__footer')).toHaveText(/^Showing [1-9]/);
   return first.id;
 }
@@ -57,7 +55,7 @@ async function registrationStep(page: Page, step: 1 | 2 | 3): Promise<void> {
   await expect(d.getByText('REVIEW & CONFIRM')).toBeVisible();
 }
 
-const states: Array<{ name: string; scope?: string; reach(page: Page): Promise<void> }> = [
+const states: PageState[] = [
   { name: 'machines', reach: async (page) => void (await machinesPage(page)) },
   {
     name: 'machines-offline-filter',
@@ -135,18 +133,4 @@ const states: Array<{ name: string; scope?: string; reach(page: Page): Promise<v
   },
 ];
 
-for (const scheme of ['light', 'dark'] as const) {
-  test.describe(`virtual machines in the ${scheme} palette`, () => {
-    test.use({ colorScheme: scheme });
-
-    for (const state of states) {
-      test(`${state.name}: no serious or critical violations`, async ({ page }) => {
-        test.slow();
-        await state.reach(page);
-        await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
-        expect(await blockingViolations(page, state.scope)).toEqual([]);
-        await page.screenshot({ path: screenshotPath(`${state.name}-${scheme}.png`) });
-      });
-    }
-  });
-}
+scanInEachPalette((scheme) => `virtual machines in the ${scheme} palette`, states);

@@ -5,15 +5,13 @@ import path from 'node:path';
 import type { Locator, Page } from '@playwright/test';
 import { consoleFrame, expect, test } from './fixtures';
 import { fleet, hub, type FleetMachine } from './hub-control';
-import { pathname, signInAt } from './shell-helpers';
+import { pathname, openConsoleAt } from './shell-helpers';
 import { standIn } from './stand-in';
 
 // The Virtual Machines page against the stand-in's seeded fleet: machine 0 is online with an
 // attached employee account, an uninstall password and certificates; machine 2 has no account.
 
 test.beforeEach(async () => {
-  // Sign-in and the fleet load come first in every test; on a busy machine they take a while.
-  test.slow();
   // Statuses hold still, so a machine's row and drawer read as seeded.
   await hub.simulation(false);
 });
@@ -25,15 +23,17 @@ const footer = (page: Page) => page.locator('.vt-machines__footer');
 
 async function openPage(page: Page): Promise<FleetMachine[]> {
   const machines = await fleet();
-  await signInAt(page, '/vms');
+  await openConsoleAt(page, '/vms');
   const count = machines.length.toLocaleString('en-US');
-  // The page's code loads on first use, which a busy machine can stretch.
-  await expect(footer(page)).toHaveText(`Showing ${count} of ${count} virtual machines`, { timeout: 20_000 });
+  await expect(footer(page)).toHaveText(`Showing ${count} of ${count} virtual machines`);
   return machines;
 }
 
+/** A button named for a machine, the machine's name isolated from the words around it. */
+const forMachine = (words: string, machine: FleetMachine) => `${words} \u2068${machine.name}\u2069`;
+
 async function openDrawer(page: Page, machine: FleetMachine): Promise<Locator> {
-  await row(page, machine.id).getByRole('button', { name: `Details of ${machine.name}` }).click();
+  await row(page, machine.id).getByRole('button', { name: forMachine('Details of', machine), exact: true }).click();
   await expect(drawer(page)).toBeVisible();
   return drawer(page);
 }
@@ -67,21 +67,33 @@ test('filters by status and searches as the user types', async ({ page }) => {
   await expect(row(page, online.id)).toBeVisible();
 });
 
-test('the drawer asks for presence every 5 s while open and stops when it closes', async ({ page }) => {
+test('the drawer asks for presence every 5 s while open and stops when it closes', async ({ page, api }) => {
+  // The page's clock jumps over the intervals instead of waiting them out.
+  await page.clock.install();
   const machines = await openPage(page);
   const first = machines[0] as FleetMachine;
   await standIn.setPresence(first.id, 'LiveMonitoringActive', 2);
   const presencePath = `/api/vms/${first.id}/presence`;
+  const asked = () => api.paths().filter((p) => p === `GET ${presencePath}`).length;
   const view = await openDrawer(page, first);
   await expect(view.getByText('Live Monitoring Active')).toBeVisible();
   await expect(view.getByText('2 viewers')).toBeVisible();
-  await expect.poll(() => standIn.calls(presencePath), { timeout: 12_000 }).toBeGreaterThanOrEqual(2);
+
+  // Each interval asks again.
+  for (let i = 0; i < 2; i++) {
+    const before = await standIn.calls(presencePath);
+    await page.clock.fastForward(5_000);
+    await expect.poll(() => standIn.calls(presencePath)).toBeGreaterThan(before);
+  }
 
   await view.getByRole('button', { name: 'Close', exact: true }).click();
   await expect(drawer(page)).toBeHidden();
-  const atClose = await standIn.calls(presencePath);
-  // Longer than one interval: a poll still running would have asked again.
-  await page.waitForTimeout(6_500);
+  await expect.poll(() => standIn.calls(presencePath)).toBe(asked());
+  const atClose = asked();
+  // Three intervals later, twice: a poll still running would have asked again.
+  await page.clock.fastForward(15_000);
+  await page.clock.fastForward(15_000);
+  expect(asked()).toBe(atClose);
   expect(await standIn.calls(presencePath)).toBe(atClose);
 });
 
@@ -183,7 +195,7 @@ test('disconnect shows the machine offline in the drawer at once and the table f
 test('delete asks first, removes the machine and reloads the list', async ({ page }) => {
   const machines = await openPage(page);
   const third = machines[2] as FleetMachine;
-  await row(page, third.id).getByRole('button', { name: `Delete ${third.name}` }).click();
+  await row(page, third.id).getByRole('button', { name: forMachine('Delete', third), exact: true }).click();
   const dialog = page.getByRole('dialog', { name: 'Delete machine' });
   await expect(dialog).toContainText(`${third.name} · `);
   await expect(dialog).toContainText('This cannot be undone.');
@@ -197,7 +209,7 @@ test('delete is refused while an employee account is attached, and the dialog sa
   const machines = await openPage(page);
   const third = machines[2] as FleetMachine;
   await standIn.attachEmployeeAccount(third.id, 'emp-9');
-  await row(page, third.id).getByRole('button', { name: `Delete ${third.name}` }).click();
+  await row(page, third.id).getByRole('button', { name: forMachine('Delete', third), exact: true }).click();
   const dialog = page.getByRole('dialog', { name: 'Delete machine' });
   await dialog.getByRole('button', { name: 'Yes, delete permanently' }).click();
   await expect(dialog.getByRole('alert')).toContainText('Delete that account from Employees first');
@@ -218,7 +230,7 @@ test('delete from the drawer’s danger zone closes the drawer', async ({ page }
 });
 
 test('an Administrator does not see Virtual Machines, in the sidebar or at its address', async ({ page }) => {
-  await signInAt(page, '/vms', 'Administrator');
+  await openConsoleAt(page, '/vms', 'Administrator');
   await expect(consoleFrame(page).nav).toBeVisible();
   await expect(consoleFrame(page).nav.getByText('Virtual Machines')).toHaveCount(0);
   await expect(consoleFrame(page).title).not.toHaveText('Virtual Machines');

@@ -1,20 +1,18 @@
 import type { Page } from '@playwright/test';
 import { consoleFrame, expect, test } from './fixtures';
 import { hub } from './hub-control';
-import { signInAt } from './shell-helpers';
+import { openConsoleAt } from './shell-helpers';
 
 // Registering a machine through the three steps of "Add Virtual Machine" against the stand-in.
 
 test.beforeEach(async () => {
-  // Sign-in and the fleet load come first in every test; on a busy machine they take a while.
-  test.slow();
   await hub.simulation(false);
 });
 
 const dialog = (page: Page) => page.getByRole('dialog', { name: 'Add Virtual Machine' });
 
 async function openDialog(page: Page) {
-  await signInAt(page, '/vms');
+  await openConsoleAt(page, '/vms');
   await expect(page.locator('.vt-machines__footer')).toHaveText(/^Showing [1-9]/);
   await page.getByRole('button', { name: 'Add VM' }).click();
   await expect(dialog(page)).toBeVisible();

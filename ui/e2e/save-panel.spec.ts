@@ -1,9 +1,9 @@
 import type { Page } from '@playwright/test';
-import { fileURLToPath } from 'node:url';
 import { formatBytes } from '../core/format/bytes';
 import { formatCount } from '../core/format/numbers';
-import { blockingViolations, expect, test } from './fixtures';
-import { signInAt } from './shell-helpers';
+import { expect, test } from './fixtures';
+import { scanInEachPalette } from './page-states';
+import { openConsoleAt } from './shell-helpers';
 import { standIn } from './stand-in';
 
 // The save panel in a plain browser: the service's save status from the stand-in and the
@@ -11,9 +11,6 @@ import { standIn } from './stand-in';
 const STATUS_PATH = '/api/media-archive/status';
 const GIB = 1024 ** 3;
 const HINT = "Saving is done by the VarnelTeam desktop app on an admin's computer; open it there to choose the folder.";
-
-const screenshotPath = (name: string) =>
-  fileURLToPath(new URL(`../test-results/screenshots/${name}`, import.meta.url));
 
 const panelOf = (page: Page) => page.getByRole('region', { name: 'Save to this computer' });
 
@@ -42,7 +39,7 @@ test('the panel shows the service save status and points to the desktop app', as
     oldestPendingUtc: hoursAgo(2),
   });
   const answer = statusAnswer(page);
-  await signInAt(page, '/screenshots');
+  await openConsoleAt(page, '/screenshots');
   const body = await answer;
   const panel = panelOf(page);
   await expect(panel.locator('.vt-save-panel__status')).toHaveText(
@@ -60,7 +57,7 @@ test('the panel shows the service save status and points to the desktop app', as
 
 test('the panel stands on the Recordings page too, and a saved device is named', async ({ page }) => {
   await standIn.setMediaStatus({ lastSavedUtc: '2026-03-03T09:05:00Z', lastSavedDevice: 'ADMIN-PC' });
-  await signInAt(page, '/recordings');
+  await openConsoleAt(page, '/recordings');
   await expect(panelOf(page)).toContainText(/Last saved: \S.* on ADMIN-PC\./);
 });
 
@@ -69,7 +66,7 @@ test('in a plain browser the status refreshes every 60 seconds', async ({ page }
   const start = new Date('2026-12-15T09:00:00Z');
   await page.clock.install({ time: start });
   await page.clock.pauseAt(new Date(start.getTime() + 1_000));
-  await signInAt(page, '/screenshots');
+  await openConsoleAt(page, '/screenshots');
   const panel = panelOf(page);
   await expect(panel).toContainText('Waiting to be saved');
   await expect.poll(() => standIn.calls(STATUS_PATH)).toBe(1);
@@ -92,7 +89,7 @@ test('in a plain browser the status refreshes every 60 seconds', async ({ page }
 
 test('a status the service refuses leaves "Loading…"', async ({ page }) => {
   await standIn.failNext(STATUS_PATH, 1, 500, { message: 'down' });
-  await signInAt(page, '/screenshots');
+  await openConsoleAt(page, '/screenshots');
   await expect.poll(() => standIn.calls(STATUS_PATH)).toBe(1);
   await expect(panelOf(page).locator('.vt-save-panel__status')).toHaveText('Loading…');
   await expect(panelOf(page)).toHaveAttribute('data-tone', 'green');
@@ -113,19 +110,15 @@ const views = [
   },
 ];
 
-for (const scheme of ['light', 'dark'] as const) {
-  test.describe(`the panel in the ${scheme} palette`, () => {
-    test.use({ colorScheme: scheme, viewport: { width: 1440, height: 900 } });
-
-    for (const view of views) {
-      test(`${view.name}: no serious or critical violations`, async ({ page }) => {
-        await standIn.setMediaStatus(view.overrides);
-        await signInAt(page, '/screenshots');
-        await expect(panelOf(page)).toContainText('Waiting to be saved');
-        await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
-        expect(await blockingViolations(page, '.vt-save-panel')).toEqual([]);
-        await page.screenshot({ path: screenshotPath(`${view.name}-${scheme}.png`) });
-      });
-    }
-  });
-}
+scanInEachPalette(
+  (scheme) => `the panel in the ${scheme} palette`,
+  views.map((view) => ({
+    name: view.name,
+    scope: '.vt-save-panel',
+    async reach(page: Page) {
+      await standIn.setMediaStatus(view.overrides);
+      await openConsoleAt(page, '/screenshots');
+      await expect(panelOf(page)).toContainText('Waiting to be saved');
+    },
+  })),
+);

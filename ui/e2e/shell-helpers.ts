@@ -1,6 +1,6 @@
 // Accounts and steps the frame's end-to-end tests share.
 import type { Page } from '@playwright/test';
-import { consoleFrame, expect, signIn } from './fixtures';
+import { consoleFrame, expect, signedInAs } from './fixtures';
 import { demoSettings, type DemoAdministrator } from './stand-in';
 
 /** An active administrator of the role who signs in with the password alone. */
@@ -12,11 +12,10 @@ export function administratorWithRole(role: string): DemoAdministrator {
   return found;
 }
 
-/** Opens the address, signs in there and waits for the frame. */
-export async function signInAt(page: Page, path: string, role = 'SuperAdministrator'): Promise<void> {
-  const admin = administratorWithRole(role);
+/** Opens the address already signed in as an administrator of the role and waits for the frame. */
+export async function openConsoleAt(page: Page, path: string, role = 'SuperAdministrator'): Promise<void> {
+  await signedInAs(page, administratorWithRole(role));
   await page.goto(path);
-  await signIn(page, admin.email, admin.password);
   await expect(consoleFrame(page).topBar).toBeVisible();
 }
 

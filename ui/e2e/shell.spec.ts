@@ -1,10 +1,10 @@
 import { consoleFrame, expect, preference, signInScreen, signOutFromConsole, test } from './fixtures';
-import { historyLength, pathname, signInAt } from './shell-helpers';
+import { historyLength, pathname, openConsoleAt } from './shell-helpers';
 import { standIn } from './stand-in';
 
 test.describe('addresses and history', () => {
   test('an address names the page to open', async ({ page }) => {
-    await signInAt(page, '/recordings');
+    await openConsoleAt(page, '/recordings');
     const frame = consoleFrame(page);
     await expect(frame.title).toHaveText('recordings');
     await expect(frame.nav.getByRole('button', { name: 'Recordings' })).toHaveAttribute('aria-current', 'page');
@@ -12,13 +12,13 @@ test.describe('addresses and history', () => {
 
   for (const path of ['/nowhere/at/all', '/varneldns']) {
     test(`${path} opens the Dashboard`, async ({ page }) => {
-      await signInAt(page, path);
+      await openConsoleAt(page, path);
       await expect(consoleFrame(page).title).toHaveText('Dashboard');
     });
   }
 
   test('choosing pages adds entries, choosing the current page adds none, and back and forward follow them', async ({ page }) => {
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const frame = consoleFrame(page);
     const start = await historyLength(page);
 
@@ -39,7 +39,7 @@ test.describe('addresses and history', () => {
   });
 
   test('the search box is cleared by choosing another page and is dimmed where it does not apply', async ({ page }) => {
-    await signInAt(page, '/employees');
+    await openConsoleAt(page, '/employees');
     const frame = consoleFrame(page);
     await frame.search.fill('maria');
     await frame.nav.getByRole('button', { name: 'Virtual Machines' }).click();
@@ -50,7 +50,7 @@ test.describe('addresses and history', () => {
   });
 
   test('a Read-Only Monitor at "/" lands on Employees', async ({ page }) => {
-    await signInAt(page, '/', 'ReadOnlyMonitor');
+    await openConsoleAt(page, '/', 'ReadOnlyMonitor');
     const frame = consoleFrame(page);
     await expect(frame.title).toHaveText('Employees');
     await expect.poll(() => pathname(page)).toBe('/employees');
@@ -60,13 +60,13 @@ test.describe('addresses and history', () => {
   });
 
   test('the VarnelDNS entry is there while the service says it is enabled, and not after a failed status', async ({ page }) => {
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     await expect(consoleFrame(page).nav.getByRole('button', { name: 'VarnelDNS' })).toBeVisible();
     await signOutFromConsole(page);
     await standIn.failNext('/api/varneldns/status', 1, 500);
     // The polls keep the network busy; wait for the refused status itself.
     const refused = page.waitForResponse((r) => r.url().endsWith('/api/varneldns/status') && r.status() === 500);
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     await refused;
     await expect(consoleFrame(page).nav.getByRole('button', { name: 'Analytics' })).toBeVisible();
     await expect(consoleFrame(page).nav.getByRole('button', { name: 'VarnelDNS' })).toHaveCount(0);
@@ -77,7 +77,7 @@ test.describe('watch lists and the machine list', () => {
   test('the seeded watch lists feed the bell and its panel', async ({ page }) => {
     const maintenance = page.waitForResponse((r) => r.url().endsWith('/api/monitoring-policies/maintenance'));
     const installs = page.waitForResponse((r) => r.url().endsWith('/api/install-requests/pending'));
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const maintenanceCount = ((await (await maintenance).json()) as unknown[]).length;
     const installCount = ((await (await installs).json()) as unknown[]).length;
     expect(maintenanceCount).toBeGreaterThan(1);
@@ -100,7 +100,7 @@ test.describe('watch lists and the machine list', () => {
 
   test('a failed machine-list load shows the red banner, and Retry loads the list', async ({ page }) => {
     await standIn.failNext('/api/vms', 1, 500, { message: 'The machine store is unavailable.', code: 'store_down' });
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const banner = page.getByRole('alert').filter({ hasText: 'Could not load virtual machines' });
     await expect(banner).toContainText('The machine store is unavailable. The list below is not showing this estate.');
     await consoleFrame(page).bell.click();
@@ -114,7 +114,7 @@ test.describe('watch lists and the machine list', () => {
 
   test('a required password change shows the blue banner without Retry', async ({ page }) => {
     await standIn.failNext('/api/vms', 1, 403, { message: 'Change your password first.', code: 'password_change_required' });
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const banner = page.locator('.vt-banner--info');
     await expect(banner).toContainText('Password change required');
     await expect(banner).toContainText(
@@ -125,7 +125,7 @@ test.describe('watch lists and the machine list', () => {
 
   test('a refused refresh returns to the sign-in screen with its notice', async ({ page }) => {
     await standIn.failNext('/api/vms', 1, 500);
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const retry = page.getByRole('button', { name: 'Retry' });
     await expect(retry).toBeVisible();
     await standIn.refuseRefresh(true);
@@ -140,7 +140,7 @@ test.describe('watch lists and the machine list', () => {
 
 test.describe('theme and layout', () => {
   test('the chosen theme survives a reload', async ({ page }) => {
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const frame = consoleFrame(page);
     const before = await page.locator('html').getAttribute('data-theme');
     const after = before === 'dark' ? 'light' : 'dark';
@@ -154,7 +154,7 @@ test.describe('theme and layout', () => {
   });
 
   test('the wide sidebar collapses to icons and back', async ({ page }) => {
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const sidebar = page.locator('#vt-sidebar');
     expect((await sidebar.boundingBox())?.width).toBe(240);
     await page.getByRole('button', { name: 'Collapse sidebar' }).click();
@@ -165,7 +165,7 @@ test.describe('theme and layout', () => {
 
   test('at 800 wide the sidebar is a drawer that opens, closes by Escape, backdrop and choice', async ({ page }) => {
     await page.setViewportSize({ width: 800, height: 700 });
-    await signInAt(page, '/');
+    await openConsoleAt(page, '/');
     const sidebar = page.locator('#vt-sidebar');
     const open = page.getByRole('button', { name: 'Open navigation menu' });
     await expect(sidebar).not.toBeInViewport();

@@ -1,21 +1,11 @@
-import AxeBuilder from '@axe-core/playwright';
-import type { Page } from '@playwright/test';
-import { fileURLToPath } from 'node:url';
-import { consoleFrame, expect, signIn, signInScreen, test } from './fixtures';
+import { consoleFrame, expect, signIn, signInScreen } from './fixtures';
+import { scanInEachPalette, type PageState } from './page-states';
 import { standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
 
-// Every state of the sign-in screen, in both palettes: no serious or critical accessibility
-// violation, and a screenshot at 1440x900 for people to look at (ui/test-results/screenshots).
+// Every state of the sign-in screen, in both palettes, at 1440 x 900. These states type into the
+// screen: it is what they show.
 
-const screenshotPath = (name: string) =>
-  fileURLToPath(new URL(`../test-results/screenshots/${name}`, import.meta.url));
-
-interface State {
-  name: string;
-  reach(page: Page): Promise<void>;
-}
-
-const states: State[] = [
+const states: PageState[] = [
   {
     name: 'sign-in',
     async reach(page) {
@@ -80,21 +70,4 @@ const states: State[] = [
   },
 ];
 
-for (const scheme of ['light', 'dark'] as const) {
-  test.describe(`${scheme} palette`, () => {
-    test.use({ colorScheme: scheme, viewport: { width: 1440, height: 900 } });
-
-    for (const state of states) {
-      test(`${state.name}: no serious or critical violations`, async ({ page }) => {
-        await state.reach(page);
-        await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
-        const results = await new AxeBuilder({ page }).analyze();
-        const blocking = results.violations
-          .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-          .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-        expect(blocking).toEqual([]);
-        await page.screenshot({ path: screenshotPath(`${state.name}-${scheme}.png`) });
-      });
-    }
-  });
-}
+scanInEachPalette((scheme) => `${scheme} palette`, states);

@@ -1,5 +1,5 @@
 import { consoleFrame, signOutFromConsole, expect, preference, signIn, signInScreen, test } from './fixtures';
-import { demoSettings, employee, standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
+import { demoSettings, employee, recoveryCodeAdministrator, standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
 import { base32Decode, totpCode } from './totp';
 
 const expiredNotice = 'Your session expired \u2014 please sign in again.';
@@ -117,13 +117,12 @@ test.describe('the code step', () => {
   });
 
   test('a recovery code is accepted in the code field as typed', async ({ page }) => {
-    const admin = twoFactorAdministrator();
-    const recovery = admin.recoveryCodes?.[0];
-    test.skip(!recovery, 'the two-factor account has no recovery codes');
+    const admin = recoveryCodeAdministrator();
     await page.goto('/');
     await signIn(page, admin.email, admin.password);
     const form = signInScreen(page);
-    await form.code.fill(recovery ?? '');
+    await expect(form.code).toBeVisible();
+    await form.code.fill(admin.recoveryCodes[0]);
     await form.verify.click();
     await expect(consoleFrame(page).profile).toBeVisible();
   });

@@ -61,6 +61,14 @@ export function twoFactorAdministrator(): DemoAdministrator & { totpSecret: stri
     Boolean(a.totpSecret) && active(a.status)) as DemoAdministrator & { totpSecret: string };
 }
 
+/** An administrator with a one-time code and unused recovery codes. */
+export function recoveryCodeAdministrator(): DemoAdministrator & { recoveryCodes: [string, ...string[]] } {
+  return pick(demoSettings().administrators, 'administrator with recovery codes', (a) =>
+    Boolean(a.totpSecret) && (a.recoveryCodes?.length ?? 0) > 0 && active(a.status)) as DemoAdministrator & {
+    recoveryCodes: [string, ...string[]];
+  };
+}
+
 export function employee(): DemoEmployee {
   return pick(demoSettings().employees, 'active employee', (e) => active(e.status) && !e.mustChangePassword);
 }
@@ -79,6 +87,8 @@ export const standIn = {
   /** Back to the seed: accounts, sessions, faults, rate limits. */
   async reset(): Promise<void> {
     await control('POST', 'reset');
+    // The stand-in's reset keeps a hub refusal that a failed test left running.
+    await control('POST', 'hub/refuse', { seconds: 0 });
     await control('DELETE', 'requests');
   },
   async refuseRefresh(on: boolean): Promise<void> {
