@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <expected>
@@ -45,6 +46,16 @@ private:
   int m_fd;
 };
 
+// Unset (-1) until the host says which mask the user started it with.
+std::atomic<int> g_archive_mask{-1};
+
+// Gives a file or folder of the archive the mode the user's own mask would have given it.
+int apply_archive_mode(int fd, mode_t mode) {
+  const int mask = g_archive_mask.load();
+  if (mask < 0) return 0;
+  return ::fchmod(fd, mode & ~static_cast<mode_t>(mask));
+}
+
 bool is_symlink_at(int dir, const std::string& name) {
   struct stat st {};
   return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
@@ -52,13 +63,15 @@ bool is_symlink_at(int dir, const std::string& name) {
 
 // Opens (creating when missing) the directory `name` inside `dir`, never through a link.
 Result<Fd> open_subdirectory(int dir, const std::string& name) {
-  if (::mkdirat(dir, name.c_str(), 0755) != 0 && errno != EEXIST) return std::unexpected(system_text(errno));
+  const bool created = ::mkdirat(dir, name.c_str(), 0755) == 0;
+  if (!created && errno != EEXIST) return std::unexpected(system_text(errno));
   Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) {
     const int error = errno;
     if (is_symlink_at(dir, name)) return std::unexpected(Error{std::string(k_unsafe_segment) + name});
     return std::unexpected(system_text(error));
   }
+  if (created && apply_archive_mode(fd.get(), 0755) != 0) return std::unexpected(system_text(errno));
   return fd;
 }
 
@@ -91,6 +104,8 @@ Result<Fd> create_part(int dir, const std::string& part, const std::string& name
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   for (int attempt = 0;; ++attempt) {
     Fd file(::openat(dir, part.c_str(), flags, static_cast<mode_t>(access)));
+    if (file && access == FileAccess::readable_by_all && apply_archive_mode(file.get(), 0644) != 0)
+      return std::unexpected(system_text(errno));
     if (file) return file;
     const int error = errno;
     if (is_symlink_at(dir, part)) return std::unexpected(Error{std::string(k_unsafe_segment) + name});
@@ -123,6 +138,8 @@ Result<void> replace_file_at(int dir, const std::string& name, std::string_view 
 }
 
 }  // namespace
+
+void set_archive_creation_mask(mode_t user_mask) { g_archive_mask.store(static_cast<int>(user_mask & 0777)); }
 
 FileOperations& system_file_operations() {
   static SystemFileOperations operations;

@@ -38,6 +38,12 @@ enum class FileAccess : mode_t {
   owner_only = 0600,  // what the host keeps for the user: settings
 };
 
+// The host process runs with a private file-creation mask, so that what it keeps for the
+// user is private from creation. Files and folders of the archive, the user's own folder,
+// keep the mask the user started the host with; until this is called, the process's mask
+// applies to them as to everything else.
+void set_archive_creation_mask(mode_t user_mask);
+
 // Writes a fresh "<name>.part" in `folder` (created with `access`, never through a link),
 // flushes and closes it, renames it over `name` and flushes the folder. On every failure
 // before the rename the part file is removed and whatever was at `name` stays untouched.

@@ -146,6 +146,28 @@ INSTANTIATE_TEST_SUITE_P(DurableWrite, ReplacedFileAccess,
                                            AccessCase{"readable_by_all", FileAccess::readable_by_all, 0644}),
                          [](const auto& info) { return info.param.name; });
 
+// The host runs with mask 077 so that its own files are private; the archive is the user's
+// folder, whose files and new folders keep the mask the user started the host with.
+TEST(DurableWrite, ArchiveFilesAndNewFoldersKeepTheUsersMaskUnderThePrivateProcessMask) {
+  struct Case {
+    mode_t user_mask, file, folder;
+  };
+  const PinnedUmask umask(077);
+  for (const Case c : {Case{022, 0644, 0755}, Case{027, 0640, 0750}, Case{077, 0600, 0700}}) {
+    SCOPED_TRACE(c.user_mask);
+    set_archive_creation_mask(c.user_mask);
+    ScratchDir scratch;
+    ASSERT_TRUE(durable_write(scratch.path(), {"Ann", "2026-12-15", "shot.jpg"}, "jpeg").has_value());
+    EXPECT_EQ(access_of(scratch / "Ann" / "2026-12-15" / "shot.jpg"), c.file);
+    EXPECT_EQ(access_of(scratch / "Ann"), c.folder);
+    EXPECT_EQ(access_of(scratch / "Ann" / "2026-12-15"), c.folder);
+    // What the host keeps for itself stays private whatever the user's mask.
+    ASSERT_TRUE(replace_file(scratch.path(), "settings", "{}", FileAccess::owner_only).has_value());
+    EXPECT_EQ(access_of(scratch / "settings"), 0600u);
+  }
+  set_archive_creation_mask(022);
+}
+
 TEST(DurableWrite, ALinkAtThePartNameIsRefusedAndLeftAlone) {
   ScratchDir scratch;
   write_file(scratch / "outside.txt", "keep");

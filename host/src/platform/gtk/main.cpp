@@ -1,6 +1,7 @@
 // The VarnelTeam desktop host on GTK 3 + WebKitGTK 4.1.
 
 #include "app/host_main.hpp"
+#include "archive/durable_write.hpp"
 #include "gtk_platform.hpp"
 #include "private_files.hpp"
 
@@ -28,8 +29,8 @@ std::string running_executable(const char *fallback) {
 
 int main(int argc, char **argv) {
   // First of all: the mask reaches every file of this process and of the web view's
-  // helper processes, which are started later.
-  varnel::gtk::make_new_files_private();
+  // helper processes, which are started later. The archive keeps the user's own mask.
+  varnel::set_archive_creation_mask(varnel::gtk::make_new_files_private());
 
   std::vector<std::string> args(argv + 1, argv + argc);
   varnel::gtk::WindowHostOptions window_options;

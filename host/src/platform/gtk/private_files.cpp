@@ -10,7 +10,7 @@
 
 namespace varnel::gtk {
 
-void make_new_files_private() { umask(077); }
+mode_t make_new_files_private() { return umask(077); }
 
 Result<void> make_private_folder(const std::string &path) {
   if (g_mkdir_with_parents(path.c_str(), 0700) != 0)
