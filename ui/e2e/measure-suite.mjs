@@ -21,19 +21,21 @@ function walkSteps(steps, title) {
     walkSteps(step.steps, title);
   }
 }
-function walk(suite, trail) {
+// Tests are counted under the spec file that declares them, also when a shared table
+// (page-states.ts) makes them.
+function walk(suite, file, trail) {
   for (const spec of suite.specs ?? []) {
     for (const t of spec.tests) {
       for (const result of t.results) {
         const title = [...trail, spec.title].filter(Boolean).join(' › ');
-        tests.push({ file: spec.file, title, ms: result.duration, status: result.status });
-        walkSteps(result.steps, `${spec.file} › ${title}`);
+        tests.push({ file, title, ms: result.duration, status: result.status });
+        walkSteps(result.steps, `${file} › ${title}`);
       }
     }
   }
-  for (const child of suite.suites ?? []) walk(child, child.file === child.title ? trail : [...trail, child.title]);
+  for (const child of suite.suites ?? []) walk(child, file, [...trail, child.title]);
 }
-for (const suite of report.suites) walk(suite, []);
+for (const suite of report.suites) walk(suite, suite.file, []);
 
 const s = (ms) => `${(ms / 1000).toFixed(1)} s`;
 const byFile = new Map();
