@@ -28,8 +28,6 @@ export default defineConfig({
           name: 'views',
           environment: 'jsdom',
           include: ['**/*.test.tsx'],
-          setupFiles: ['./view-test-setup.ts'],
-          testTimeout: 20_000,
         },
       },
     ],

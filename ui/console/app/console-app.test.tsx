@@ -1,12 +1,16 @@
 import '@testing-library/jest-dom/vitest';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { ConsoleApp } from './console-app';
 import type { ConsoleServices, ObservableFlag, OwnAccount } from './console-services';
 import type { SignInServices } from '../sign-in/sign-in-services';
 import { fakeShellServices, memoryAddressBar } from '../shell/fake-shell-services';
+import { loadPageViews } from '../shell/page-views';
 
+// The signed-in console opens on a lazily loaded page: its code is loaded here,
+// once, and not inside the first test that draws it.
+beforeAll(loadPageViews);
 afterEach(cleanup);
 
 const ada: OwnAccount = { displayName: 'Ada Lovelace', email: 'ada@varnel.example', role: 'SuperAdministrator' };

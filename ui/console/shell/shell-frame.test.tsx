@@ -1,18 +1,21 @@
 import '@testing-library/jest-dom/vitest';
 import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api-error';
 import { settle } from '../../core/testing/settle';
 import type { ServiceMachineRecord } from '../workstations/workstation';
 import { fakeShellServices, memoryAddressBar, type FakeShellOptions } from './fake-shell-services';
 import type { ConsolePageProps } from './console-page';
 import { createNavigation } from './navigation';
-import { PAGE_VIEWS } from './page-views';
+import { loadPageViews, PAGE_VIEWS } from './page-views';
 import { ShellFrame } from './shell-frame';
 
 let narrow = false;
 const mediaListeners = new Set<() => void>();
+
+// Pages load lazily: their code is loaded once here, not inside the first test that draws one.
+beforeAll(loadPageViews);
 
 beforeEach(() => {
   narrow = false;
