@@ -4,6 +4,7 @@
 #include "routes/route_tables.hpp"
 #include "server/server_context.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@ using namespace vt::demo;
 struct fixture {
   std::unique_ptr<service_state> state;
   server_context ctx;
+  std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
   fixture() {
     service_settings s;
     s.jwt_signing_key = "fuzzing-key-fuzzing-key-fuzzing-key-0123";
@@ -33,7 +35,6 @@ struct fixture {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fixture fx;
   http::request_parser<http::string_body> parser;
   parser.body_limit(64 * 1024);
   parser.header_limit(16 * 1024);
@@ -46,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ec || !parser.is_done())
     return 0;
   auto req = parser.release();
-  auto result = dispatch(fx.ctx, req, "127.0.0.1");
+  // A fresh service for every input: sessions, rate limits, injected faults and
+  // deletions left by earlier inputs would otherwise shape this answer, and a
+  // crash would not reproduce from its input alone.
+  fixture fx;
+  auto result = dispatch(fx.ctx, req, "127.0.0.1", fx.now);
   // Every API answer must carry a body that says what happened.
   if (result.res.result_int() >= 400 && result.res.body().empty() && req.method() != http::verb::head &&
       !result.close_after)
