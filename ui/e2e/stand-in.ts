@@ -87,8 +87,6 @@ export const standIn = {
   /** Back to the seed: accounts, sessions, faults, rate limits. */
   async reset(): Promise<void> {
     await control('POST', 'reset');
-    // The stand-in's reset keeps a hub refusal that a failed test left running.
-    await control('POST', 'hub/refuse', { seconds: 0 });
     await control('DELETE', 'requests');
   },
   async refuseRefresh(on: boolean): Promise<void> {

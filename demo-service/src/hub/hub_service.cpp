@@ -102,6 +102,8 @@ void hub_service::stop() {
 
 void hub_service::reset() {
   m_paused = false;
+  // A refusal that a test left running must not outlive the reset to the seed.
+  m_hub->refuse_until({});
   std::lock_guard lock{m_sim_mutex};
   m_sim.begin(system_clock::now());
 }

@@ -122,6 +122,13 @@ TEST_F(hub_fixture, negotiation_is_refused_while_the_hub_refuses_connections) {
   EXPECT_EQ(post("/hubs/monitor/negotiate?negotiateVersion=1", {}, t).result_int(), 200);
 }
 
+TEST_F(hub_fixture, a_reset_to_the_seed_lifts_a_refusal) {
+  auto t = svc.sign_in("admin@example.test", "admin-pw");
+  ASSERT_EQ(post("/__test/hub/refuse", R"({"seconds":300})").result_int(), 204);
+  ASSERT_EQ(post("/__test/reset").result_int(), 204);
+  EXPECT_EQ(post("/hubs/monitor/negotiate?negotiateVersion=1", {}, t).result_int(), 200);
+}
+
 TEST_F(hub_fixture, negotiation_only_answers_post) {
   auto t = svc.sign_in("admin@example.test", "admin-pw");
   EXPECT_EQ(svc.get("/hubs/monitor/negotiate?negotiateVersion=1", t).result_int(), 405);
