@@ -267,12 +267,16 @@ test.describe('forgot password', () => {
   });
 });
 
+// The spoken label isolates the connection's name (first-strong isolate ... pop isolate), so a
+// right-to-left name cannot reorder the words around it.
+const providerButton = (name: string) => `Continue with \u2068${name}\u2069`;
+
 test.describe('single sign-on', () => {
   test('a provider button leads through the provider back into the console, with no sso left', async ({ page }) => {
     const connection = demoSettings().ssoConnections[0]!;
     const account = demoSettings().administrators.find((a) => a.email === connection.accountEmail)!;
     await page.goto('/');
-    await page.getByRole('button', { name: `Continue with ${connection.displayName}` }).click();
+    await page.getByRole('button', { name: providerButton(connection.displayName) }).click();
     await page.waitForURL((url) => url.pathname === '/sso/authorize');
     // The stand-in's provider page signs the connection's account in.
     await page.getByLabel('Password').fill(account.password);
@@ -289,7 +293,7 @@ test.describe('single sign-on', () => {
   test('cancelling at the provider comes back with the single sign-on error', async ({ page }) => {
     const connection = demoSettings().ssoConnections[0]!;
     await page.goto('/');
-    await page.getByRole('button', { name: `Continue with ${connection.displayName}` }).click();
+    await page.getByRole('button', { name: providerButton(connection.displayName) }).click();
     await page.waitForURL((url) => url.pathname === '/sso/authorize');
     await page.getByRole('button', { name: 'Cancel' }).click();
     await expect(signInScreen(page).error).toHaveText(
@@ -324,7 +328,7 @@ test.describe('single sign-on', () => {
     for (let i = 0; i < count; i += 1) {
       const button = buttons.nth(i);
       const name = (await button.textContent())?.trim() ?? '';
-      await expect(button).toHaveAccessibleName(`Continue with ${name}`);
+      await expect(button).toHaveAccessibleName(providerButton(name));
       const lower = name.toLowerCase();
       const expected = lower.includes('google')
         ? 'google'
