@@ -4,9 +4,10 @@
 
 namespace vt::demo {
 namespace {
-// The Virtual Machines page and its actions are a super administrator's.
-const access_rule super_rule{role_set::super_only, std::nullopt, false};
-const access_rule super_write{role_set::super_only, std::nullopt, true};
+// The Virtual Machines page and its actions are a super administrator's, while
+// that tab is open to them.
+const access_rule super_rule{role_set::super_only, std::string{"VirtualMachines"}, false};
+const access_rule super_write{role_set::super_only, std::string{"VirtualMachines"}, true};
 // Registration is also offered on the Employees page to administrators who manage it.
 const access_rule register_rule{role_set::managers, std::string{"Employees"}, true};
 

@@ -273,6 +273,13 @@ TEST(Permissions, AnalyticsAndVirtualMachinesTabsAtNoneRefuseTheirCallsWithTheJs
       {"super", "super-pw", "VirtualMachines", "None", http::verb::get, "/api/vms/{vm}/certificates", 403},
       {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/vms/{vm}/certificates", 200},
       {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::post, "/api/vms/{vm}/certificates", 403},
+      {"super", "super-pw", "VirtualMachines", "None", http::verb::get, "/api/vms/{vm}/uninstall-password", 403},
+      {"super", "super-pw", "VirtualMachines", "None", http::verb::post, "/api/vms/{vm}/disconnect", 403},
+      {"super", "super-pw", "VirtualMachines", "None", http::verb::post, "/api/vms/{vm}/enrollment-tokens", 403},
+      {"super", "super-pw", "VirtualMachines", "None", http::verb::delete_, "/api/vms/{vm}", 403},
+      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/vms/{vm}/uninstall-password", 200},
+      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::post, "/api/vms/{vm}/disconnect", 403},
+      {"super", "super-pw", "VirtualMachines", "ReadWrite", http::verb::post, "/api/vms/{vm}/disconnect", 204},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string{c.who} + " " + c.tab + "=" + c.level + " " + std::string{http::to_string(c.method)} +
