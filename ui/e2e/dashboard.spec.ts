@@ -7,8 +7,8 @@ import { addMachine, hub, knownFleet, KNOWN_FLEET, type FleetMachine } from './h
 import { openConsoleAt } from './shell-helpers';
 import { standIn } from './stand-in';
 
-/** A card's spoken name: the machine's and the employee's names, each isolated from the other. */
-const cardName = (m: FleetMachine | undefined) => `\u2068${m?.name}\u2069, \u2068${m?.employeeName}\u2069`;
+/** A card's spoken name: the machine's and the employee's names (each drawn in its own <bdi>). */
+const cardName = (m: FleetMachine | undefined) => `${m?.name}, ${m?.employeeName}`;
 
 /** A figure card's final value (the counting numbers' spoken text) and its footnote. */
 async function figure(page: Page, title: string) {

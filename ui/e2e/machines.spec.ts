@@ -29,8 +29,8 @@ async function openPage(page: Page): Promise<FleetMachine[]> {
   return machines;
 }
 
-/** A button named for a machine, the machine's name isolated from the words around it. */
-const forMachine = (words: string, machine: FleetMachine) => `${words} \u2068${machine.name}\u2069`;
+/** A button named for a machine (the name is drawn in its own <bdi>, which adds nothing to the spoken name). */
+const forMachine = (words: string, machine: FleetMachine) => `${words} ${machine.name}`;
 
 async function openDrawer(page: Page, machine: FleetMachine): Promise<Locator> {
   await row(page, machine.id).getByRole('button', { name: forMachine('Details of', machine), exact: true }).click();

@@ -171,7 +171,8 @@ test.describe('theme and layout', () => {
     await expect(sidebar).not.toBeInViewport();
     await open.click();
     await expect(sidebar).toBeInViewport();
-    expect((await sidebar.boundingBox())?.width).toBe(250);
+    // Measured to the pixel: the slide-in's transform leaves sub-pixel widths.
+    await expect.poll(async () => Math.round((await sidebar.boundingBox())?.width ?? 0)).toBe(250);
     await page.keyboard.press('Escape');
     await expect(sidebar).not.toBeInViewport();
 

@@ -65,7 +65,7 @@ const states: PageState[] = [
       const admin = superAdministrator();
       await page.goto('/');
       await signIn(page, admin.email, admin.password);
-      await expect(page.locator('.vt-profile').getByText(admin.displayName, { exact: true })).toBeVisible();
+      await expect(page.locator('.vt-profile__name').getByText(admin.displayName, { exact: true })).toBeVisible();
     },
   },
 ];

@@ -27,8 +27,8 @@ test.describe('starting the console', () => {
     const admin = superAdministrator();
     await page.goto('/');
     await signIn(page, admin.email, admin.password);
-    await expect(page.locator('.vt-profile').getByText(admin.displayName, { exact: true })).toBeVisible();
-    await expect(page.locator('.vt-profile').getByText(roleLabels[admin.role] ?? admin.role, { exact: true })).toBeVisible();
+    await expect(page.locator('.vt-profile__name').getByText(admin.displayName, { exact: true })).toBeVisible();
+    await expect(page.locator('.vt-profile__role').getByText(roleLabels[admin.role] ?? admin.role, { exact: true })).toBeVisible();
     expect(await preference(page, 'varnelpro.hadSession')).toBe('1');
   });
 
@@ -40,7 +40,7 @@ test.describe('starting the console', () => {
     const refreshesBefore = await standIn.calls('/api/auth/refresh');
 
     await page.reload();
-    await expect(page.locator('.vt-profile').getByText(admin.displayName, { exact: true })).toBeVisible();
+    await expect(page.locator('.vt-profile__name').getByText(admin.displayName, { exact: true })).toBeVisible();
     await expect(page.getByRole('heading', { name: 'Welcome back', exact: true })).toHaveCount(0);
     expect(await standIn.calls('/api/auth/refresh')).toBe(refreshesBefore + 1);
   });
@@ -281,13 +281,13 @@ test.describe('single sign-on', () => {
     // The stand-in's provider page signs the connection's account in.
     await page.getByLabel('Password').fill(account.password);
     await page.getByRole('button', { name: 'Sign in' }).click();
-    await expect(page.locator('.vt-profile').getByText(account.displayName, { exact: true })).toBeVisible();
+    await expect(page.locator('.vt-profile__name').getByText(account.displayName, { exact: true })).toBeVisible();
     expect(new URL(page.url()).searchParams.has('sso')).toBe(false);
     expect(await preference(page, 'varnelpro.hadSession')).toBe('1');
 
     // The session is a real one: it survives a reload through the cookie.
     await page.reload();
-    await expect(page.locator('.vt-profile').getByText(account.displayName, { exact: true })).toBeVisible();
+    await expect(page.locator('.vt-profile__name').getByText(account.displayName, { exact: true })).toBeVisible();
   });
 
   test('cancelling at the provider comes back with the single sign-on error', async ({ page }) => {
