@@ -12,28 +12,14 @@ import { MachineCard } from './dashboard/machine-card';
 import { countFleet, fleetInsights } from './insights/fleet-insights';
 import { RegistrationDialog } from './registration/registration-dialog';
 import { ProfileMenu } from './shell/profile-menu';
-import { mapWorkstation, type ServiceMachineRecord } from './workstations/workstation';
+import { machineFixture } from './workstations/machine-fixture';
 
 afterEach(cleanup);
 
 const RLO = '\u202E';
 const HEBREW = 'אבי כהן';
 
-function machine(id: string, over: Partial<ServiceMachineRecord>) {
-  return mapWorkstation({
-    id,
-    employeeName: '',
-    department: '',
-    name: '',
-    vmCode: '',
-    tailscaleAddress: '',
-    operatingSystem: '',
-    agentVersion: '2.4.1',
-    status: 'Online',
-    enrollmentState: 'Enrolled',
-    ...over,
-  });
-}
+const machine = machineFixture;
 
 const isolated = (element: Element | null) => [...(element?.querySelectorAll('bdi') ?? [])].map((bdi) => bdi.textContent);
 

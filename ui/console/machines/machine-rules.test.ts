@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { mapWorkstation, type ServiceMachineRecord, type Workstation } from '../workstations/workstation';
+import { type ServiceMachineRecord, type Workstation } from '../workstations/workstation';
+import { machineFixture } from '../workstations/machine-fixture';
 import {
   canSavePassword,
   certificateBadge,
@@ -16,20 +17,7 @@ import {
   type StatusFilter,
 } from './machine-rules';
 
-const machine = (over: Partial<ServiceMachineRecord>): Workstation =>
-  mapWorkstation({
-    id: 'vm',
-    employeeName: '',
-    department: '',
-    name: '',
-    vmCode: '',
-    tailscaleAddress: '',
-    operatingSystem: '',
-    agentVersion: '2.4.1',
-    status: 'Online',
-    enrollmentState: 'Enrolled',
-    ...over,
-  });
+const machine = (over: Partial<ServiceMachineRecord>): Workstation => machineFixture('vm', over);
 
 // A small fleet: one of each kind of match, in a fixed order.
 const FLEET: Workstation[] = [

@@ -1,27 +1,13 @@
 import { render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { mapWorkstation, type ServiceMachineRecord } from '../workstations/workstation';
 import { NotificationsBell, PanelContent } from './notifications-panel';
 import { buildNotifications, panelBody, type NotificationInputs } from './notifications';
 import { fireEvent, screen } from '@testing-library/react';
+import { machineFixture } from '../workstations/machine-fixture';
 
 const RLO_NAME = '\u202Erlo-leak';
 
-function machine(id: string, over: Partial<ServiceMachineRecord>) {
-  return mapWorkstation({
-    id,
-    employeeName: '',
-    department: '',
-    name: '',
-    vmCode: '',
-    tailscaleAddress: '',
-    operatingSystem: '',
-    agentVersion: '2.4.1',
-    status: 'Online',
-    enrollmentState: 'Enrolled',
-    ...over,
-  });
-}
+const machine = machineFixture;
 
 function inputs(patch: Partial<NotificationInputs>): NotificationInputs {
   return {
