@@ -8,16 +8,12 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { HostApp, startStandIn, signIn, serviceBinary } from './lib/e2e.mjs';
+import { HostApp, startStandIn, signIn, demoAdministrator, skipWithoutStandIn } from './lib/e2e.mjs';
 import { writeSettings, visibleWindows, requestClose, until } from './lib/host.mjs';
 import { MediaArchive, sha256, expectedLocation, locationMatches } from './lib/media.mjs';
-import { skipWhenMissing, skippedForMissing } from './lib/prerequisites.mjs';
+import { skippedForMissing } from './lib/prerequisites.mjs';
 
-const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
-const settings = JSON.parse(fs.readFileSync(process.env.VT_DEMO_SETTINGS
-  ?? path.join(repo, 'demo-service', 'settings.json'), 'utf8'));
-const admin = settings.administrators.find((a) => a.role === 'SuperAdministrator' && !a.totpSecret
-  && (a.status === undefined || a.status === 'Active'));
+const admin = demoAdministrator;
 
 // A zone ahead of UTC by a non-whole hour moves capture times across midnight and
 // hours: the date and time folders must follow the computer's zone, not UTC.
@@ -28,7 +24,7 @@ const deviceName = 'ROAD-TEST-PC';
 // small files.
 const nextPassMs = 120000;
 
-const skip = skipWhenMissing(fs.existsSync(serviceBinary) ? false : `no stand-in service at ${serviceBinary}`);
+const skip = skipWithoutStandIn();
 let service;
 let media;
 before(async () => {

@@ -7,17 +7,12 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { HostApp, startStandIn, signIn, serviceBinary } from './lib/e2e.mjs';
+import { HostApp, startStandIn, signIn, demoAdministrator, skipWithoutStandIn } from './lib/e2e.mjs';
 import { appId, until } from './lib/host.mjs';
-import { skipWhenMissing } from './lib/prerequisites.mjs';
 
-const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
-const settings = JSON.parse(fs.readFileSync(process.env.VT_DEMO_SETTINGS
-  ?? path.join(repo, 'demo-service', 'settings.json'), 'utf8'));
-const admin = settings.administrators.find((a) => a.role === 'SuperAdministrator' && !a.totpSecret
-  && (a.status === undefined || a.status === 'Active'));
+const admin = demoAdministrator;
 
-const skip = skipWhenMissing(fs.existsSync(serviceBinary) ? false : `no stand-in service at ${serviceBinary}`);
+const skip = skipWithoutStandIn();
 let service;
 before(async () => { if (!skip) service = await startStandIn(); });
 after(async () => { await service?.stop(); });

@@ -6,6 +6,7 @@
 #include "archive/archive_store.hpp"
 #include "archive/settings_file.hpp"
 #include "fakes.hpp"
+#include "test_files.hpp"
 
 namespace varnel {
 namespace {
@@ -14,22 +15,12 @@ namespace fs = std::filesystem;
 using testing::FakeDisk;
 using testing::FakeEnvironment;
 using testing::ScratchDir;
+using testing::read_file;
+using testing::write_file;
 
 constexpr std::uint64_t k_gib2 = 2147483648ULL;
 const std::string k_abc_sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 const std::string k_empty_sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 void poison(ArchiveState& state) {
   try {

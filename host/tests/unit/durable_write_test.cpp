@@ -9,6 +9,7 @@
 #include "failing_files.hpp"
 #include "fakes.hpp"
 #include "small_disk.hpp"
+#include "test_files.hpp"
 
 namespace varnel {
 namespace {
@@ -17,18 +18,8 @@ namespace fs = std::filesystem;
 using testing::FailingFiles;
 using testing::ScratchDir;
 using testing::SmallDisk;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
+using testing::read_file;
+using testing::write_file;
 
 ino_t inode_of(const fs::path& path) {
   struct stat st {};

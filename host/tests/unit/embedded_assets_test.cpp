@@ -9,18 +9,14 @@
 
 #include "app/asset_table.hpp"
 #include "app/embedded_asset.hpp"
+#include "test_files.hpp"
 
 namespace varnel {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::read_file;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+namespace fs = std::filesystem;
 
 TEST(EmbeddedAssets, HoldEveryFileOfTheAssetFolderByteForByte) {
   const fs::path root = VT_ASSETS_DIR;

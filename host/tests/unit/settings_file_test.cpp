@@ -11,6 +11,7 @@
 #include "failing_files.hpp"
 #include "fakes.hpp"
 #include "small_disk.hpp"
+#include "test_files.hpp"
 
 namespace varnel {
 namespace {
@@ -19,18 +20,8 @@ using testing::FailingFiles;
 using testing::FakeEnvironment;
 using testing::ScratchDir;
 using testing::SmallDisk;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& content) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
+using testing::read_file;
+using testing::write_file;
 
 struct SerializeCase {
   std::string name;

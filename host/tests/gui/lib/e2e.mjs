@@ -15,11 +15,25 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { makeHome, startUnderDriver, hostBinary } from './host.mjs';
+import { skipWhenMissing } from './prerequisites.mjs';
 
 // Every executable of a build lands in the same bin/ folder as the host.
 export const serviceBinary = process.env.VT_DEMO_SERVICE
   ?? path.join(path.dirname(hostBinary), 'varnel-demo-service');
 export const serviceOrigin = (process.env.VT_E2E_ORIGIN ?? 'http://127.0.0.1:5080').replace(/\/+$/, '');
+
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../../..');
+const demoSettings = JSON.parse(fs.readFileSync(process.env.VT_DEMO_SETTINGS
+  ?? path.join(repo, 'demo-service', 'settings.json'), 'utf8'));
+
+// The stand-in's super administrator who signs in with the password alone.
+export const demoAdministrator = demoSettings.administrators.find((a) => a.role === 'SuperAdministrator'
+  && !a.totpSecret && (a.status === undefined || a.status === 'Active'));
+
+// The `skip` option of the cases that need the stand-in.
+export function skipWithoutStandIn() {
+  return skipWhenMissing(fs.existsSync(serviceBinary) ? false : `no stand-in service at ${serviceBinary}`);
+}
 
 async function answers(url) {
   try {
