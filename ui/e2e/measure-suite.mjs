@@ -21,7 +21,7 @@ function walkSteps(steps, title) {
     walkSteps(step.steps, title);
   }
 }
-// Tests are counted under the spec file that declares them, also when a shared table
+// Tests are counted under the test file that declares them, also when a shared table
 // (page-states.ts) makes them.
 function walk(suite, file, trail) {
   for (const spec of suite.specs ?? []) {
