@@ -4,23 +4,13 @@ import { NotificationsBell, PanelContent } from './notifications-panel';
 import { buildNotifications, panelBody, type NotificationInputs } from './notifications';
 import { fireEvent, screen } from '@testing-library/react';
 import { machineFixture } from '../workstations/machine-fixture';
+import { notificationInputs } from './notification-inputs-fixture';
 
 const RLO_NAME = '\u202Erlo-leak';
 
 const machine = machineFixture;
 
-function inputs(patch: Partial<NotificationInputs>): NotificationInputs {
-  return {
-    machines: [],
-    liveStatus: 'live',
-    breaks: new Map(),
-    tamperLockouts: [],
-    maintenance: [],
-    pendingInstalls: [],
-    pendingTransfers: [],
-    ...patch,
-  };
-}
+const inputs = notificationInputs;
 
 /** Every name of the body sits in its own isolating element, with only plain words between them. */
 function isolatedNames(body: Element): string[] {

@@ -11,6 +11,7 @@ import {
   type NotificationInputs,
   type NotificationItem,
 } from './notifications';
+import { notificationInputs } from './notification-inputs-fixture';
 
 function machine(id: string, vm: string, employee: string, status: ConsoleStatus = 'connected', capture?: [string, string?]): Workstation {
   return {
@@ -38,18 +39,7 @@ function machine(id: string, vm: string, employee: string, status: ConsoleStatus
   };
 }
 
-function inputs(patch: Partial<NotificationInputs> = {}): NotificationInputs {
-  return {
-    machines: [],
-    liveStatus: 'live',
-    breaks: new Map(),
-    tamperLockouts: [],
-    maintenance: [],
-    pendingInstalls: [],
-    pendingTransfers: [],
-    ...patch,
-  };
-}
+const inputs = notificationInputs;
 
 /** Items with their bodies as read; the panel's view test shows how the names are isolated. */
 const shown = (items: NotificationItem[]) => items.map((item) => ({ ...item, body: plainText(item.body) }));
