@@ -1,10 +1,9 @@
 // The administrator's session: sign-in (with the shared form's fall-through to
 // the employee sign-in), single sign-on, restore, sign-out and token claims.
-import { apiClient, CLIENT_HEADER, CLIENT_NAME, type ApiClient, type FetchFunction } from './api-client';
+import { CLIENT_HEADER, CLIENT_NAME, type ApiClient, type FetchFunction } from './api-client';
 import { ApiError, isApiError, readErrorText, toApiError } from './api-error';
-import { clearHadSession, hasHadSession, markHadSession, preferences, type GuardedStore } from './storage';
+import { clearHadSession, hasHadSession, markHadSession, type GuardedStore } from './storage';
 import { roleFromToken, subjectFromToken } from './token-claims';
-import { employeeSession, type EmployeeSession } from '../portal/employee-session/employee-session';
 
 export const TOO_MANY_ATTEMPTS = 'Too many attempts. Please wait a minute and try again.';
 export const INVALID_CREDENTIALS = 'Invalid email or password.';
@@ -44,12 +43,17 @@ export type SsoReturnOutcome =
   | { kind: 'signed-in' }
   | { kind: 'failed'; message: string };
 
+/** The employee sign-in the shared form falls through to; the portal provides it. */
+export interface EmployeeSignIn {
+  signIn(email: string, password: string): Promise<unknown>;
+}
+
 export interface AdminSessionDeps {
   client: ApiClient;
   /** For the requests that do not go through the client (sign-in, single sign-on). */
   fetch: FetchFunction;
   preferences: GuardedStore;
-  employee: EmployeeSession;
+  employee: EmployeeSignIn;
 }
 
 export interface AdminSession {
@@ -281,26 +285,3 @@ export async function handleSsoReturn(
   history.replaceState(null, '', addressWithoutSso(location.href));
   return outcome;
 }
-
-/** The page's administrator session. */
-export const adminSession: AdminSession = createAdminSession({
-  client: apiClient,
-  fetch: (input, init) => globalThis.fetch(input, init),
-  preferences,
-  employee: employeeSession,
-});
-
-export const signInAdministrator = adminSession.signInAdministrator;
-export const signInFromSharedForm = adminSession.signInFromSharedForm;
-export const signOut = adminSession.signOut;
-export const restoreSession = adminSession.restoreSession;
-export const loadOwnAccount = adminSession.loadOwnAccount;
-export const loadSsoConnections = adminSession.loadSsoConnections;
-export const startSso = adminSession.startSso;
-export const currentRole = adminSession.currentRole;
-export const currentSubject = adminSession.currentSubject;
-export const readRememberedEmail = adminSession.readRememberedEmail;
-export const applyRememberMe = adminSession.applyRememberMe;
-export const markSessionExpired = sessionExpired.mark;
-export const clearSessionExpired = sessionExpired.clear;
-export const isSessionExpired = sessionExpired.getSnapshot;

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { SignInScreen } from '../sign-in/sign-in-screen';
-import type { ConsoleServices, OwnAccount } from './console-services';
+import type { OwnAccount } from '../../core/own-account';
+import type { ConsoleServices } from './console-services';
 import { createNavigation } from '../shell/navigation';
 import { ShellFrame } from '../shell/shell-frame';
 import './console-app.css';

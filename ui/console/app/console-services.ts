@@ -1,15 +1,7 @@
+import type { OwnAccount } from '../../core/own-account';
 import type { SignInServices } from '../sign-in/sign-in-services';
 import type { AddressBar } from '../shell/navigation';
 import type { ShellServices } from '../shell/shell-services';
-
-/** The administrator record fields this view reads. */
-export interface OwnAccount {
-  displayName: string;
-  email: string;
-  role: string;
-  avatarUrl?: string | null;
-  lastLoginUtc?: string | null;
-}
 
 /** Runs the media archiver while an administrator is signed in. */
 export interface ArchiverSwitch {

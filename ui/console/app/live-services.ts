@@ -1,10 +1,10 @@
 import { apiClient } from '../../core/api-client';
 import { isInsideHost } from '../../core/archive-bridge';
 import { mediaArchiver } from '../../media/archiver/shared-archiver';
-import { adminSession, sessionExpired } from '../../core/admin-session';
+import { createAdminSession, sessionExpired } from '../../core/admin-session';
 import { DEMO_REQUEST_URL } from '../../core/config';
 import { roleLabel } from '../../core/permissions';
-import { clearHadSession, hasHadSession } from '../../core/storage';
+import { clearHadSession, hasHadSession, preferences } from '../../core/storage';
 import { employeeSession } from '../../portal/employee-session/employee-session';
 import { createConsoleHub } from '../../core/hub/console-hub';
 import { fetchOwnTabPermissions } from '../../core/permissions-api';
@@ -45,6 +45,12 @@ function createLiveShellServices(): ShellServices {
 
 /** The console's services over the page's real session, client and window. */
 export function createLiveConsoleServices(): ConsoleServices {
+  const adminSession = createAdminSession({
+    client: apiClient,
+    fetch: (input, init) => globalThis.fetch(input, init),
+    preferences,
+    employee: employeeSession,
+  });
   return {
     signIn: {
       signInFromSharedForm: adminSession.signInFromSharedForm,

@@ -2,7 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
-import type { OwnAccount } from '../app/console-services';
+import type { OwnAccount } from '../../core/own-account';
 import { CONSENT_SENTENCE, NO_VMS_REGISTERED, TICKETS_SENTENCE } from '../insights/fleet-insights';
 import type { FleetSnapshot } from '../workstations/fleet-store';
 import { mapWorkstation, type ServiceMachineRecord } from '../workstations/workstation';

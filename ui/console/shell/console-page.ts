@@ -3,7 +3,7 @@
 import type { ComponentType } from 'react';
 import type { BreakSummaryEntry } from '../../core/hub/api';
 import type { PageId } from '../../core/permissions';
-import type { OwnAccount } from '../app/console-services';
+import type { OwnAccount } from '../../core/own-account';
 import type { FleetSnapshot } from '../workstations/fleet-store';
 
 export interface ConsolePageProps {

@@ -3,7 +3,7 @@ import { useCallback, useId, useMemo, useRef, useState } from 'react';
 import { isolateName } from '../../core/format/names-in-text';
 import { Avatar } from '../../core/views/avatar';
 import { Name } from '../../core/views/name';
-import type { OwnAccount } from '../app/console-services';
+import type { OwnAccount } from '../../core/own-account';
 import { ChevronIcon, SignOutIcon } from './icons';
 import { useOutsidePress } from './use-outside-press';
 

@@ -6,7 +6,7 @@ import { BreakNotices } from '../../core/hub/break-notices';
 import { useBreakNotifier, useLiveStatus } from '../../core/hub/console-hub';
 import { LiveStatusBanner } from '../../core/hub/live-status-banner';
 import { allowedPages, type PageId } from '../../core/permissions';
-import type { OwnAccount } from '../app/console-services';
+import type { OwnAccount } from '../../core/own-account';
 import { InsightsPanel } from '../insights/insights-panel';
 import { useFleet } from '../workstations/fleet-store';
 import { MachineListBanner } from './machine-list-banner';

@@ -1,7 +1,7 @@
 // The navigation column: wide, collapsed to icons, or a drawer in the narrow layout.
 import type { PageId } from '../../core/permissions';
 import { pageLabel } from '../../core/permissions';
-import type { OwnAccount } from '../app/console-services';
+import type { OwnAccount } from '../../core/own-account';
 import { ChevronIcon, PageIcon, ProductMark } from './icons';
 import { ProfileMenu } from './profile-menu';
 

@@ -5,7 +5,7 @@ import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-r
 import type { LiveStatus } from '../../core/hub/live-status-link';
 import type { PageId } from '../../core/permissions';
 import { Avatar } from '../../core/views/avatar';
-import type { OwnAccount } from '../app/console-services';
+import type { OwnAccount } from '../../core/own-account';
 import { InsightsButton } from '../insights/insights-button';
 import { healthSummary, toneColour } from '../workstations/health';
 import type { ConsoleStatus } from '../workstations/workstation';
