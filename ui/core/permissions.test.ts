@@ -1,11 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
   ACCESS_LEVELS,
-  allowedPages,
   CAPABILITY_GROUPS,
   CAPABILITY_PRESETS,
   canManage,
-  CONSOLE_PAGES,
   currentPreset,
   isSuperAdministrator,
   presetMatches,
@@ -13,86 +11,7 @@ import {
   roleLabel,
   TAB_KEYS,
   type CapabilityPreset,
-  type TabPermission,
 } from './permissions';
-
-const none = (tab: string): TabPermission => ({ tab, level: 'None' });
-const ALL_TABS_NONE = TAB_KEYS.map((t) => none(t.key));
-
-describe('allowed pages', () => {
-  it.each([
-    ['no role: no pages', null, null, []],
-    ['an unknown role: no pages', 'Auditor', null, []],
-    [
-      'Super Administrator without tab permissions: all fourteen',
-      'SuperAdministrator',
-      null,
-      ['dashboard', 'live', 'vms', 'employees', 'messages', 'recordings', 'screenshots', 'security', 'logs', 'analytics', 'admins', 'policies', 'varneldns', 'settings'],
-    ],
-    [
-      'Administrator without tab permissions',
-      'Administrator',
-      null,
-      ['dashboard', 'live', 'employees', 'recordings', 'screenshots', 'logs', 'analytics', 'policies', 'varneldns'],
-    ],
-    [
-      'Read-Only Monitor without tab permissions',
-      'ReadOnlyMonitor',
-      null,
-      ['employees', 'recordings', 'screenshots', 'logs', 'analytics'],
-    ],
-    [
-      'an empty permission list means the role alone',
-      'ReadOnlyMonitor',
-      [],
-      ['employees', 'recordings', 'screenshots', 'logs', 'analytics'],
-    ],
-    [
-      'a Read-Only Monitor with Logs at None sees Employees, Recordings, Screenshots and Analytics only',
-      'ReadOnlyMonitor',
-      [none('Logs')],
-      ['employees', 'recordings', 'screenshots', 'analytics'],
-    ],
-    [
-      'an Administrator with every tab at None still sees Dashboard, Screenshots and VarnelDNS',
-      'Administrator',
-      ALL_TABS_NONE,
-      ['dashboard', 'screenshots', 'varneldns'],
-    ],
-    [
-      'a Super Administrator with every tab at None keeps the pages without a tab key',
-      'SuperAdministrator',
-      ALL_TABS_NONE,
-      ['dashboard', 'messages', 'screenshots', 'varneldns'],
-    ],
-    [
-      'VirtualMachines at ReadWrite does not widen an Administrator',
-      'Administrator',
-      [{ tab: 'VirtualMachines', level: 'ReadWrite' }],
-      ['dashboard', 'live', 'employees', 'recordings', 'screenshots', 'logs', 'analytics', 'policies', 'varneldns'],
-    ],
-    [
-      'a tab key missing from a non-empty list leaves its page visible',
-      'Administrator',
-      [{ tab: 'Employees', level: 'ReadOnly' }, none('Policies')],
-      ['dashboard', 'live', 'employees', 'recordings', 'screenshots', 'logs', 'analytics', 'varneldns'],
-    ],
-    [
-      'ReadOnly and ReadWrite do not remove pages',
-      'ReadOnlyMonitor',
-      [{ tab: 'Logs', level: 'ReadOnly' }, { tab: 'Recordings', level: 'ReadWrite' }],
-      ['employees', 'recordings', 'screenshots', 'logs', 'analytics'],
-    ],
-    [
-      'an unknown tab key at None changes nothing',
-      'ReadOnlyMonitor',
-      [none('Printers')],
-      ['employees', 'recordings', 'screenshots', 'logs', 'analytics'],
-    ],
-  ] as [string, string | null, TabPermission[] | null, string[]][])('%s', (_name, role, permissions, expected) => {
-    expect(allowedPages(role, permissions)).toEqual(expected);
-  });
-});
 
 describe('roles', () => {
   it.each([
@@ -114,13 +33,6 @@ describe('roles', () => {
 });
 
 describe('catalogues', () => {
-  it('has fourteen pages with unique ids and ten tab keys, each used by exactly one page', () => {
-    expect(CONSOLE_PAGES).toHaveLength(14);
-    expect(new Set(CONSOLE_PAGES.map((p) => p.id)).size).toBe(14);
-    expect(TAB_KEYS).toHaveLength(10);
-    for (const { key } of TAB_KEYS) expect(CONSOLE_PAGES.filter((p) => p.tab === key)).toHaveLength(1);
-  });
-
   it('lists the access levels in editor order with their labels', () => {
     expect(ACCESS_LEVELS.map((l) => [l.level, l.label, l.colour])).toEqual([
       ['None', 'None', 'gray3'],

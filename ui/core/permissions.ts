@@ -1,5 +1,5 @@
-// Roles, console pages, tab keys, access levels and capabilities, and the rule
-// that turns a role and tab levels into the pages shown.
+// Roles, tab keys, access levels and capabilities, and the rule that turns a
+// role and tab levels into the pages shown (the pages are the console's).
 import type { ColourRole } from './colour-roles';
 
 export type Role = 'SuperAdministrator' | 'Administrator' | 'ReadOnlyMonitor';
@@ -79,69 +79,32 @@ export interface TabPermission {
   level: string;
 }
 
-export type PageId =
-  | 'dashboard'
-  | 'live'
-  | 'vms'
-  | 'employees'
-  | 'messages'
-  | 'recordings'
-  | 'screenshots'
-  | 'security'
-  | 'logs'
-  | 'analytics'
-  | 'admins'
-  | 'policies'
-  | 'varneldns'
-  | 'settings';
-
-export interface ConsolePage {
-  id: PageId;
-  label: string;
+/** Who may open a page: its roles, narrowed by its tab key's level when it has one. */
+export interface PageAccess<Id extends string = string> {
+  id: Id;
   tab: TabKey | null;
   roles: readonly Role[];
 }
 
-const ALL: readonly Role[] = ['SuperAdministrator', 'Administrator', 'ReadOnlyMonitor'];
-const MANAGERS: readonly Role[] = ['SuperAdministrator', 'Administrator'];
-const SUPER: readonly Role[] = ['SuperAdministrator'];
-
-/** In sidebar order. */
-export const CONSOLE_PAGES: readonly ConsolePage[] = [
-  { id: 'dashboard', label: 'Dashboard', tab: null, roles: MANAGERS },
-  { id: 'live', label: 'Live Monitoring', tab: 'LiveMonitoring', roles: MANAGERS },
-  { id: 'vms', label: 'Virtual Machines', tab: 'VirtualMachines', roles: SUPER },
-  { id: 'employees', label: 'Employees', tab: 'Employees', roles: ALL },
-  { id: 'messages', label: 'Messages', tab: null, roles: SUPER },
-  { id: 'recordings', label: 'Recordings', tab: 'Recordings', roles: ALL },
-  { id: 'screenshots', label: 'Screenshots', tab: null, roles: ALL },
-  { id: 'security', label: 'Security Center', tab: 'Security', roles: SUPER },
-  { id: 'logs', label: 'Activity Logs', tab: 'Logs', roles: ALL },
-  { id: 'analytics', label: 'Analytics', tab: 'Analytics', roles: ALL },
-  { id: 'admins', label: 'Administrators', tab: 'Administrators', roles: SUPER },
-  { id: 'policies', label: 'Policies', tab: 'Policies', roles: MANAGERS },
-  { id: 'varneldns', label: 'VarnelDNS', tab: null, roles: MANAGERS },
-  { id: 'settings', label: 'Settings', tab: 'Settings', roles: SUPER },
-];
-
-export function pageLabel(id: PageId): string {
-  return CONSOLE_PAGES.find((page) => page.id === id)?.label ?? id;
-}
+export const ALL_ROLES: readonly Role[] = ROLES;
+export const MANAGERS: readonly Role[] = ['SuperAdministrator', 'Administrator'];
+export const SUPER_ONLY: readonly Role[] = ['SuperAdministrator'];
 
 /**
- * The pages shown, in sidebar order. Tab levels only narrow the role's pages:
+ * The pages shown, in the given order. Tab levels only narrow the role's pages:
  * a `None` entry removes its page; a missing entry or a page without a tab key
- * never does. The VarnelDNS feature switch is applied by the shell.
+ * never does.
  */
-export function allowedPages(
+export function allowedPages<Id extends string>(
+  pages: readonly PageAccess<Id>[],
   role: string | null | undefined,
   tabPermissions: readonly TabPermission[] | null | undefined,
-): PageId[] {
+): Id[] {
   if (!isKnownRole(role)) return [];
-  const pages = CONSOLE_PAGES.filter((page) => page.roles.includes(role));
-  if (!tabPermissions || tabPermissions.length === 0) return pages.map((page) => page.id);
+  const mine = pages.filter((page) => page.roles.includes(role));
+  if (!tabPermissions || tabPermissions.length === 0) return mine.map((page) => page.id);
   const closed = new Set(tabPermissions.filter((p) => p.level === 'None').map((p) => p.tab));
-  return pages.filter((page) => page.tab === null || !closed.has(page.tab)).map((page) => page.id);
+  return mine.filter((page) => page.tab === null || !closed.has(page.tab)).map((page) => page.id);
 }
 
 export type Capability =

@@ -7,7 +7,7 @@ import type { OwnAccount } from '../../core/own-account';
 import type { ConsoleServices, ObservableFlag } from './console-services';
 import type { SignInServices } from '../sign-in/sign-in-services';
 import { fakeShellServices, memoryAddressBar } from '../shell/fake-shell-services';
-import { loadPageViews } from '../shell/page-views';
+import { loadPageViews } from '../pages/page-manifest';
 
 // The signed-in console opens on a lazily loaded page: its code is loaded here,
 // once, and not inside the first test that draws it.

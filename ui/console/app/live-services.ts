@@ -1,5 +1,5 @@
 import { apiClient } from '../../core/api-client';
-import { isInsideHost } from '../../core/archive-bridge';
+import { archiveBridge, isInsideHost } from '../../core/archive-bridge';
 import { mediaArchiver } from '../../media/archiver/shared-archiver';
 import { createAdminSession, sessionExpired } from '../../core/admin-session';
 import { DEMO_REQUEST_URL } from '../../core/config';
@@ -40,6 +40,7 @@ function createLiveShellServices(): ShellServices {
       subscribe: apiClient.subscribe,
       getSnapshot: () => roleFromToken(apiClient.getAccessToken()),
     },
+    media: { archiver: mediaArchiver, host: archiveBridge },
   };
 }
 

@@ -1,10 +1,12 @@
 // The Dashboard as the shell shows it: the view with the real service call.
-import type { ConsolePageProps } from '../shell/console-page';
+import type { ConsolePageProps } from '../signed-in/console-page';
+import { useConsole } from '../signed-in/console-context';
 import { fetchActivitySummary } from './api';
 import { DashboardView, type SummaryLoader } from './dashboard-view';
 
 const loadSummary: SummaryLoader = (signal) => fetchActivitySummary(new Date(), undefined, signal);
 
-export default function DashboardPage(props: ConsolePageProps) {
-  return <DashboardView fleet={props.fleet} search={props.search} account={props.account} loadSummary={loadSummary} />;
+export default function DashboardPage({ search }: ConsolePageProps) {
+  const { fleet, account } = useConsole();
+  return <DashboardView fleet={fleet} search={search} account={account} loadSummary={loadSummary} />;
 }

@@ -7,7 +7,8 @@ import { formatInstant } from '../../core/local-date-time';
 import { Avatar } from '../../core/views/avatar';
 import { CountingNumber } from '../../core/views/counting-number';
 import { Name, RunningText } from '../../core/views/name';
-import type { ConsolePageProps } from '../shell/console-page';
+import type { ConsolePageProps } from '../signed-in/console-page';
+import type { ConsoleStores } from '../signed-in/console-context';
 import { countFleet, fleetInsights, type Insight } from '../insights/fleet-insights';
 import { dashboardHealth, toneColour } from '../workstations/health';
 import { statusColour, statusLabel } from '../workstations/workstation';
@@ -36,7 +37,7 @@ import './dashboard.css';
 
 export type SummaryLoader = (signal: AbortSignal) => Promise<ActivitySummary>;
 
-type Props = Pick<ConsolePageProps, 'fleet' | 'search' | 'account'> & {
+type Props = Pick<ConsoleStores, 'fleet' | 'account'> & Pick<ConsolePageProps, 'search'> & {
   loadSummary: SummaryLoader;
   /** The clock, for the greeting's date. */
   now?: () => Date;

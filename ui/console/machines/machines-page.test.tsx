@@ -3,10 +3,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { isolateName } from '../../core/format/names-in-text';
 import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
-import type { ConsolePageProps } from '../shell/console-page';
 import { mapWorkstation, type ServiceMachineRecord, type Workstation } from '../workstations/workstation';
 import type { MachineServices } from './machine-services';
-import { CLOSE_AFTER_REGISTRATION_MS, DELETE_EXPLANATION, MachinesPage, NO_MATCHES, PAGE_SIZE } from './machines-page';
+import { CLOSE_AFTER_REGISTRATION_MS, DELETE_EXPLANATION, MachinesPage, NO_MATCHES, PAGE_SIZE, type MachinesPageProps } from './machines-page';
 
 afterEach(() => {
   cleanup();
@@ -36,7 +35,7 @@ const FLEET = [
   machine(3, { employeeName: '', status: 'Connecting' }),
 ];
 
-function show(options: { pageSize?: number; machines?: Workstation[]; routes?: Record<string, Route | Route[]>; role?: string; props?: Partial<ConsolePageProps> } = {}) {
+function show(options: { pageSize?: number; machines?: Workstation[]; routes?: Record<string, Route | Route[]>; role?: string; props?: Partial<MachinesPageProps> } = {}) {
   const fake = routedFetch({
     'GET /api/vms/vm-1/presence': () => json(200, { notificationState: 'Idle', activeViewerCount: 0 }),
     'GET /api/vms/vm-1/uninstall-password': () => json(200, { uninstallPassword: null }),
@@ -51,21 +50,18 @@ function show(options: { pageSize?: number; machines?: Workstation[]; routes?: R
     presenceIntervalMs: 5_000,
   };
   const refreshMachines = vi.fn(() => Promise.resolve());
-  const props: ConsolePageProps = {
+  const props: Omit<MachinesPageProps, 'services'> = {
     fleet: { machines: options.machines ?? FLEET, loading: false, error: null },
     search: '',
     refreshMachines,
     tamperLockoutIds: new Set(),
     maintenanceIds: new Set(),
-    breaks: new Map(),
-    account: null,
     role: options.role ?? 'SuperAdministrator',
-    choosePage: vi.fn(),
     ...options.props,
   };
   const pageSize = options.pageSize ?? PAGE_SIZE;
   const view = render(<MachinesPage {...props} services={services} pageSize={pageSize} />);
-  const rerender = (over: Partial<ConsolePageProps>) =>
+  const rerender = (over: Partial<MachinesPageProps>) =>
     view.rerender(<MachinesPage {...props} {...over} services={services} pageSize={pageSize} />);
   return { ...fake, refreshMachines, rerender };
 }

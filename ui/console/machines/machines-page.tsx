@@ -9,7 +9,8 @@ import { Avatar } from '../../core/views/avatar';
 import { ConfirmDialog } from '../../core/views/confirm-dialog';
 import { Name, RunningText } from '../../core/views/name';
 import { Pager } from '../../core/views/pager';
-import type { ConsolePageProps } from '../shell/console-page';
+import type { ConsolePageProps } from '../signed-in/console-page';
+import { useConsole, type ConsoleStores } from '../signed-in/console-context';
 import { RegistrationDialog } from '../registration/registration-dialog';
 import { MEMORY_TABLE_THRESHOLDS, STANDARD_THRESHOLDS, usageGauge } from '../workstations/gauges';
 import { StatusPill } from '../workstations/status-pill';
@@ -39,11 +40,12 @@ export const NO_MATCHES = 'No VMs match the current filter';
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 
-interface Props extends ConsolePageProps {
-  services?: MachineServices;
-  /** Rows per table page. */
-  pageSize?: number;
-}
+export type MachinesPageProps = Pick<ConsoleStores, 'fleet' | 'refreshMachines' | 'tamperLockoutIds' | 'maintenanceIds' | 'role'> &
+  Pick<ConsolePageProps, 'search'> & {
+    services: MachineServices;
+    /** Rows per table page. */
+    pageSize?: number;
+  };
 
 export function deleteSubject(machine: Workstation): Pieces {
   const parts = [machine.vm, machine.vmId];
@@ -51,7 +53,7 @@ export function deleteSubject(machine: Workstation): Pieces {
   return joinText(parts.map((part) => [nameOf(part)]), ' · ');
 }
 
-export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds, maintenanceIds, role, services = defaultMachineServices, pageSize = PAGE_SIZE }: Props) {
+export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds, maintenanceIds, role, services, pageSize = PAGE_SIZE }: MachinesPageProps) {
   const [filter, setFilter] = useState<StatusFilter>('all');
   const [page, setPage] = useState(1);
   const [drawer, setDrawer] = useState<Workstation | null>(null);
@@ -310,4 +312,18 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
   );
 });
 
-export default MachinesPage;
+/** The page as the console shows it: the shared stores and the real services. */
+export default function MachinesConsolePage({ search }: ConsolePageProps) {
+  const { fleet, refreshMachines, tamperLockoutIds, maintenanceIds, role } = useConsole();
+  return (
+    <MachinesPage
+      fleet={fleet}
+      search={search}
+      refreshMachines={refreshMachines}
+      tamperLockoutIds={tamperLockoutIds}
+      maintenanceIds={maintenanceIds}
+      role={role}
+      services={defaultMachineServices}
+    />
+  );
+}

@@ -2,6 +2,7 @@
 import type { BreakSummaryEntry } from '../../core/hub/api';
 import type { BreakNotifier, BreakNotifierSnapshot } from '../../core/hub/break-notifier';
 import type { LiveStatus, LiveStatusLink } from '../../core/hub/live-status-link';
+import { createMediaArchiver } from '../../media/archiver/media-archiver';
 import { createFleetStore, type FleetLoader } from '../workstations/fleet-store';
 import type { AddressBar } from './navigation';
 import type { ShellServices } from './shell-services';
@@ -100,6 +101,19 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
       reconnect: () => hubCalls.push('reconnect'),
     },
     role: { subscribe: role.subscribe, getSnapshot: role.get },
+    // A plain browser's archiver: no folder, and the service is never asked.
+    media: {
+      archiver: createMediaArchiver({
+        client: { request: () => Promise.reject(new Error('not asked')) },
+        bridge: {
+          getFolder: async () => null,
+          deviceName: async () => 'test',
+          chooseFolder: async () => null,
+          writeFile: () => Promise.reject(new Error('not inside the desktop app')),
+        },
+      }),
+      host: { isAvailable: () => false, autostartEnabled: async () => false, setAutostart: async (enabled: boolean) => enabled },
+    },
   };
   return { services, setRole: role.set, setLiveStatus: live.set, setBreaks: breaks.set, hubCalls };
 }

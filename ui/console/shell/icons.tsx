@@ -1,6 +1,6 @@
 // Line icons of the frame, drawn on a 24-unit grid in the current text colour.
 import type { ReactNode } from 'react';
-import type { PageId } from '../../core/permissions';
+import type { PageId } from '../pages/page-id';
 
 function Icon({ children, size = 20 }: { children: ReactNode; size?: number }) {
   return (

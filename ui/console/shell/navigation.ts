@@ -1,7 +1,7 @@
 // The current page and the window's address and history. The page outlives a
 // sign-out within one window, so this lives beside the session, not in the frame.
 import { useSyncExternalStore } from 'react';
-import type { PageId } from '../../core/permissions';
+import type { PageId } from '../pages/page-id';
 import { pageForPath, pathForPage } from './routes';
 
 /** The parts of the window the navigation uses. */

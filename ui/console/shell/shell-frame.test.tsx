@@ -6,9 +6,11 @@ import { ApiError } from '../../core/api-error';
 import { settle } from '../../core/testing/settle';
 import type { ServiceMachineRecord } from '../workstations/workstation';
 import { fakeShellServices, memoryAddressBar, type FakeShellOptions } from './fake-shell-services';
-import type { ConsolePageProps } from './console-page';
+import { NOT_AVAILABLE_YET } from '../pages/unbuilt-page';
+import { loadPageViews, pageRow } from '../pages/page-manifest';
+import { useConsole, type ConsoleStores } from '../signed-in/console-context';
+import type { ConsolePageProps, ConsolePageView } from '../signed-in/console-page';
 import { createNavigation } from './navigation';
-import { loadPageViews, PAGE_VIEWS } from './page-views';
 import { ShellFrame } from './shell-frame';
 
 let narrow = false;
@@ -304,20 +306,23 @@ describe('the signed-in lifetime', () => {
 });
 
 describe('the page area', () => {
-  const seen: ConsolePageProps[] = [];
+  const seen: Array<{ props: ConsolePageProps; stores: ConsoleStores }> = [];
   function RecordingPage(props: ConsolePageProps) {
-    seen.push(props);
-    return <p>machines: {props.fleet.machines.length}</p>;
+    const stores = useConsole();
+    seen.push({ props, stores });
+    return <p>machines: {stores.fleet.machines.length}</p>;
   }
+  const row: { view: ConsolePageView } = pageRow('vms');
+  const builtView = row.view;
   beforeEach(() => {
     seen.length = 0;
-    PAGE_VIEWS.vms = RecordingPage;
+    row.view = RecordingPage;
   });
   afterEach(() => {
-    delete PAGE_VIEWS.vms;
+    row.view = builtView;
   });
 
-  it('a page with a view gets the fleet, the search text and the watch lists', async () => {
+  it('a page gets the search text as a prop, and the fleet and the watch lists from the console', async () => {
     mount({
       path: '/vms',
       loadFleet: async () => [record('a', 'Connected'), record('b', 'Offline')],
@@ -326,16 +331,19 @@ describe('the page area', () => {
     await settle();
     expect(await screen.findByText('machines: 2')).toBeInTheDocument();
     await userEvent.setup().type(screen.getByRole('searchbox'), 'pc');
-    const last = seen.at(-1) as ConsolePageProps;
-    expect(last.search).toBe('pc');
-    expect([...last.tamperLockoutIds]).toEqual(['b']);
-    expect(last.account).toEqual(ada);
-    expect(last.role).toBe('SuperAdministrator');
+    const last = seen.at(-1) as (typeof seen)[number];
+    expect(last.props.search).toBe('pc');
+    expect(last.props.title).toBe('Virtual Machines');
+    expect([...last.stores.tamperLockoutIds]).toEqual(['b']);
+    expect(last.stores.account).toEqual(ada);
+    expect(last.stores.role).toBe('SuperAdministrator');
   });
 
-  it('a page without a view shows only its heading', async () => {
+  it('a page not built yet shows its title and says so in one line', async () => {
     mount({ path: '/logs' });
     await settle();
-    expect(screen.getByRole('heading', { level: 2, name: 'Activity Logs' })).toBeInTheDocument();
+    const area = screen.getByRole('main', { name: 'Activity Logs' });
+    expect(within(area).getByRole('heading', { level: 2, name: 'Activity Logs' })).toBeInTheDocument();
+    expect(within(area).getByText(NOT_AVAILABLE_YET)).toBeInTheDocument();
   });
 });

@@ -5,21 +5,22 @@ import { Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExt
 import { BreakNotices } from '../../core/hub/break-notices';
 import { useBreakNotifier, useLiveStatus } from '../../core/hub/console-hub';
 import { LiveStatusBanner } from '../../core/hub/live-status-banner';
-import { allowedPages, type PageId } from '../../core/permissions';
+import { allowedPages } from '../../core/permissions';
 import type { OwnAccount } from '../../core/own-account';
 import { InsightsPanel } from '../insights/insights-panel';
 import { useFleet } from '../workstations/fleet-store';
 import { MachineListBanner } from './machine-list-banner';
 import { correctedPage, useCurrentPage, type Navigation } from './navigation';
 import { buildNotifications, panelBody } from './notifications';
-import { pageTitle } from './routes';
 import type { ShellServices } from './shell-services';
 import { Sidebar } from './sidebar';
 import { TopBar } from './top-bar';
 import { useNarrowLayout } from './use-narrow-layout';
-import { PAGE_VIEWS } from './page-views';
 import { LoadingIndicator } from '../../core/views/loading-indicator';
 import { useWatchLists } from './watch-lists';
+import type { PageId } from '../pages/page-id';
+import { PAGE_MANIFEST, pageRow } from '../pages/page-manifest';
+import { ConsoleStoresProvider, type ConsoleStores } from '../signed-in/console-context';
 import './shell.css';
 
 interface Props {
@@ -31,7 +32,7 @@ interface Props {
 }
 
 export function ShellFrame({ services, navigation, account, roleLabel, onSignOut }: Props) {
-  const { fleet, watch, hub } = services;
+  const { fleet, watch, hub, media } = services;
   const page = useCurrentPage(navigation);
   const role = useSyncExternalStore(services.role.subscribe, services.role.getSnapshot);
   const machines = useFleet(fleet);
@@ -62,7 +63,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
     };
   }, [fleet, watch, hub]);
 
-  const allowed = useMemo(() => allowedPages(role, lists.tabPermissions), [role, lists.tabPermissions]);
+  const allowed = useMemo(() => allowedPages(PAGE_MANIFEST, role, lists.tabPermissions), [role, lists.tabPermissions]);
   useEffect(() => {
     const next = correctedPage(page, allowed);
     if (next) navigation.redirect(next);
@@ -112,7 +113,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   const body = panelBody(machines.error, machines.loading, machines.machines.length, notifications);
   const statuses = useMemo(() => machines.machines.map((machine) => machine.status), [machines.machines]);
   const pageShown = page !== 'varneldns' || lists.varnelDnsEnabled;
-  const PageView = pageShown ? PAGE_VIEWS[page] : undefined;
+  const { view: PageView, title } = pageRow(page);
   const tamperLockoutIds = useMemo(
     () => new Set(lists.tamperLockouts.map((entry) => entry.virtualMachineId)),
     [lists.tamperLockouts],
@@ -122,6 +123,20 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
     [lists.maintenance],
   );
   const refreshMachines = useCallback(() => fleet.reload(), [fleet]);
+  const stores = useMemo<ConsoleStores>(
+    () => ({
+      fleet: machines,
+      refreshMachines,
+      tamperLockoutIds,
+      maintenanceIds,
+      breaks: breaks.summaryByVm,
+      account,
+      role,
+      archiver: media.archiver,
+      archiveHost: media.host,
+    }),
+    [machines, refreshMachines, tamperLockoutIds, maintenanceIds, breaks.summaryByVm, account, role, media],
+  );
 
   return (
     <div className={`vt-shell${collapsed && !narrow ? ' vt-shell--collapsed' : ''}${narrow ? ' vt-shell--narrow' : ''}`}>
@@ -162,24 +177,14 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           <LiveStatusBanner status={liveStatus} onReconnect={hub.reconnect} />
           <MachineListBanner error={machines.error} loading={machines.loading} onRetry={() => void fleet.reload()} />
         </div>
-        <main className="vt-page" aria-label={pageTitle(page)} data-page={page}>
-          {PageView ? (
-            // Keyed by page: switching pages discards the previous page's state.
-            <Suspense key={page} fallback={<LoadingIndicator />}>
-              <PageView
-                fleet={machines}
-                search={search}
-                refreshMachines={refreshMachines}
-                tamperLockoutIds={tamperLockoutIds}
-                maintenanceIds={maintenanceIds}
-                breaks={breaks.summaryByVm}
-                account={account}
-                role={role}
-                choosePage={choose}
-              />
-            </Suspense>
-          ) : (
-            pageShown && <h2 className="vt-page__heading">{pageTitle(page)}</h2>
+        <main className="vt-page" aria-label={title} data-page={page}>
+          {pageShown && (
+            <ConsoleStoresProvider value={stores}>
+              {/* Keyed by page: switching pages discards the previous page's state. */}
+              <Suspense key={page} fallback={<LoadingIndicator />}>
+                <PageView title={title} search={search} choosePage={choose} />
+              </Suspense>
+            </ConsoleStoresProvider>
           )}
         </main>
       </div>

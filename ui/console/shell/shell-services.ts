@@ -1,6 +1,8 @@
 // What the frame needs while signed in; the entry passes the real stores and
 // tests pass small fakes.
 import type { ConsoleHub } from '../../core/hub/console-hub';
+import type { MediaArchiver } from '../../media/archiver/media-archiver';
+import type { SavePanelHost } from '../../media/save-panel/save-panel';
 import type { FleetStore } from '../workstations/fleet-store';
 import type { WatchLists } from './watch-lists';
 
@@ -17,4 +19,6 @@ export interface ShellServices {
   watch: WatchLists;
   hub: ShellHub;
   role: RoleSource;
+  /** The media archiver and the desktop host's part of it, for the media pages. */
+  media: { archiver: MediaArchiver; host: SavePanelHost };
 }

@@ -1,6 +1,6 @@
 // The navigation column: wide, collapsed to icons, or a drawer in the narrow layout.
-import type { PageId } from '../../core/permissions';
-import { pageLabel } from '../../core/permissions';
+import type { PageId } from '../pages/page-id';
+import { pageRow } from '../pages/page-manifest';
 import type { OwnAccount } from '../../core/own-account';
 import { ChevronIcon, PageIcon, ProductMark } from './icons';
 import { ProfileMenu } from './profile-menu';
@@ -42,7 +42,7 @@ export function Sidebar(props: Props) {
       <nav className="vt-sidebar__nav" aria-label="Console pages">
         <ul>
           {pages.map((page) => {
-            const label = pageLabel(page);
+            const label = pageRow(page).label;
             const active = page === current;
             return (
               <li key={page}>

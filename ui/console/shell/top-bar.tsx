@@ -3,7 +3,6 @@
 import type { CSSProperties, Ref } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
 import type { LiveStatus } from '../../core/hub/live-status-link';
-import type { PageId } from '../../core/permissions';
 import { Avatar } from '../../core/views/avatar';
 import type { OwnAccount } from '../../core/own-account';
 import { InsightsButton } from '../insights/insights-button';
@@ -13,7 +12,8 @@ import type { SecurityPosture } from './api';
 import { CloseIcon, MenuIcon, SearchIcon } from './icons';
 import { NotificationsBell } from './notifications-panel';
 import type { NotificationItem, PanelBody } from './notifications';
-import { pageTitle, searchEnabled } from './routes';
+import type { PageId } from '../pages/page-id';
+import { pageRow } from '../pages/page-manifest';
 import { ThemeSwitch } from './theme-switch';
 
 export const SEARCH_PLACEHOLDER = 'Search VMs or employees…';
@@ -61,7 +61,7 @@ interface Props {
 }
 
 export function TopBar(props: Props) {
-  const enabled = searchEnabled(props.page);
+  const { title, searchable: enabled } = pageRow(props.page);
   const health = healthPill(props.statuses, props.liveStatus);
   return (
     <header className="vt-topbar vt-glass">
@@ -77,7 +77,7 @@ export function TopBar(props: Props) {
           <MenuIcon />
         </button>
       )}
-      <h1 className="vt-topbar__title">{pageTitle(props.page)}</h1>
+      <h1 className="vt-topbar__title">{title}</h1>
       <div className={`vt-search${enabled ? '' : ' vt-search--dimmed'}`}>
         <SearchIcon />
         <input

@@ -89,6 +89,6 @@ export function createFleetStore(load: FleetLoader): FleetStore {
 /** The console's fleet. */
 export const fleetStore: FleetStore = createFleetStore((signal) => loadFleet(apiClient, signal));
 
-export function useFleet(store: FleetStore = fleetStore): FleetSnapshot {
+export function useFleet(store: FleetStore): FleetSnapshot {
   return useSyncExternalStore(store.subscribe, store.getSnapshot);
 }

@@ -1,11 +1,10 @@
 // "Save & Clear" for one workstation: saves everything waiting for it into
 // the folder, then asks the service to remove only what was saved.
 import { useState } from 'react';
-import { archiveBridge, type ArchiveBridge } from '../../core/archive-bridge';
+import type { ArchiveBridge } from '../../core/archive-bridge';
 import { DestructiveConfirmDialog } from '../../core/views/destructive-confirm-dialog';
 import { Name } from '../../core/views/name';
 import type { MediaArchiver } from '../archiver/media-archiver';
-import { mediaArchiver } from '../archiver/shared-archiver';
 import { saveAndClearNotice, type PageNotice } from './panel-state';
 import { useArchiverStatus } from './save-panel';
 
@@ -16,11 +15,11 @@ interface Props {
   vmId: string;
   employeeName: string;
   onNotice(notice: PageNotice): void;
-  archiver?: MediaArchiver;
-  host?: Pick<ArchiveBridge, 'isAvailable'>;
+  archiver: MediaArchiver;
+  host: Pick<ArchiveBridge, 'isAvailable'>;
 }
 
-export function SaveAndClearButton({ vmId, employeeName, onNotice, archiver = mediaArchiver, host = archiveBridge }: Props) {
+export function SaveAndClearButton({ vmId, employeeName, onNotice, archiver, host }: Props) {
   const status = useArchiverStatus(archiver);
   const [insideHost] = useState(() => host.isAvailable());
   const [open, setOpen] = useState(false);

@@ -2,12 +2,11 @@
 // status. Inside the desktop host it also chooses the folder, saves at once
 // and switches start at login; in a plain browser it points to the desktop app.
 import { useEffect, useId, useRef, useState, useSyncExternalStore } from 'react';
-import { archiveBridge, type ArchiveBridge } from '../../core/archive-bridge';
+import type { ArchiveBridge } from '../../core/archive-bridge';
 import { errorMessage } from '../../core/api-error';
 import { formatBytes } from '../../core/format/bytes';
 import { formatCount } from '../../core/format/numbers';
 import type { MediaArchiver } from '../archiver/media-archiver';
-import { mediaArchiver } from '../archiver/shared-archiver';
 import { formatLastSaved, panelTone, serverAlert } from './panel-state';
 import { AlertMark, FolderMark, InfoMark, SaveMark, TickMark } from './save-panel-icons';
 import './save-panel.css';
@@ -17,8 +16,8 @@ export type SavePanelHost = Pick<ArchiveBridge, 'isAvailable' | 'autostartEnable
 const ACTION_FAILED = 'The desktop app could not do that.';
 
 interface Props {
-  archiver?: MediaArchiver;
-  host?: SavePanelHost;
+  archiver: MediaArchiver;
+  host: SavePanelHost;
   /** The clock that decides whether waiting files are overdue. */
   now?: () => number;
 }
@@ -27,7 +26,7 @@ export function useArchiverStatus(archiver: MediaArchiver) {
   return useSyncExternalStore(archiver.subscribe, archiver.getStatus);
 }
 
-export function SavePanel({ archiver = mediaArchiver, host = archiveBridge, now = Date.now }: Props) {
+export function SavePanel({ archiver, host, now = Date.now }: Props) {
   const titleId = useId();
   const status = useArchiverStatus(archiver);
   const [insideHost] = useState(() => host.isAvailable());

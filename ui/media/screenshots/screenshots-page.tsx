@@ -1,7 +1,8 @@
 // The Screenshots page: the save panel stands at its top.
-import type { ConsolePageProps } from '../../console/shell/console-page';
+import { useConsole } from '../../console/signed-in/console-context';
 import { SavePanel } from '../save-panel/save-panel';
 
-export default function ScreenshotsPage(_props: ConsolePageProps) {
-  return <SavePanel />;
+export default function ScreenshotsPage() {
+  const { archiver, archiveHost } = useConsole();
+  return <SavePanel archiver={archiver} host={archiveHost} />;
 }
