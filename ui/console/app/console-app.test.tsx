@@ -2,7 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { ConsoleApp } from './console-app';
+import { ConsoleApp, loadShellFrame } from './console-app';
 import type { OwnAccount } from '../../core/own-account';
 import type { ConsoleServices, ObservableFlag } from './console-services';
 import type { SignInServices } from '../sign-in/sign-in-services';
@@ -11,7 +11,7 @@ import { loadPageViews } from '../pages/page-manifest';
 
 // The signed-in console opens on a lazily loaded page: its code is loaded here,
 // once, and not inside the first test that draws it.
-beforeAll(loadPageViews);
+beforeAll(() => Promise.all([loadShellFrame(), loadPageViews()]));
 afterEach(cleanup);
 
 const ada: OwnAccount = { displayName: 'Ada Lovelace', email: 'ada@varnel.example', role: 'SuperAdministrator' };

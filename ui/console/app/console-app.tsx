@@ -1,12 +1,16 @@
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { SignInScreen } from '../sign-in/sign-in-screen';
 import type { OwnAccount } from '../../core/own-account';
 import type { ConsoleServices } from './console-services';
 import { createNavigation } from '../shell/navigation';
-import { ShellFrame } from '../shell/shell-frame';
 import './console-app.css';
 
 type Phase = 'checking' | 'signed-out' | 'signed-in';
+
+// The signed-in frame's code loads only once it is needed, so the sign-in screen does not wait for it.
+export const loadShellFrame = () => import('../shell/shell-frame');
+const ShellFrame = lazy(() => loadShellFrame().then((module) => ({ default: module.ShellFrame })));
+const checking = <div className="vt-console-checking" aria-busy="true" />;
 
 /** The console face: restores or asks for the administrator's session. */
 export function ConsoleApp({ services }: { services: ConsoleServices }) {
@@ -92,17 +96,19 @@ export function ConsoleApp({ services }: { services: ConsoleServices }) {
     setPhase('signed-out');
   }, [services]);
 
-  if (phase === 'checking') return <div className="vt-console-checking" aria-busy="true" />;
+  if (phase === 'checking') return checking;
   if (phase === 'signed-out') {
     return <SignInScreen services={services.signIn} sessionExpired={sessionExpired} onSignedIn={signedIn} />;
   }
   return (
-    <ShellFrame
-      services={services.shell}
-      navigation={navigation}
-      account={account}
-      roleLabel={services.roleLabel}
-      onSignOut={signOut}
-    />
+    <Suspense fallback={checking}>
+      <ShellFrame
+        services={services.shell}
+        navigation={navigation}
+        account={account}
+        roleLabel={services.roleLabel}
+        onSignOut={signOut}
+      />
+    </Suspense>
   );
 }
