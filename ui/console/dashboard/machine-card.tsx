@@ -1,6 +1,7 @@
 // One machine of the dashboard's grid: who uses it, its status, and its gauges
 // or the reason it has none.
 import { memo, useId, type CSSProperties } from 'react';
+import { WarningIcon } from '../../core/views/icons';
 import { roleColourVar } from '../../core/colour-roles';
 import { avatarPair } from '../../core/format/avatar-colours';
 import { Name } from '../../core/views/name';
@@ -97,7 +98,11 @@ export const MachineCard = memo(function MachineCard({ machine, position, setSiz
           className={`vt-machine-card__capture${failed ? ' vt-machine-card__capture--failed' : ''}`}
           title={machine.captureDetail ?? undefined}
         >
-          {failed && <span aria-hidden="true">⚠ </span>}
+          {failed && (
+            <>
+              <WarningIcon size={12} />{' '}
+            </>
+          )}
           {capture}
         </div>
       )}

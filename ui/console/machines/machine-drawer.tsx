@@ -1,6 +1,7 @@
 // The details drawer of one machine. It works on the record as it was when it
 // opened: later status events change the table, not the drawer.
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { CloseIcon } from '../../core/views/icons';
 import { errorMessage } from '../../core/api-error';
 import { Avatar } from '../../core/views/avatar';
 import { Modal } from '../../core/views/modal';
@@ -135,7 +136,7 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
               </p>
             </div>
             <button ref={closeButton} type="button" className="vt-drawer__close" aria-label="Close details" onClick={onClose}>
-              ×
+              <CloseIcon size={16} />
             </button>
           </div>
           <div className="vt-drawer__status">

@@ -6,6 +6,7 @@ import { errorMessage } from '../../core/api-error';
 import { isSuperAdministrator } from '../../core/permissions';
 import { isolateName, joinText, nameOf, type RunningText as Pieces } from '../../core/format/names-in-text';
 import { Avatar } from '../../core/views/avatar';
+import { PlusIcon } from '../../core/views/icons';
 import { ConfirmDialog } from '../../core/views/confirm-dialog';
 import { Name, RunningText } from '../../core/views/name';
 import { Pager } from '../../core/views/pager';
@@ -123,7 +124,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           )}
         </div>
         <button type="button" className="vt-button vt-button--primary" onClick={() => setRegistering(true)}>
-          <span aria-hidden="true">＋</span> Add VM
+          <PlusIcon /> Add VM
         </button>
       </div>
 

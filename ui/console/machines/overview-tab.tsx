@@ -1,6 +1,7 @@
 // The drawer's first tab: agent enrolment, the machine's facts, its security
 // and, for Super Administrators, the uninstall password and deletion.
 import { useId, useState } from 'react';
+import { CheckIcon } from '../../core/views/icons';
 import { errorMessage } from '../../core/api-error';
 import { formatInstant } from '../../core/local-date-time';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
@@ -69,7 +70,7 @@ export function OverviewTab({ machine, shownStatus, superAdministrator, services
 function Tick() {
   return (
     <span className="vt-tick" aria-hidden="true">
-      ✓
+      <CheckIcon size={14} />
     </span>
   );
 }

@@ -1,3 +1,4 @@
+
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
@@ -102,8 +103,11 @@ describe('add virtual machine dialog', () => {
     expect(dialog.textContent).toContain('Initial Status');
     expect(dialog.textContent).toContain('Connecting (awaiting agent)');
     expect(dialog.textContent).toContain('The VM will appear in Connecting status until the VarnelTeam agent establishes a secure Tailscale tunnel.');
-    const marks = [...dialog.querySelectorAll('.vt-register__step-mark')].map((mark) => mark.textContent);
-    expect(marks).toEqual(['✓', '✓', '3']);
+    // A finished step shows the tick of the icon set, the current one its number.
+    const marks = [...dialog.querySelectorAll('.vt-register__step-mark')].map((mark) =>
+      mark.querySelector('svg') ? 'tick' : mark.textContent,
+    );
+    expect(marks).toEqual(['tick', 'tick', '3']);
   });
 
   it('Add VM registers with the values as typed, reports it and shows the success view', async () => {

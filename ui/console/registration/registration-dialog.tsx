@@ -1,6 +1,7 @@
 // "Add Virtual Machine": three steps (employee, machine, review) that create a
 // machine's record before its agent is installed.
 import { useId, useRef, useState, type ReactNode, type Ref } from 'react';
+import { CheckIcon, CloseIcon } from '../../core/views/icons';
 import { Modal, DialogFailure } from '../../core/views/modal';
 import { useRunState } from '../../core/views/run-state';
 import { registerMachine, type Client } from './api';
@@ -122,7 +123,7 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
     body = (
       <div className="vt-register__done" role="status">
         <span className="vt-register__done-mark" aria-hidden="true">
-          ✓
+          <CheckIcon size={28} />
         </span>
         <p className="vt-register__done-title">VM Added Successfully!</p>
         <p className="vt-register__done-text">
@@ -200,7 +201,7 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
           </p>
         </div>
         <button type="button" className="vt-register__close" aria-label="Close" disabled={running} onClick={onClose}>
-          ×
+          <CloseIcon size={16} />
         </button>
       </div>
       {!done && <StepIndicator current={step} />}
@@ -268,7 +269,7 @@ function StepIndicator({ current }: { current: Step }) {
         return (
           <li key={label} className={`vt-register__step vt-register__step--${state}`} aria-current={state === 'current' ? 'step' : undefined}>
             <span className="vt-register__step-mark" aria-hidden="true">
-              {state === 'done' ? '✓' : index + 1}
+              {state === 'done' ? <CheckIcon size={14} /> : index + 1}
             </span>
             <span className="vt-register__step-label">{label}</span>
             {index < STEPS.length - 1 && <span className={`vt-register__connector${state === 'done' ? ' vt-register__connector--done' : ''}`} aria-hidden="true" />}

@@ -1,7 +1,7 @@
 // The bell in the top bar and the panel it opens.
 import { useCallback, useId, useMemo, useRef, useState } from 'react';
 import { RunningText } from '../../core/views/name';
-import { BellIcon } from './icons';
+import { BellIcon } from '../../core/views/icons';
 import { bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
 import { useOutsidePress } from './use-outside-press';
 

@@ -4,7 +4,7 @@ import { isolateName } from '../../core/format/names-in-text';
 import { Avatar } from '../../core/views/avatar';
 import { Name } from '../../core/views/name';
 import type { OwnAccount } from '../../core/own-account';
-import { ChevronIcon, SignOutIcon } from './icons';
+import { ChevronIcon, SignOutIcon } from '../../core/views/icons';
 import { useOutsidePress } from './use-outside-press';
 
 export const SIGN_OUT_FAILED = 'Could not reach the service to sign out. Please try again.';

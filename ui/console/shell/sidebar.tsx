@@ -2,7 +2,8 @@
 import type { PageId } from '../pages/page-id';
 import { pageRow } from '../pages/page-manifest';
 import type { OwnAccount } from '../../core/own-account';
-import { ChevronIcon, PageIcon, ProductMark } from './icons';
+import { ChevronIcon, ProductMark } from '../../core/views/icons';
+import { PageIcon } from './page-icon';
 import { ProfileMenu } from './profile-menu';
 
 interface Props {

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { applyTheme, storedTheme, systemTheme, THEME_KEY, type Theme } from '../../core/theme';
 import { preferences, type GuardedStore } from '../../core/storage';
-import { MoonIcon, SunIcon } from './icons';
+import { MoonIcon, SunIcon } from '../../core/views/icons';
 
 export const THEME_LABEL = 'Toggle colour theme';
 

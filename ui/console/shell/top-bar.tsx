@@ -9,7 +9,7 @@ import { InsightsButton } from '../insights/insights-button';
 import { healthSummary, toneColour } from '../workstations/health';
 import type { ConsoleStatus } from '../workstations/workstation';
 import type { SecurityPosture } from './api';
-import { CloseIcon, MenuIcon, SearchIcon } from './icons';
+import { CloseIcon, MenuIcon, SearchIcon } from '../../core/views/icons';
 import { NotificationsBell } from './notifications-panel';
 import type { NotificationItem, PanelBody } from './notifications';
 import type { PageId } from '../pages/page-id';

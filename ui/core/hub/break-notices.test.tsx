@@ -1,3 +1,4 @@
+
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { withNames } from '../format/names-in-text';
@@ -43,8 +44,8 @@ describe('break notices', () => {
     const { container } = render(<BreakNotices toasts={toasts} onDismiss={vi.fn()} />);
     const notices = [...container.querySelectorAll('.break-notice')];
     expect(notices.map((n) => n.textContent)).toEqual([
-      'Break startedAna started a 15 min break×',
-      'Break running overBo — on break 20 min (planned 15 min)×',
+      'Break startedAna started a 15 min break',
+      'Break running overBo — on break 20 min (planned 15 min)',
     ]);
     expect(notices.map((n) => n.className)).toEqual(['break-notice break-notice--started', 'break-notice break-notice--overstay']);
     expect(screen.getAllByRole('button', { name: 'Dismiss notification' })).toHaveLength(2);

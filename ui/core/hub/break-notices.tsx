@@ -2,6 +2,7 @@
 // announced politely. The region stays in the page while empty so that
 // assistive technology hears what is added to it.
 import { useEffect, useRef } from 'react';
+import { CloseIcon } from '../views/icons';
 import { RunningText } from '../views/name';
 import type { BreakNotice } from './break-notifier';
 import './hub.css';
@@ -77,7 +78,7 @@ export function BreakNotices({ toasts, onDismiss, onHold, onRelease }: Props) {
             aria-label="Dismiss notification"
             onClick={() => onDismiss(toast.id)}
           >
-            <span aria-hidden="true">×</span>
+            <CloseIcon size={12} />
           </button>
         </div>
       ))}

@@ -1,26 +1,7 @@
-// Line icons of the frame, drawn on a 24-unit grid in the current text colour.
+// The sidebar's icon of each page, drawn in the icon set's frame.
 import type { ReactNode } from 'react';
+import { Icon } from '../../core/views/icons';
 import type { PageId } from '../pages/page-id';
-
-function Icon({ children, size = 20 }: { children: ReactNode; size?: number }) {
-  return (
-    <svg
-      className="vt-icon"
-      viewBox="0 0 24 24"
-      width={size}
-      height={size}
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="1.8"
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-    >
-      {children}
-    </svg>
-  );
-}
 
 const PAGE_PATHS: Record<PageId, ReactNode> = {
   dashboard: (
@@ -111,64 +92,3 @@ const PAGE_PATHS: Record<PageId, ReactNode> = {
 export function PageIcon({ page }: { page: PageId }) {
   return <Icon>{PAGE_PATHS[page]}</Icon>;
 }
-
-export function ProductMark() {
-  return (
-    <svg className="vt-product-mark" viewBox="0 0 32 32" width="32" height="32" aria-hidden="true" focusable="false">
-      <rect width="32" height="32" rx="9" fill="var(--purple)" />
-      <path d="M8.5 10 16 23l7.5-13" fill="none" stroke="var(--on-accent)" strokeWidth="3" strokeLinecap="round" strokeLinejoin="round" />
-    </svg>
-  );
-}
-
-export const SunIcon = () => (
-  <Icon size={18}>
-    <circle cx="12" cy="12" r="4" />
-    <path d="M12 2.5v2M12 19.5v2M2.5 12h2M19.5 12h2M5.3 5.3l1.4 1.4M17.3 17.3l1.4 1.4M5.3 18.7l1.4-1.4M17.3 6.7l1.4-1.4" />
-  </Icon>
-);
-
-export const MoonIcon = () => (
-  <Icon size={18}>
-    <path d="M20 14.5A8 8 0 1 1 9.5 4a6.5 6.5 0 0 0 10.5 10.5z" />
-  </Icon>
-);
-
-export const BellIcon = () => (
-  <Icon size={18}>
-    <path d="M6 16.5V11a6 6 0 0 1 12 0v5.5l1.5 2h-15z" />
-    <path d="M10 20.5a2.2 2.2 0 0 0 4 0" />
-  </Icon>
-);
-
-export const SearchIcon = () => (
-  <Icon size={16}>
-    <circle cx="11" cy="11" r="6.5" />
-    <path d="m20 20-4.2-4.2" />
-  </Icon>
-);
-
-export const CloseIcon = ({ size = 14 }: { size?: number }) => (
-  <Icon size={size}>
-    <path d="M6 6l12 12M18 6 6 18" />
-  </Icon>
-);
-
-export const MenuIcon = () => (
-  <Icon size={20}>
-    <path d="M4 7h16M4 12h16M4 17h16" />
-  </Icon>
-);
-
-export const ChevronIcon = ({ size = 14 }: { size?: number }) => (
-  <Icon size={size}>
-    <path d="m15 6-6 6 6 6" />
-  </Icon>
-);
-
-export const SignOutIcon = () => (
-  <Icon size={16}>
-    <path d="M14 4.5H6.5a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2H14" />
-    <path d="M10 12h10M16.5 8.5 20 12l-3.5 3.5" />
-  </Icon>
-);
