@@ -9,7 +9,6 @@ import {
   presetMatches,
   roleColour,
   roleLabel,
-  TAB_KEYS,
   type CapabilityPreset,
 } from './permissions';
 

@@ -8,7 +8,6 @@ import {
   nameList,
   panelBody,
   type BreakState,
-  type NotificationInputs,
   type NotificationItem,
 } from './notifications';
 import { notificationInputs } from './notification-inputs-fixture';

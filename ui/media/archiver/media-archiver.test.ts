@@ -140,8 +140,6 @@ function fakeService(pending: FakeItem[], options: { pageSize?: number; bytesOf?
   };
 }
 
-type Service = ReturnType<typeof fakeService>;
-
 /** A host that writes into a map; `failOn` makes the n-th write (1-based) fail, `reportSize` lies about sizes. */
 function fakeHost(options: { folder?: string | null; device?: string | Error } = {}) {
   const files = new Map<string, number>();
