@@ -22,6 +22,13 @@ const states: PageState[] = [
     },
   },
   {
+    name: 'console-unbuilt-page',
+    async reach(page) {
+      await openConsoleAt(page, '/messages');
+      await expect(page.getByRole('main', { name: 'Messages' }).getByText('This page is not available in this version yet.')).toBeVisible();
+    },
+  },
+  {
     name: 'console-profile-menu',
     async reach(page) {
       await openConsoleAt(page, '/');

@@ -6,8 +6,16 @@ test.describe('addresses and history', () => {
   test('an address names the page to open', async ({ page }) => {
     await openConsoleAt(page, '/recordings');
     const frame = consoleFrame(page);
-    await expect(frame.title).toHaveText('recordings');
+    await expect(frame.title).toHaveText('Recordings');
     await expect(frame.nav.getByRole('button', { name: 'Recordings' })).toHaveAttribute('aria-current', 'page');
+  });
+
+  test('a page not built yet shows its title and one line saying so', async ({ page }) => {
+    await openConsoleAt(page, '/policies');
+    await expect(consoleFrame(page).title).toHaveText('Policies');
+    const area = page.getByRole('main', { name: 'Policies' });
+    await expect(area.getByRole('heading', { level: 2, name: 'Policies' })).toBeVisible();
+    await expect(area.getByText('This page is not available in this version yet.')).toBeVisible();
   });
 
   for (const path of ['/nowhere/at/all', '/varneldns']) {
