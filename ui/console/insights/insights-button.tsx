@@ -1,6 +1,6 @@
 import type { Ref } from 'react';
 import { INSIGHTS_PANEL_ID } from './insights-panel';
-import { SparkleIcon } from './sparkle-icon';
+import { SparkleIcon } from '../../core/views/icons';
 
 interface Props {
   open: boolean;

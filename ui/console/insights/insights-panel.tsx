@@ -5,10 +5,9 @@ import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-r
 import { plainText } from '../../core/format/names-in-text';
 import { formatCount } from '../../core/format/numbers';
 import { RunningText } from '../../core/views/name';
-import { CloseIcon } from '../../core/views/icons';
+import { CloseIcon, SparkleIcon } from '../../core/views/icons';
 import type { Workstation } from '../workstations/workstation';
 import { countFleet, fleetInsights } from './fleet-insights';
-import { SparkleIcon } from './sparkle-icon';
 import './insights-panel.css';
 
 export const INSIGHTS_PANEL_ID = 'vt-insights-panel';

@@ -315,16 +315,5 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
 
 /** The page as the console shows it: the shared stores and the real services. */
 export default function MachinesConsolePage({ search }: ConsolePageProps) {
-  const { fleet, refreshMachines, tamperLockoutIds, maintenanceIds, role } = useConsole();
-  return (
-    <MachinesPage
-      fleet={fleet}
-      search={search}
-      refreshMachines={refreshMachines}
-      tamperLockoutIds={tamperLockoutIds}
-      maintenanceIds={maintenanceIds}
-      role={role}
-      services={defaultMachineServices}
-    />
-  );
+  return <MachinesPage {...useConsole()} search={search} services={defaultMachineServices} />;
 }

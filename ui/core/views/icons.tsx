@@ -101,3 +101,11 @@ export const WarningIcon = ({ size = 14 }: { size?: number }) => (
     <path d="M12 10v4.5M12 17.3v.2" />
   </Icon>
 );
+
+/** The mark of the "Varnel AI" button and panel. */
+export const SparkleIcon = ({ size = 18 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M10 3.5c.6 3.6 2.4 5.4 6 6-3.6.6-5.4 2.4-6 6-.6-3.6-2.4-5.4-6-6 3.6-.6 5.4-2.4 6-6z" />
+    <path d="M18 14.5c.3 1.7 1.1 2.5 2.8 2.8-1.7.3-2.5 1.1-2.8 2.8-.3-1.7-1.1-2.5-2.8-2.8 1.7-.3 2.5-1.1 2.8-2.8z" />
+  </Icon>
+);
