@@ -6,7 +6,7 @@ import { DEMO_REQUEST_URL } from '../../core/config';
 import { roleLabel } from '../../core/permissions';
 import { clearHadSession, hasHadSession } from '../../core/storage';
 import { employeeSession } from '../../portal/employee-session/employee-session';
-import { createConsoleHub } from '../../core/hub/console-hub';
+import { createConsoleHub } from '../live-status/console-hub';
 import { fetchOwnTabPermissions } from '../../core/permissions-api';
 import { roleFromToken } from '../../core/token-claims';
 import { fleetStore } from '../workstations/fleet-store';

@@ -1,7 +1,7 @@
 // What the shell hands to the page it shows. Pages register their view in
 // page-views.ts; a page without a view shows only its heading.
 import type { ComponentType } from 'react';
-import type { BreakSummaryEntry } from '../../core/hub/api';
+import type { BreakSummaryEntry } from '../live-status/api';
 import type { PageId } from '../../core/permissions';
 import type { OwnAccount } from '../app/console-services';
 import type { FleetSnapshot } from '../workstations/fleet-store';

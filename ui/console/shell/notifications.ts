@@ -1,7 +1,7 @@
 // What the bell counts and the panel lists: the machines' current problems,
 // the watch lists and the breaks, in a fixed order of kinds.
 import type { Workstation } from '../workstations/workstation';
-import type { LiveStatus } from '../../core/hub/live-status-link';
+import type { LiveStatus } from '../live-status/live-status-link';
 import { joinText, nameOf, withNames, type RunningText } from '../../core/format/names-in-text';
 
 export interface WatchEntry {

@@ -2,9 +2,9 @@
 // exists only while signed in; mounting it starts the fleet load, the watch
 // lists and the hub, and unmounting it stops them and empties every list.
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { BreakNotices } from '../../core/hub/break-notices';
-import { useBreakNotifier, useLiveStatus } from '../../core/hub/console-hub';
-import { LiveStatusBanner } from '../../core/hub/live-status-banner';
+import { BreakNotices } from '../live-status/break-notices';
+import { useBreakNotifier, useLiveStatus } from '../live-status/console-hub';
+import { LiveStatusBanner } from '../live-status/live-status-banner';
 import { allowedPages, type PageId } from '../../core/permissions';
 import type { OwnAccount } from '../app/console-services';
 import { InsightsPanel } from '../insights/insights-panel';

@@ -2,7 +2,7 @@
 // the insights button, avatar.
 import type { CSSProperties, Ref } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
-import type { LiveStatus } from '../../core/hub/live-status-link';
+import type { LiveStatus } from '../live-status/live-status-link';
 import type { PageId } from '../../core/permissions';
 import { Avatar } from '../../core/views/avatar';
 import type { OwnAccount } from '../app/console-services';

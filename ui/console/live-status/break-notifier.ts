@@ -1,8 +1,8 @@
 // The break notifier: today's break summary per machine, kept fresh every
 // minute and on every break change, and the pop-up notices of breaks that
 // start or run over.
-import { formatBreakDuration } from '../format/duration';
-import { nameOf, type RunningText } from '../format/names-in-text';
+import { formatBreakDuration } from '../../core/format/duration';
+import { nameOf, type RunningText } from '../../core/format/names-in-text';
 import type { BreakSummaryEntry } from './api';
 import type { BreakChange } from './status-connection';
 

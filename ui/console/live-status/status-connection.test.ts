@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { settle } from '../testing/settle';
-import { FakeHubConnection } from './fake-hub-connection';
+import { settle } from '../../core/testing/settle';
+import { FakeHubConnection } from '../../core/hub/fake-hub-connection';
 import { openStatusConnection, readBreakChange, readVmStatusChange } from './status-connection';
 
 describe('reading a status change message', () => {

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { withNames } from '../format/names-in-text';
+import { withNames } from '../../core/format/names-in-text';
 import { BreakNotices } from './break-notices';
 import { breakNotice, type BreakNotice } from './break-notifier';
 

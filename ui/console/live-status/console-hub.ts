@@ -10,10 +10,10 @@
 //   const { summaryByVm, toasts } = useBreakNotifier(hub.breaks);
 //   <BreakNotices toasts={toasts} onDismiss={hub.breaks.dismiss} />    (anywhere; it positions itself)
 import { useSyncExternalStore } from 'react';
-import type { ApiClient } from '../api-client';
+import type { ApiClient } from '../../core/api-client';
 import { loadBreakSummary } from './api';
 import { createBreakNotifier, type BreakNotifier, type BreakNotifierSnapshot } from './break-notifier';
-import { signalRConnectionFactory, type HubConnectionFactory } from './hub-connection';
+import { signalRConnectionFactory, type HubConnectionFactory } from '../../core/hub/hub-connection';
 import { createLiveStatusLink, type LiveStatus, type LiveStatusLink } from './live-status-link';
 import { createStatusBatcher, fleetStatusSink, type FleetStatusTarget, type FlushScheduler, type StatusBatcher } from './status-batch';
 import { openStatusConnection } from './status-connection';

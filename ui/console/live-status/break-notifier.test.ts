@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BreakSummaryEntry } from './api';
 import { applyBreakChange, breakNotice, createBreakNotifier } from './break-notifier';
-import { settle } from '../testing/settle';
+import { settle } from '../../core/testing/settle';
 import type { BreakChange } from './status-connection';
 
 const change = (over: Partial<BreakChange>): BreakChange => ({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { routedFetch } from '../testing/fake-fetch';
-import { createApiClient } from '../api-client';
+import { routedFetch } from '../../core/testing/fake-fetch';
+import { createApiClient } from '../../core/api-client';
 import { BREAK_SUMMARY_FAILED, breakSummaryPath, loadBreakSummary, localMidnight, readBreakSummary } from './api';
 
 describe('break summary call', () => {

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { plainText } from '../format/names-in-text';
+import { plainText } from '../../core/format/names-in-text';
 import { createConsoleHub } from './console-hub';
-import { settle } from '../testing/settle';
-import { FakeHubConnection } from './fake-hub-connection';
+import { settle } from '../../core/testing/settle';
+import { FakeHubConnection } from '../../core/hub/fake-hub-connection';
 import type { FlushScheduler } from './status-batch';
 
 function setUp() {

@@ -1,6 +1,6 @@
 // The break summary call of the status side of the hub.
-import type { ApiClient } from '../api-client';
-import { readErrorText } from '../api-error';
+import type { ApiClient } from '../../core/api-client';
+import { readErrorText } from '../../core/api-error';
 
 export const BREAK_SUMMARY_FAILED = 'Failed to load the break summary.';
 

@@ -1,6 +1,6 @@
 // Opening the status connection: the console's subscription to workstation
 // status changes and employee break changes.
-import type { HubConnectionFactory, HubConnectionPort } from './hub-connection';
+import type { HubConnectionFactory, HubConnectionPort } from '../../core/hub/hub-connection';
 
 export const VM_STATUS_CHANGED = 'VmStatusChanged';
 export const BREAK_CHANGED = 'BreakChanged';

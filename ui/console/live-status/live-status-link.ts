@@ -1,7 +1,7 @@
 // The live status link: the status connection's life as the console shows it.
 // One status connection per signed-in console; a connection that finishes
 // starting after it was abandoned is stopped and never used.
-import type { HubConnectionPort } from './hub-connection';
+import type { HubConnectionPort } from '../../core/hub/hub-connection';
 import type { StatusHandlers } from './status-connection';
 
 export type LiveStatus = 'connecting' | 'live' | 'reconnecting' | 'down';

@@ -2,7 +2,7 @@
 // announced politely. The region stays in the page while empty so that
 // assistive technology hears what is added to it.
 import { useEffect, useRef } from 'react';
-import { RunningText } from '../views/name';
+import { RunningText } from '../../core/views/name';
 import type { BreakNotice } from './break-notifier';
 import './hub.css';
 
