@@ -148,7 +148,7 @@ describe('the top bar opens and closes the panel on every page', () => {
     await settle();
     await user.click(button());
     expect(tiles()[0]).toEqual(['Connected VMs', '1 / 2', 'green']);
-    act(() => fake.services.fleet.applyStatusEvent({ vmId: fleet[0]?.id as string, status: 'Error' }));
+    act(() => fake.services.fleet.applyStatusEvent({ machineId: fleet[0]?.id as string, status: 'Error' }));
     expect(tiles()).toEqual([
       ['Connected VMs', '0 / 2', 'gray3'],
       ['Offline', '1', 'amber'],

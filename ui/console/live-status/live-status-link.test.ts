@@ -1,16 +1,17 @@
 import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import { FakeHubConnection } from '../../core/hub/fake-hub-connection';
+import { createHubTransport } from '../../core/hub/hub-transport';
 import { createLiveStatusLink, type LiveStatus } from './live-status-link';
 
 function setUp() {
   const connections: FakeHubConnection[] = [];
-  const open = vi.fn(async () => {
+  const transport = createHubTransport(async () => {
     const connection = new FakeHubConnection();
     connections.push(connection);
-    await connection.start();
     return connection;
   });
+  const open = vi.fn(() => transport.openStatus({}));
   const reloadMachines = vi.fn();
   const refreshBreaks = vi.fn();
   const link = createLiveStatusLink({

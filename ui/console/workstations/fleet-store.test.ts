@@ -80,11 +80,11 @@ describe('fleet store', () => {
     await store.reload();
     const listener = vi.fn();
     store.subscribe(listener);
-    store.applyStatusEvent({ vmId: 'b', status: 'Error' });
+    store.applyStatusEvent({ machineId: 'b', status: 'Error' });
     expect(store.getSnapshot().machines.map((m) => m.status)).toEqual(['connected', 'error']);
     expect(listener).toHaveBeenCalledTimes(1);
     const before = store.getSnapshot();
-    store.applyStatusEvent({ vmId: 'zzz', status: 'Error' });
+    store.applyStatusEvent({ machineId: 'zzz', status: 'Error' });
     expect(store.getSnapshot()).toBe(before);
     expect(listener).toHaveBeenCalledTimes(1);
   });
@@ -95,15 +95,15 @@ describe('fleet store', () => {
     const listener = vi.fn();
     store.subscribe(listener);
     store.applyStatusEvents([
-      { vmId: 'a', status: 'Error' },
-      { vmId: 'zzz', status: 'Error' },
-      { vmId: 'c', status: 'AgentStopped' },
-      { vmId: 'a', status: 'Reconnecting' },
+      { machineId: 'a', status: 'Error' },
+      { machineId: 'zzz', status: 'Error' },
+      { machineId: 'c', status: 'AgentStopped' },
+      { machineId: 'a', status: 'Reconnecting' },
     ]);
     expect(store.getSnapshot().machines.map((m) => m.status)).toEqual(['reconnecting', 'connected', 'agentStopped']);
     expect(listener).toHaveBeenCalledTimes(1);
     const before = store.getSnapshot();
-    store.applyStatusEvents([{ vmId: 'zzz', status: 'Online' }]);
+    store.applyStatusEvents([{ machineId: 'zzz', status: 'Online' }]);
     store.applyStatusEvents([]);
     expect(store.getSnapshot()).toBe(before);
     expect(listener).toHaveBeenCalledTimes(1);

@@ -4,7 +4,8 @@ import { useSyncExternalStore } from 'react';
 import { apiClient } from '../../core/api-client';
 import { isApiError } from '../../core/api-error';
 import { loadFleet, MACHINES_FAILED } from './api';
-import { applyStatusEvent, applyStatusEvents, mapWorkstations, type ServiceMachineRecord, type StatusEvent, type Workstation } from './workstation';
+import type { StatusEvent } from './status-event';
+import { applyStatusEvent, applyStatusEvents, mapWorkstations, type ServiceMachineRecord, type Workstation } from './workstation';
 
 export interface FleetError {
   message: string;

@@ -160,7 +160,7 @@ describe('status events', () => {
   const list = [mapWorkstation(record()), mapWorkstation(record({ id: 'vm-2', status: 'Error' }))];
 
   it('replace the status and the last-seen text', () => {
-    const next = applyStatusEvent(list, { vmId: 'vm-2', status: 'Reconnecting', lastSeenUtc: '2026-12-15T09:00:00Z' });
+    const next = applyStatusEvent(list, { machineId: 'vm-2', status: 'Reconnecting', lastSeenUtc: '2026-12-15T09:00:00Z' });
     expect(next[1]?.status).toBe('reconnecting');
     expect(next[1]?.lastSeen).toBe(formatLastSeen('2026-12-15T09:00:00Z'));
     expect(next[0]).toBe(list[0]);
@@ -171,12 +171,12 @@ describe('status events', () => {
     ['without lastSeenUtc', undefined],
     ['with a null lastSeenUtc', null],
   ])('%s keep the previous last-seen text', (_name, lastSeenUtc) => {
-    const next = applyStatusEvent(list, { vmId: 'vm-1', status: 'AgentStopped', lastSeenUtc });
+    const next = applyStatusEvent(list, { machineId: 'vm-1', status: 'AgentStopped', lastSeenUtc });
     expect(next[0]?.status).toBe('agentStopped');
     expect(next[0]?.lastSeen).toBe(list[0]?.lastSeen);
   });
 
   it('for an unknown id change nothing', () => {
-    expect(applyStatusEvent(list, { vmId: 'vm-9', status: 'Online' })).toBe(list);
+    expect(applyStatusEvent(list, { machineId: 'vm-9', status: 'Online' })).toBe(list);
   });
 });

@@ -2,6 +2,7 @@
 // and the console statuses with their labels and colour roles.
 import type { ColourRole } from '../../core/colour-roles';
 import { formatInstant } from '../../core/local-date-time';
+import type { StatusEvent } from './status-event';
 
 /** One item of GET /api/vms, as the console reads it. */
 export interface ServiceMachineRecord {
@@ -213,12 +214,6 @@ export function mapWorkstations(records: readonly ServiceMachineRecord[]): Works
   return records.map(mapWorkstation);
 }
 
-export interface StatusEvent {
-  vmId: string;
-  status: string;
-  lastSeenUtc?: string | null;
-}
-
 /**
  * Applies a status event: the record's status follows the event, and its
  * last-seen text when the event carries one. Unknown ids change nothing; the
@@ -234,7 +229,7 @@ export function applyStatusEvents(list: readonly Workstation[], events: readonly
   let copy: Workstation[] | null = null;
   for (const event of events) {
     byId ??= new Map(list.map((w, i) => [w.id, i]));
-    const index = byId.get(event.vmId);
+    const index = byId.get(event.machineId);
     if (index === undefined) continue;
     copy ??= list.slice();
     const current = copy[index] as Workstation;

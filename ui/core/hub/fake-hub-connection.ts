@@ -1,5 +1,5 @@
 // A hub connection driven by the test: it records subscriptions and lets the
-// test start, lose, re-establish and close it.
+// test start, lose, re-establish and close it, and answer its invocations.
 import type { HubConnectionPort } from './hub-connection';
 
 export class FakeHubConnection implements HubConnectionPort {
@@ -7,12 +7,25 @@ export class FakeHubConnection implements HubConnectionPort {
   readonly reconnecting: Array<(error?: Error) => void> = [];
   readonly reconnected: Array<(id?: string) => void> = [];
   readonly closed: Array<(error?: Error) => void> = [];
+  readonly invocations: Array<{ method: string; args: unknown[] }> = [];
   started = 0;
   stopped = 0;
+  private readonly refusals = new Map<string, string>();
   private settleStart: { resolve: () => void; reject: (error: Error) => void } | null = null;
 
   on(event: string, handler: (...args: unknown[]) => void): void {
     this.handlers.set(event, handler);
+  }
+
+  invoke(method: string, ...args: unknown[]): Promise<unknown> {
+    this.invocations.push({ method, args });
+    const refusal = this.refusals.get(method);
+    return refusal === undefined ? Promise.resolve(null) : Promise.reject(new Error(refusal));
+  }
+
+  /** Later invocations of `method` fail with `message`, as a server's error completion does. */
+  refuse(method: string, message: string): void {
+    this.refusals.set(method, message);
   }
 
   start(): Promise<void> {
