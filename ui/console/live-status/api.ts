@@ -6,7 +6,8 @@ export const BREAK_SUMMARY_FAILED = 'Failed to load the break summary.';
 
 /** One machine's breaks today. */
 export interface BreakSummaryEntry {
-  virtualMachineId: string;
+  /** The workstation record's id; `virtualMachineId` on the wire. */
+  machineId: string;
   totalBreakSeconds: number;
   breakCount: number;
   onBreak: boolean;
@@ -39,7 +40,7 @@ export function readBreakSummary(body: unknown): Map<string, BreakSummaryEntry> 
     const entry = item as Record<string, unknown>;
     if (typeof entry.virtualMachineId !== 'string' || entry.virtualMachineId === '') continue;
     map.set(entry.virtualMachineId, {
-      virtualMachineId: entry.virtualMachineId,
+      machineId: entry.virtualMachineId,
       totalBreakSeconds: count(entry.totalBreakSeconds),
       breakCount: count(entry.breakCount),
       onBreak: entry.onBreak === true,

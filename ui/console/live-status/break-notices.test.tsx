@@ -19,7 +19,7 @@ describe('break notices', () => {
     const who = '\u202Eאנה';
     const notice = breakNotice(1, {
       kind,
-      virtualMachineId: 'vm-1',
+      machineId: 'vm-1',
       who,
       startedUtc: null,
       plannedDurationSeconds: 900,

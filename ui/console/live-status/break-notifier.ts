@@ -80,7 +80,7 @@ export function breakNotice(id: number, change: BreakChange): BreakNotice | null
 /** The machine's entry after a change; totals wait for the next summary. */
 export function applyBreakChange(entry: BreakSummaryEntry | undefined, change: BreakChange): BreakSummaryEntry {
   const base: BreakSummaryEntry = entry ?? {
-    virtualMachineId: change.virtualMachineId,
+    machineId: change.machineId,
     totalBreakSeconds: 0,
     breakCount: 0,
     onBreak: false,
@@ -193,9 +193,9 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
         runDown(notice.id, NOTICE_LIFETIME_MS);
       }
       let summaryByVm = snapshot.summaryByVm;
-      if (change.virtualMachineId !== '') {
+      if (change.machineId !== '') {
         const map = new Map(summaryByVm);
-        map.set(change.virtualMachineId, applyBreakChange(map.get(change.virtualMachineId), change));
+        map.set(change.machineId, applyBreakChange(map.get(change.machineId), change));
         summaryByVm = map;
       }
       if (toasts !== snapshot.toasts || summaryByVm !== snapshot.summaryByVm) set({ summaryByVm, toasts });

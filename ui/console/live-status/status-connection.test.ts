@@ -9,17 +9,17 @@ describe('reading a break change message', () => {
     [
       'a started break',
       { kind: 'Started', virtualMachineId: 'vm-2', who: 'Ana', startedUtc: '2026-01-02T10:00:00Z', plannedDurationSeconds: 900, elapsedSeconds: 0 },
-      { kind: 'Started', virtualMachineId: 'vm-2', who: 'Ana', startedUtc: '2026-01-02T10:00:00Z', plannedDurationSeconds: 900, elapsedSeconds: 0 },
+      { kind: 'Started', machineId: 'vm-2', who: 'Ana', startedUtc: '2026-01-02T10:00:00Z', plannedDurationSeconds: 900, elapsedSeconds: 0 },
     ],
     [
       'missing members read as empty',
       { kind: 'Ended' },
-      { kind: 'Ended', virtualMachineId: '', who: '', startedUtc: null, plannedDurationSeconds: 0, elapsedSeconds: 0 },
+      { kind: 'Ended', machineId: '', who: '', startedUtc: null, plannedDurationSeconds: 0, elapsedSeconds: 0 },
     ],
     [
       'numbers that are not numbers read as zero',
       { kind: 'Overstay', virtualMachineId: 'vm-2', who: 'Ana', plannedDurationSeconds: '900', elapsedSeconds: null },
-      { kind: 'Overstay', virtualMachineId: 'vm-2', who: 'Ana', startedUtc: null, plannedDurationSeconds: 0, elapsedSeconds: 0 },
+      { kind: 'Overstay', machineId: 'vm-2', who: 'Ana', startedUtc: null, plannedDurationSeconds: 0, elapsedSeconds: 0 },
     ],
     ['not an object', 42, null],
   ])('%s', (_name, message, expected) => {

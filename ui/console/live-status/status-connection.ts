@@ -11,7 +11,8 @@ export type BreakKind = 'Started' | 'Overstay' | 'Ended' | (string & {});
 /** "BreakChanged" as the console reads it. */
 export interface BreakChange {
   kind: BreakKind;
-  virtualMachineId: string;
+  /** The workstation record's id; `virtualMachineId` on the wire. */
+  machineId: string;
   who: string;
   startedUtc: string | null;
   plannedDurationSeconds: number;
@@ -35,7 +36,7 @@ export function readBreakChange(value: unknown): BreakChange | null {
   if (!message) return null;
   return {
     kind: text(message.kind),
-    virtualMachineId: text(message.virtualMachineId),
+    machineId: text(message.virtualMachineId),
     who: text(message.who),
     startedUtc: typeof message.startedUtc === 'string' ? message.startedUtc : null,
     plannedDurationSeconds: whole(message.plannedDurationSeconds),

@@ -31,14 +31,14 @@ interface Props {
 }
 
 /** Asks who is watching the machine now and every interval, while the drawer is open. */
-function usePresence(vmId: string, poll: boolean, services: MachineServices) {
+function usePresence(machineId: string, poll: boolean, services: MachineServices) {
   const [presence, setPresence] = useState<Presence | null>(null);
   const [failed, setFailed] = useState(false);
   useEffect(() => {
     if (!poll) return;
     const controller = new AbortController();
     const ask = () => {
-      fetchPresence(vmId, services.client, controller.signal).then(
+      fetchPresence(machineId, services.client, controller.signal).then(
         (answer) => {
           if (controller.signal.aborted) return;
           setPresence(answer);
@@ -55,7 +55,7 @@ function usePresence(vmId: string, poll: boolean, services: MachineServices) {
       controller.abort();
       clearInterval(timer);
     };
-  }, [vmId, poll, services]);
+  }, [machineId, poll, services]);
   return { presence, failed };
 }
 
@@ -215,9 +215,9 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
             />
           )}
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
-          {tab === 'activity' && <ActivityTab vmId={machine.id} client={services.client} />}
+          {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}
           {tab === 'certificates' && (
-            <CertificatesTab vmId={machine.id} machineCode={machine.vmId || machine.id} services={services} issued={issued} onIssued={setIssued} />
+            <CertificatesTab machineId={machine.id} machineCode={machine.machineCode || machine.id} services={services} issued={issued} onIssued={setIssued} />
           )}
         </div>
         <footer className="vt-drawer__footer">

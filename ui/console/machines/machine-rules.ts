@@ -31,7 +31,7 @@ export function filterLabel(filter: StatusFilter): string {
  * keeps a match from running across two fields.
  */
 export function searchHaystack(machine: Workstation): string {
-  return [machine.employee, machine.vm, machine.dept, machine.vmId, machine.os].join('\u0000').toLowerCase();
+  return [machine.employee, machine.vm, machine.dept, machine.machineCode, machine.os].join('\u0000').toLowerCase();
 }
 
 /** The search as the table applies it, prepared once per keystroke. */

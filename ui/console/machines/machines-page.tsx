@@ -46,7 +46,7 @@ interface Props extends ConsolePageProps {
 }
 
 export function deleteSubject(machine: Workstation): Pieces {
-  const parts = [machine.vm, machine.vmId];
+  const parts = [machine.vm, machine.machineCode];
   if (machine.employee.trim() !== '') parts.push(machine.employee);
   return joinText(parts.map((part) => [nameOf(part)]), ' · ');
 }
@@ -250,7 +250,7 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
         </div>
       </td>
       <td className="vt-machines__strong">{machine.vm}</td>
-      <td className="vt-machines__mono">{machine.vmId}</td>
+      <td className="vt-machines__mono">{machine.machineCode}</td>
       <td className="vt-machines__mono">{machine.ip}</td>
       <td className="vt-machines__wrap">{machine.os}</td>
       <td>{machine.agent}</td>

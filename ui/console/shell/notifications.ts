@@ -5,7 +5,8 @@ import type { LiveStatus } from '../live-status/live-status-link';
 import { joinText, nameOf, withNames, type RunningText } from '../../core/format/names-in-text';
 
 export interface WatchEntry {
-  virtualMachineId: string;
+  /** The workstation record's id; `virtualMachineId` on the wire. */
+  machineId: string;
   employeeName: string;
 }
 
@@ -82,8 +83,8 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
   const byId = new Map(inputs.machines.map((machine) => [machine.id, machine]));
   // A watch-list entry is named by the machine it refers to, as far as that is known.
   const entryName = (entry: WatchEntry) => {
-    const machine = byId.get(entry.virtualMachineId);
-    return firstNonEmpty(machine?.employee, machine?.vm, entry.employeeName, entry.virtualMachineId);
+    const machine = byId.get(entry.machineId);
+    return firstNonEmpty(machine?.employee, machine?.vm, entry.employeeName, entry.machineId);
   };
   const items: NotificationItem[] = [];
   const add = (kind: NotificationKind, severity: Severity, title: string, body: RunningText) =>

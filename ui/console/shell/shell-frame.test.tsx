@@ -245,7 +245,7 @@ describe('the notifications bell', () => {
   it('counts the items, lists them in the panel and closes on a press outside', async () => {
     mount({
       loadFleet: async () => [record('1', 'Error'), record('2', 'UpdateRequired')],
-      loaders: { maintenance: async () => [{ virtualMachineId: '1', employeeName: 'x' }] },
+      loaders: { maintenance: async () => [{ machineId: '1', employeeName: 'x' }] },
     });
     await settle();
     const bell = screen.getByRole('button', { name: '3 notifications' });
@@ -290,7 +290,7 @@ describe('the signed-in lifetime', () => {
   it('starts the hub on mount; unmounting stops it and empties the fleet and lists', async () => {
     const fake = mount({
       loadFleet: async () => [record('1', 'Online')],
-      loaders: { tamperLockouts: async () => [{ virtualMachineId: '1', employeeName: 'A' }] },
+      loaders: { tamperLockouts: async () => [{ machineId: '1', employeeName: 'A' }] },
     });
     await settle();
     expect(fake.hubCalls).toEqual(['signIn']);
@@ -321,7 +321,7 @@ describe('the page area', () => {
     mount({
       path: '/vms',
       loadFleet: async () => [record('a', 'Connected'), record('b', 'Offline')],
-      loaders: { tamperLockouts: async () => [{ virtualMachineId: 'b', employeeName: 'Employee b' }] },
+      loaders: { tamperLockouts: async () => [{ machineId: 'b', employeeName: 'Employee b' }] },
     });
     await settle();
     expect(await screen.findByText('machines: 2')).toBeInTheDocument();

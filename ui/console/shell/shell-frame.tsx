@@ -114,11 +114,11 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   const pageShown = page !== 'varneldns' || lists.varnelDnsEnabled;
   const PageView = pageShown ? PAGE_VIEWS[page] : undefined;
   const tamperLockoutIds = useMemo(
-    () => new Set(lists.tamperLockouts.map((entry) => entry.virtualMachineId)),
+    () => new Set(lists.tamperLockouts.map((entry) => entry.machineId)),
     [lists.tamperLockouts],
   );
   const maintenanceIds = useMemo(
-    () => new Set(lists.maintenance.map((entry) => entry.virtualMachineId)),
+    () => new Set(lists.maintenance.map((entry) => entry.machineId)),
     [lists.maintenance],
   );
   const refreshMachines = useCallback(() => fleet.reload(), [fleet]);

@@ -105,7 +105,7 @@ describe('mapping a service record', () => {
       dept: 'Engineering',
       email: '—',
       vm: 'ADA-PC',
-      vmId: 'VM-0001',
+      machineCode: 'VM-0001',
       ip: '100.64.0.1',
       os: 'Windows 11 Pro',
       agent: '3.2.1',

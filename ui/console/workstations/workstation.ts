@@ -42,7 +42,8 @@ export interface Workstation {
   dept: string;
   email: string;
   vm: string;
-  vmId: string;
+  /** The machine's code, shown as "VM ID"; `vmCode` on the wire. */
+  machineCode: string;
   ip: string;
   os: string;
   agent: string;
@@ -192,7 +193,7 @@ export function mapWorkstation(record: ServiceMachineRecord): Workstation {
     dept: text(record.department),
     email: '—',
     vm: text(record.name),
-    vmId: text(record.vmCode),
+    machineCode: text(record.vmCode),
     ip: text(record.tailscaleAddress),
     os: text(record.operatingSystem),
     agent: text(record.agentVersion),
