@@ -16,10 +16,12 @@ import { StatusPill } from '../workstations/status-pill';
 import { statusColour, type Workstation } from '../workstations/workstation';
 import { deleteMachine } from './api';
 import { MachineDrawer } from './machine-drawer';
+import { fleetKnowledge } from '../workstations/fleet-state';
 import {
+  emptyTableLine,
   filterLabel,
   filterMachines,
-  footerLine,
+  fleetFooterLine,
   resultLine,
   searchHaystack,
   STATUS_FILTERS,
@@ -35,7 +37,6 @@ export const CLOSE_AFTER_REGISTRATION_MS = 2_000;
 export const DELETE_TABLE_FALLBACK = 'Delete failed.';
 export const DELETE_EXPLANATION =
   'Permanently removes this machine and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. An employee account attached to it must be deleted first, from Employees.';
-export const NO_MATCHES = 'No VMs match the current filter';
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 
@@ -59,6 +60,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
   const [deleting, setDeleting] = useState<Workstation | null>(null);
   const superAdministrator = isSuperAdministrator(role);
   const machines = fleet.machines;
+  const knowledge = fleetKnowledge(fleet);
 
   // The search runs over one prepared text per machine, made once per list.
   const haystacks = useMemo(() => machines.map(searchHaystack), [machines]);
@@ -161,7 +163,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           <tbody>
             {pageRows.length === 0 ? (
               <tr className="vt-table__message">
-                <td colSpan={12}>{fleet.loading && machines.length === 0 ? 'Loading…' : NO_MATCHES}</td>
+                <td colSpan={12}>{emptyTableLine(knowledge, fleet.loading, machines.length)}</td>
               </tr>
             ) : (
               pageRows.map((machine, index) => (
@@ -182,7 +184,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
         </table>
       </div>
       <div className="vt-machines__foot">
-        <p className="vt-machines__footer">{footerLine(rows.length, machines.length)}</p>
+        <p className="vt-machines__footer">{fleetFooterLine(rows.length, machines.length, knowledge)}</p>
         <ul className="vt-machines__legend" aria-label="Legend">
           <li style={{ '--dot': roleColourVar('green') } as CSSProperties}>Connected</li>
           <li style={{ '--dot': roleColourVar('amber') } as CSSProperties}>Connecting</li>

@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { plainText } from '../../core/format/names-in-text';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
 import {
+  BELL_UNKNOWN,
+  bellCount,
   bellTooltip,
   buildNotifications,
   clearLine,
@@ -10,6 +12,7 @@ import {
   type BreakState,
   type NotificationInputs,
   type NotificationItem,
+  type PanelBody,
 } from './notifications';
 import { notificationInputs } from './notification-inputs-fixture';
 
@@ -240,6 +243,16 @@ describe('the bell and the panel body', () => {
   });
 
   const item: NotificationItem = { kind: 'vmError', severity: 'error', title: 't', body: ['b'] };
+
+  it.each([
+    ['a failed machine list leaves the count unknown, not smaller', { kind: 'failed', message: 'Boom' }, [item], null, BELL_UNKNOWN],
+    ['the first load counts what is known so far', { kind: 'checking' }, [item], 1, '1 notification'],
+    ['items are counted', { kind: 'items', items: [item, item] }, [item, item], 2, '2 notifications'],
+    ['clear counts none', { kind: 'clear', machineCount: 3 }, [], 0, 'Notifications'],
+  ] as const)('bell count: %s', (_, body, items, count, tooltip) => {
+    expect(bellCount(body as PanelBody, items)).toBe(count);
+    expect(bellTooltip(bellCount(body as PanelBody, items))).toBe(tooltip);
+  });
   it.each([
     ['a failed load wins over everything', { message: 'Boom' }, true, 0, [item], { kind: 'failed', message: 'Boom' }],
     ['a failed load wins over items', { message: 'Boom' }, false, 3, [item], { kind: 'failed', message: 'Boom' }],

@@ -166,7 +166,15 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
   return items;
 }
 
-export function bellTooltip(count: number): string {
+/** The bell's count; none while a failed machine list leaves the machines' problems unknown. */
+export function bellCount(body: PanelBody, items: readonly NotificationItem[]): number | null {
+  return body.kind === 'failed' ? null : items.length;
+}
+
+export const BELL_UNKNOWN = 'Notifications — machines not checked';
+
+export function bellTooltip(count: number | null): string {
+  if (count === null) return BELL_UNKNOWN;
   return count === 0 ? 'Notifications' : `${count} notification${count === 1 ? '' : 's'}`;
 }
 

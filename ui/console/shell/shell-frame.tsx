@@ -8,6 +8,7 @@ import { LiveStatusBanner } from '../live-status/live-status-banner';
 import { allowedPages, type PageId } from '../../core/permissions';
 import type { OwnAccount } from '../app/console-services';
 import { InsightsPanel } from '../insights/insights-panel';
+import { fleetKnowledge } from '../workstations/fleet-state';
 import { useFleet } from '../workstations/fleet-store';
 import { MachineListBanner } from './machine-list-banner';
 import { correctedPage, useCurrentPage, type Navigation } from './navigation';
@@ -111,6 +112,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   );
   const body = panelBody(machines.error, machines.loading, machines.machines.length, notifications);
   const statuses = useMemo(() => machines.machines.map((machine) => machine.status), [machines.machines]);
+  const knowledge = fleetKnowledge(machines);
   const pageShown = page !== 'varneldns' || lists.varnelDnsEnabled;
   const PageView = pageShown ? PAGE_VIEWS[page] : undefined;
   const tamperLockoutIds = useMemo(
@@ -149,6 +151,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           search={search}
           onSearch={setSearch}
           statuses={statuses}
+          fleet={knowledge}
           liveStatus={liveStatus}
           posture={lists.posture}
           notifications={notifications}
@@ -160,7 +163,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
         />
         <div className="vt-banners">
           <LiveStatusBanner status={liveStatus} onReconnect={hub.reconnect} />
-          <MachineListBanner error={machines.error} loading={machines.loading} onRetry={() => void fleet.reload()} />
+          <MachineListBanner error={machines.error} loaded={machines.loaded} loading={machines.loading} onRetry={() => void fleet.reload()} />
         </div>
         <main className="vt-page" aria-label={pageTitle(page)} data-page={page}>
           {PageView ? (
@@ -183,7 +186,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           )}
         </main>
       </div>
-      {insightsOpen && <InsightsPanel machines={machines.machines} onClose={closeInsights} />}
+      {insightsOpen && <InsightsPanel machines={machines.machines} fleet={knowledge} onClose={closeInsights} />}
       <BreakNotices
         toasts={breaks.toasts}
         onDismiss={hub.breaks.dismiss}

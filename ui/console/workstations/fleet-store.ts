@@ -14,6 +14,8 @@ export interface FleetError {
 
 export interface FleetSnapshot {
   machines: readonly Workstation[];
+  /** A load has succeeded since sign-in: `machines` is a list the service gave, even when empty. */
+  loaded: boolean;
   loading: boolean;
   error: FleetError | null;
 }
@@ -32,7 +34,7 @@ export interface FleetStore {
   clear(): void;
 }
 
-const EMPTY: FleetSnapshot = { machines: [], loading: false, error: null };
+const EMPTY: FleetSnapshot = { machines: [], loaded: false, loading: false, error: null };
 
 export function createFleetStore(load: FleetLoader): FleetStore {
   let snapshot = EMPTY;
@@ -61,7 +63,7 @@ export function createFleetStore(load: FleetLoader): FleetStore {
       try {
         const records = await load(mine.signal);
         if (running !== mine) return;
-        set({ machines: mapWorkstations(records), loading: false, error: null });
+        set({ machines: mapWorkstations(records), loaded: true, loading: false, error: null });
       } catch (error) {
         if (running !== mine) return;
         // A failed load leaves the previous list in place.
