@@ -133,6 +133,20 @@ export function statusGroup(status: ConsoleStatus): StatusGroup {
   }
 }
 
+/** An agent's usage readings are current only while it is connected. */
+export function readingsCurrent(status: ConsoleStatus): boolean {
+  return status === 'connected';
+}
+
+/**
+ * The record under another status. A machine that is not connected keeps no
+ * readings: what it last reported is not what it uses now.
+ */
+export function withStatus(machine: Workstation, status: ConsoleStatus): Workstation {
+  if (readingsCurrent(status)) return machine.status === status ? machine : { ...machine, status };
+  return { ...machine, status, cpu: null, ram: null, net: null };
+}
+
 export function isPulsing(status: ConsoleStatus): boolean {
   return status === 'connecting' || status === 'reconnecting';
 }
@@ -186,6 +200,8 @@ function percent(value: unknown): number | null {
 
 export function mapWorkstation(record: ServiceMachineRecord): Workstation {
   const employee = text(record.employeeName);
+  const status = consoleStatus(record.status);
+  const current = readingsCurrent(status);
   return {
     id: text(record.id),
     employee,
@@ -197,11 +213,11 @@ export function mapWorkstation(record: ServiceMachineRecord): Workstation {
     ip: text(record.tailscaleAddress),
     os: text(record.operatingSystem),
     agent: text(record.agentVersion),
-    status: consoleStatus(record.status),
+    status,
     captureState: typeof record.captureState === 'string' ? record.captureState : null,
     captureDetail: typeof record.captureDetail === 'string' ? record.captureDetail : null,
-    cpu: percent(record.cpuPercent),
-    ram: percent(record.memoryPercent),
+    cpu: current ? percent(record.cpuPercent) : null,
+    ram: current ? percent(record.memoryPercent) : null,
     net: null,
     netLabel: '—',
     lastSeen: formatLastSeen(record.lastSeenUtc),
@@ -236,8 +252,7 @@ export function applyStatusEvents(list: readonly Workstation[], events: readonly
     const current = copy[index] as Workstation;
     const hasLastSeen = typeof event.lastSeenUtc === 'string' && event.lastSeenUtc !== '';
     copy[index] = {
-      ...current,
-      status: consoleStatus(event.status),
+      ...withStatus(current, consoleStatus(event.status)),
       lastSeen: hasLastSeen ? formatLastSeen(event.lastSeenUtc) : current.lastSeen,
     };
   }
