@@ -2,12 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { plainText } from '../../core/format/names-in-text';
 import { createConsoleHub } from './console-hub';
 import { settle } from '../../core/testing/settle';
-import { FakeHubConnection } from '../../core/hub/fake-hub-connection';
-import { createHubTransport } from '../../core/hub/hub-transport';
+import { fakeHubTransport } from '../../core/hub/fake-hub-connection';
 import type { FlushScheduler } from './status-batch';
 
 function setUp() {
-  const connections: FakeHubConnection[] = [];
+  const { transport, connections, latest } = fakeHubTransport();
   const fleet = { applyStatusEvents: vi.fn(), reload: vi.fn(async () => undefined) };
   const summaryCalls: string[] = [];
   const client = {
@@ -25,13 +24,8 @@ function setUp() {
     client,
     fleet,
     scheduleFlush,
-    transport: createHubTransport(async () => {
-      const connection = new FakeHubConnection();
-      connections.push(connection);
-      return connection;
-    }),
+    transport,
   });
-  const latest = () => connections[connections.length - 1] as FakeHubConnection;
   return { hub, fleet, summaryCalls, frames, latest, connections };
 }
 

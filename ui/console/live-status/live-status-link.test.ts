@@ -1,16 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
-import { FakeHubConnection } from '../../core/hub/fake-hub-connection';
-import { createHubTransport } from '../../core/hub/hub-transport';
+import { fakeHubTransport } from '../../core/hub/fake-hub-connection';
 import { createLiveStatusLink, type LiveStatus } from './live-status-link';
 
 function setUp() {
-  const connections: FakeHubConnection[] = [];
-  const transport = createHubTransport(async () => {
-    const connection = new FakeHubConnection();
-    connections.push(connection);
-    return connection;
-  });
+  const { transport, connections, latest } = fakeHubTransport();
   const open = vi.fn(() => transport.openStatus({}));
   const reloadMachines = vi.fn();
   const refreshBreaks = vi.fn();
@@ -22,7 +16,6 @@ function setUp() {
   });
   const seen: LiveStatus[] = [];
   link.subscribe(() => seen.push(link.getSnapshot()));
-  const latest = () => connections[connections.length - 1] as FakeHubConnection;
   return { link, open, connections, latest, reloadMachines, refreshBreaks, seen };
 }
 

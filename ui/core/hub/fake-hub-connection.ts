@@ -1,6 +1,7 @@
 // A hub connection driven by the test: it records subscriptions and lets the
 // test start, lose, re-establish and close it, and answer its invocations.
 import type { HubConnectionPort } from './hub-connection';
+import { createHubTransport } from './hub-transport';
 
 export class FakeHubConnection implements HubConnectionPort {
   readonly handlers = new Map<string, (...args: unknown[]) => void>();
@@ -75,4 +76,20 @@ export class FakeHubConnection implements HubConnectionPort {
   close(): void {
     for (const callback of this.closed) callback(new Error('gone'));
   }
+}
+
+/** A transport over fake connections, one per opening, kept in the order they were made. */
+export function fakeHubTransport() {
+  const connections: FakeHubConnection[] = [];
+  const transport = createHubTransport(async () => {
+    const connection = new FakeHubConnection();
+    connections.push(connection);
+    return connection;
+  });
+  return {
+    transport,
+    connections,
+    at: (index: number) => connections[index] as FakeHubConnection,
+    latest: () => connections[connections.length - 1] as FakeHubConnection,
+  };
 }

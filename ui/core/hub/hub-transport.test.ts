@@ -1,16 +1,16 @@
 import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../testing/settle';
-import { FakeHubConnection } from './fake-hub-connection';
-import { createHubTransport, type ViewingJoin } from './hub-transport';
+import { fakeHubTransport } from './fake-hub-connection';
+import type { ViewingJoin } from './hub-transport';
 
-function setUp() {
-  const connections: FakeHubConnection[] = [];
-  const transport = createHubTransport(async () => {
-    const connection = new FakeHubConnection();
-    connections.push(connection);
-    return connection;
-  });
-  return { transport, connections, at: (index: number) => connections[index] as FakeHubConnection };
+const setUp = fakeHubTransport;
+
+/** A status connection that has started. */
+async function startedStatus(s: ReturnType<typeof setUp>) {
+  const opening = s.transport.openStatus({});
+  await settle();
+  s.latest().finishStart();
+  return opening;
 }
 
 function viewingJoin(overrides: Partial<ViewingJoin> = {}): ViewingJoin {
@@ -108,10 +108,7 @@ describe('hub transport', () => {
 
   it('an invocation refused by the server fails with its text; the status connection never rejoins', async () => {
     const s = setUp();
-    const opening = s.transport.openStatus({});
-    await settle();
-    s.at(0).finishStart();
-    const channel = await opening;
+    const channel = await startedStatus(s);
     s.at(0).refuse('StartMicCall', 'microphone_not_permitted');
     await expect(channel.invoke('StartMicCall', 'session-1')).rejects.toThrow('microphone_not_permitted');
     s.at(0).reestablish();
@@ -121,10 +118,7 @@ describe('hub transport', () => {
 
   it('passes the reconnecting, reconnected and closed callbacks of the connection to its owner', async () => {
     const s = setUp();
-    const opening = s.transport.openStatus({});
-    await settle();
-    s.at(0).finishStart();
-    const channel = await opening;
+    const channel = await startedStatus(s);
     const seen: string[] = [];
     channel.onReconnecting(() => seen.push('reconnecting'));
     channel.onReconnected(() => seen.push('reconnected'));
