@@ -192,6 +192,39 @@ test('disconnect shows the machine offline in the drawer at once and the table f
   await expect(row(page, first.id).locator('.status-pill')).toHaveText('Offline');
 });
 
+test('after a disconnect the drawer shows no readings or presence as current, and the table row follows', async ({ page }) => {
+  const machines = await openPage(page);
+  const first = machines[0] as FleetMachine;
+  const view = await openDrawer(page, first);
+  await expect(view.getByText('Monitoring System Active')).toBeVisible();
+  await expect(view.getByRole('meter', { name: 'CPU' })).toBeVisible();
+  await view.getByRole('button', { name: 'Disconnect' }).click();
+  await expect(view.locator('.status-pill')).toHaveText('Offline');
+  await expect(view.getByText('Monitoring System Active')).toHaveCount(0);
+  await expect(view.getByRole('meter')).toHaveCount(0);
+  for (const label of ['CPU', 'RAM', 'NET']) await expect(view.getByLabel(`${label}: not reported`)).toHaveText('—');
+  await view.getByRole('button', { name: 'Close', exact: true }).click();
+  await expect(row(page, first.id).getByRole('meter')).toHaveCount(0);
+});
+
+test('a machine list that failed to load is shown as not loaded, never as an empty fleet', async ({ page }) => {
+  await standIn.failNext('/api/vms', 1, 500, { message: 'The machine store is unavailable.', code: 'store_down' });
+  await openConsoleAt(page, '/vms');
+  await expect(page.getByRole('alert').filter({ hasText: 'Could not load virtual machines' })).toBeVisible();
+  const frame = consoleFrame(page);
+  await expect(frame.healthPill).toHaveText('Virtual machines not loaded');
+  await expect(table(page).locator('.vt-table__message')).toHaveText('Virtual machines not loaded');
+  await expect(footer(page)).toHaveText('Virtual machines not loaded');
+  await expect(page.locator('.vt-bell__badge')).toHaveText('?');
+  await expect(frame.bell).toHaveAttribute('aria-label', 'Notifications — machines not checked');
+
+  await page.getByRole('button', { name: 'Retry' }).click();
+  const machines = await fleet();
+  const count = machines.length.toLocaleString('en-US');
+  await expect(footer(page)).toHaveText(`Showing ${count} of ${count} virtual machines`);
+  await expect(page.locator('.vt-bell__badge')).toHaveText(/^\d+$/);
+});
+
 test('delete asks first, removes the machine and reloads the list', async ({ page }) => {
   const machines = await openPage(page);
   const third = machines[2] as FleetMachine;

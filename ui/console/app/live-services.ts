@@ -6,7 +6,8 @@ import { DEMO_REQUEST_URL } from '../../core/config';
 import { roleLabel } from '../../core/permissions';
 import { clearHadSession, hasHadSession, preferences } from '../../core/storage';
 import { employeeSession } from '../../portal/employee-session/employee-session';
-import { createConsoleHub } from '../../core/hub/console-hub';
+import { createConsoleHub } from '../live-status/console-hub';
+import { signalRHubTransport } from '../../core/hub/hub-transport';
 import { fetchOwnTabPermissions } from '../../core/permissions-api';
 import { roleFromToken } from '../../core/token-claims';
 import { fleetStore } from '../workstations/fleet-store';
@@ -24,6 +25,8 @@ import { createWatchLists } from '../shell/watch-lists';
 import type { ConsoleServices } from './console-services';
 
 function createLiveShellServices(): ShellServices {
+  // One transport for the status connection and, later, the live views' viewing connections.
+  const transport = signalRHubTransport({ origin: apiClient.origin, client: apiClient });
   return {
     fleet: fleetStore,
     watch: createWatchLists({
@@ -35,7 +38,7 @@ function createLiveShellServices(): ShellServices {
       tabPermissions: (signal) => fetchOwnTabPermissions(apiClient, signal),
       varnelDnsEnabled: (signal) => fetchVarnelDnsEnabled(apiClient, signal),
     }),
-    hub: createConsoleHub({ client: apiClient, fleet: fleetStore }),
+    hub: createConsoleHub({ client: apiClient, fleet: fleetStore, transport }),
     role: {
       subscribe: apiClient.subscribe,
       getSnapshot: () => roleFromToken(apiClient.getAccessToken()),

@@ -8,6 +8,7 @@ import type { FleetSnapshot } from '../workstations/fleet-store';
 import { mapWorkstation, type ServiceMachineRecord } from '../workstations/workstation';
 import type { ActivitySummary } from './api';
 import { DashboardView, type SummaryLoader } from './dashboard-view';
+import { FLEET_NOT_LOADED, NOTHING_KNOWN_TO_REPORT } from '../workstations/fleet-state';
 
 afterEach(cleanup);
 
@@ -31,6 +32,7 @@ function record(status: string, extra: Partial<ServiceMachineRecord> = {}): Serv
 
 const fleetOf = (...records: ServiceMachineRecord[]): FleetSnapshot => ({
   machines: records.map(mapWorkstation),
+  loaded: true,
   loading: false,
   error: null,
 });
@@ -98,6 +100,30 @@ describe('the dashboard with no machines', () => {
     expect(view.container.querySelector('[data-pill="dashboard-health"]')).toHaveTextContent('No VMs enrolled');
     expect(screen.getByText('No VMs found')).toBeInTheDocument();
     expect(screen.queryByText(/No results match/)).toBeNull();
+  });
+});
+
+describe('the dashboard when the machine list could not be loaded', () => {
+  it('counts nothing: dashes instead of zeros, "not loaded" pills and lines, no insights over an empty fleet', async () => {
+    const view = show({ ...fleetOf(), loaded: false, error: { message: 'The machine store is unavailable.', code: null } });
+    await settle();
+    for (const title of ['Connected VMs', 'People', 'Needs Attention', 'Uptime Rate']) {
+      expect(figure(title).card.querySelector('.vt-dash-figure__value')).toHaveTextContent(/^—$/);
+    }
+    expect(figure('Connected VMs').foot).toBe(FLEET_NOT_LOADED);
+    expect(figure('People').foot).toBe(FLEET_NOT_LOADED);
+    expect(view.container.querySelector('[data-pill="intelligence"]')).toHaveTextContent(FLEET_NOT_LOADED);
+    expect(view.container.querySelector('[data-pill="dashboard-health"]')).toHaveTextContent(FLEET_NOT_LOADED);
+    expect(view.container.querySelector('.vt-dash-count')).toHaveTextContent(/^—$/);
+    expect(screen.queryByText('No VMs found')).toBeNull();
+    expect(insights(view.container)).toEqual([]);
+    expect(screen.getByText(NOTHING_KNOWN_TO_REPORT)).toBeInTheDocument();
+  });
+
+  it('a failed reload keeps the last good figures', async () => {
+    show({ ...fleetOf(record('Online'), record('Offline')), error: { message: 'Down.', code: null } });
+    await settle();
+    expect(figure('Connected VMs').value).toBe('1 / 2');
   });
 });
 

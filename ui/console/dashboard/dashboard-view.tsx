@@ -10,6 +10,7 @@ import { Name, RunningText } from '../../core/views/name';
 import type { ConsolePageProps } from '../signed-in/console-page';
 import type { ConsoleStores } from '../signed-in/console-context';
 import { countFleet, fleetInsights, type Insight } from '../insights/fleet-insights';
+import { fleetKnowledge, FLEET_NOT_LOADED, knownHealth, NOTHING_KNOWN_TO_REPORT, UNKNOWN_FIGURE } from '../workstations/fleet-state';
 import { dashboardHealth, toneColour } from '../workstations/health';
 import { statusColour, statusLabel } from '../workstations/workstation';
 import type { ActivitySummary } from './api';
@@ -95,6 +96,7 @@ const RING_LENGTH = 2 * Math.PI * RING_RADIUS;
 
 export function DashboardView({ fleet, search, account, loadSummary, now = () => new Date() }: Props) {
   const machines = fleet.machines;
+  const known = fleetKnowledge(fleet) !== 'unknown';
   const counts = useMemo(() => countFleet(machines), [machines]);
   const statuses = useMemo(() => machines.map((machine) => machine.status), [machines]);
   const insights = useMemo(() => fleetInsights(counts), [counts]);
@@ -119,8 +121,10 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
   const total = counts.total;
   const uptime = uptimePercent(connected, total);
   const trend = uptimeTrend(connected, total);
-  const health = dashboardHealth(statuses);
-  const intelligence = intelligencePill(counts, statuses);
+  const health = knownHealth(statuses, fleetKnowledge(fleet), dashboardHealth);
+  const intelligence = intelligencePill(counts, statuses, fleetKnowledge(fleet));
+  // A figure counted over machines shows a dash, not a zero, while none are known.
+  const figure = (value: ReactNode) => (known ? value : UNKNOWN_FIGURE);
   const share = productiveShare(summary);
   const bars = activityBars(summary);
   const searchText = search.trim();
@@ -142,9 +146,9 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
         <FigureCard
           title="Connected VMs"
           kind="connected"
-          footnote={connectedFootnote(connected, total)}
+          footnote={known ? connectedFootnote(connected, total) : FLEET_NOT_LOADED}
           trend={
-            trend && (
+            known && trend && (
               <span className="vt-dash-trend" style={{ color: roleColourVar(trend.colour) }} data-trend={trend.up ? 'up' : 'down'}>
                 <span aria-hidden="true">{trend.mark}</span>
                 <span className="visually-hidden">{trend.up ? 'Up' : 'Down'}</span> {trend.text}
@@ -152,18 +156,26 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
             )
           }
         >
-          <CountingNumber value={connected} />
-          <span className="vt-dash-figure__of"> / </span>
-          <CountingNumber value={total} />
+          {figure(
+            <>
+              <CountingNumber value={connected} />
+              <span className="vt-dash-figure__of"> / </span>
+              <CountingNumber value={total} />
+            </>,
+          )}
         </FigureCard>
-        <FigureCard title="People" kind="people" footnote={peopleFootnote(counts.people)}>
-          <CountingNumber value={counts.people} />
+        <FigureCard title="People" kind="people" footnote={known ? peopleFootnote(counts.people) : FLEET_NOT_LOADED}>
+          {figure(<CountingNumber value={counts.people} />)}
         </FigureCard>
-        <FigureCard title="Needs Attention" kind="attention" footnote={attentionFootnote(counts.attention, counts.transitional)}>
-          <CountingNumber value={counts.attention} />
+        <FigureCard
+          title="Needs Attention"
+          kind="attention"
+          footnote={known ? attentionFootnote(counts.attention, counts.transitional) : FLEET_NOT_LOADED}
+        >
+          {figure(<CountingNumber value={counts.attention} />)}
         </FigureCard>
         <FigureCard title="Uptime Rate" kind="uptime" footnote="online / total">
-          <CountingNumber value={uptime} format={formatUptime} />
+          {figure(<CountingNumber value={uptime} format={formatUptime} />)}
         </FigureCard>
       </div>
 
@@ -231,14 +243,14 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
             <h3 id="vt-dash-attention" className="vt-dash-panel__title">Needs attention</h3>
             <span
               className="vt-dash-count"
-              style={pillStyle(counts.attention > 0 ? 'red' : 'green')}
-              data-colour={counts.attention > 0 ? 'red' : 'green'}
+              style={pillStyle(!known ? 'gray3' : counts.attention > 0 ? 'red' : 'green')}
+              data-colour={!known ? 'gray3' : counts.attention > 0 ? 'red' : 'green'}
             >
-              {counts.attention}
+              {figure(counts.attention)}
             </span>
           </div>
           {attention.length === 0 ? (
-            <p className="vt-dash-attention__calm">{calmAttentionLine(counts.transitional)}</p>
+            <p className="vt-dash-attention__calm">{known ? calmAttentionLine(counts.transitional) : FLEET_NOT_LOADED}</p>
           ) : (
             <ul className="vt-dash-attention" aria-label="Machines needing attention">
               {attention.map((machine) => (
@@ -263,7 +275,7 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
         </h2>
         {shown.length === 0 ? (
           <div className="vt-dash-empty">
-            <strong>No VMs found</strong>
+            <strong>{known ? 'No VMs found' : FLEET_NOT_LOADED}</strong>
             {searchText !== '' && <span>{noMatchLine(searchText)}</span>}
           </div>
         ) : (
@@ -279,7 +291,11 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
           </div>
           <Pill kind="intelligence" label={intelligence.label} colour={intelligence.colour} />
         </div>
-        <InsightList insights={insights} className="vt-dash-insights" />
+        {known ? (
+          <InsightList insights={insights} className="vt-dash-insights" />
+        ) : (
+          <p className="vt-dash-attention__calm">{NOTHING_KNOWN_TO_REPORT}</p>
+        )}
       </section>
     </div>
   );

@@ -5,6 +5,7 @@ import type { FleetCounts } from '../insights/fleet-insights';
 import { healthSummary, toneColour } from '../workstations/health';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
 import type { ActivitySummary } from './api';
+import { FLEET_NOT_LOADED, type FleetKnowledge } from '../workstations/fleet-state';
 
 /** connected ÷ total × 100 to one decimal; 0 without machines. */
 export function uptimePercent(connected: number, total: number): number {
@@ -130,7 +131,12 @@ export function attentionMachines(machines: readonly Workstation[]): Workstation
 }
 
 /** The pill of the "System Intelligence" panel. */
-export function intelligencePill(counts: FleetCounts, statuses: readonly ConsoleStatus[]): { label: string; colour: ColourRole } {
+export function intelligencePill(
+  counts: FleetCounts,
+  statuses: readonly ConsoleStatus[],
+  fleet: FleetKnowledge = 'current',
+): { label: string; colour: ColourRole } {
+  if (fleet === 'unknown') return { label: FLEET_NOT_LOADED, colour: 'gray3' };
   const attention = counts.attention;
   if (attention > 0) {
     return { label: `${attention} VM${attention === 1 ? '' : 's'} need${attention === 1 ? 's' : ''} review`, colour: 'red' };

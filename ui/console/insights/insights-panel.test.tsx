@@ -9,6 +9,7 @@ import { ShellFrame } from '../shell/shell-frame';
 import { mapWorkstation, type ServiceMachineRecord } from '../workstations/workstation';
 import { CONSENT_SENTENCE, NO_VMS_REGISTERED, TICKETS_SENTENCE } from './fleet-insights';
 import { INSIGHTS_FOOTER, InsightsPanel, NOTHING_TO_REPORT } from './insights-panel';
+import { NOTHING_KNOWN_TO_REPORT } from '../workstations/fleet-state';
 
 beforeEach(() => {
   window.matchMedia = ((query: string) => ({
@@ -47,7 +48,7 @@ const bubbles = () => [...document.querySelectorAll('.vt-insights__bubble')].map
 
 describe('the Varnel AI panel', () => {
   it('with no machines: grey tiles but the blue total, the nothing-to-report line, then the insights', () => {
-    render(<InsightsPanel machines={[]} onClose={() => undefined} />);
+    render(<InsightsPanel machines={[]} fleet="current" onClose={() => undefined} />);
     expect(screen.getByRole('dialog', { name: 'Varnel AI' })).toHaveTextContent('Rule-based system insights');
     expect(screen.getByText('SYSTEM SNAPSHOT')).toBeInTheDocument();
     expect(tiles()).toEqual([
@@ -68,7 +69,7 @@ describe('the Varnel AI panel', () => {
       record('Error', 'D'),
       record('UpdateRequired', 'E'),
     ].map(mapWorkstation);
-    render(<InsightsPanel machines={machines} onClose={() => undefined} />);
+    render(<InsightsPanel machines={machines} fleet="current" onClose={() => undefined} />);
     expect(tiles()).toEqual([
       ['Connected VMs', '2 / 5', 'green'],
       ['Offline', '1', 'amber'],
@@ -86,8 +87,19 @@ describe('the Varnel AI panel', () => {
     expect(screen.queryByText(NOTHING_TO_REPORT)).toBeNull();
   });
 
+  it('with the machine list not loaded: dashes, and no insights drawn from an empty fleet', () => {
+    render(<InsightsPanel machines={[]} fleet="unknown" onClose={() => undefined} />);
+    expect(tiles()).toEqual([
+      ['Connected VMs', '—', 'gray3'],
+      ['Offline', '—', 'gray3'],
+      ['Need attention', '—', 'gray3'],
+      ['Total enrolled', '—', 'gray3'],
+    ]);
+    expect(bubbles()).toEqual([NOTHING_KNOWN_TO_REPORT]);
+  });
+
   it('takes the focus when it opens', () => {
-    render(<InsightsPanel machines={[]} onClose={() => undefined} />);
+    render(<InsightsPanel machines={[]} fleet="current" onClose={() => undefined} />);
     expect(screen.getByRole('dialog', { name: 'Varnel AI' })).toHaveFocus();
   });
 });
@@ -148,7 +160,7 @@ describe('the top bar opens and closes the panel on every page', () => {
     await settle();
     await user.click(button());
     expect(tiles()[0]).toEqual(['Connected VMs', '1 / 2', 'green']);
-    act(() => fake.services.fleet.applyStatusEvent({ vmId: fleet[0]?.id as string, status: 'Error' }));
+    act(() => fake.services.fleet.applyStatusEvent({ machineId: fleet[0]?.id as string, status: 'Error' }));
     expect(tiles()).toEqual([
       ['Connected VMs', '0 / 2', 'gray3'],
       ['Offline', '1', 'amber'],

@@ -6,6 +6,7 @@ import { plainText } from '../../core/format/names-in-text';
 import { formatCount } from '../../core/format/numbers';
 import { RunningText } from '../../core/views/name';
 import { CloseIcon, SparkleIcon } from '../../core/views/icons';
+import { NOTHING_KNOWN_TO_REPORT, UNKNOWN_FIGURE, type FleetKnowledge } from '../workstations/fleet-state';
 import type { Workstation } from '../workstations/workstation';
 import { countFleet, fleetInsights } from './fleet-insights';
 import './insights-panel.css';
@@ -21,10 +22,13 @@ interface Tile {
   colour: ColourRole;
 }
 
-export function snapshotTiles(machines: readonly Workstation[]): Tile[] {
+export function snapshotTiles(machines: readonly Workstation[], fleet: FleetKnowledge = 'current'): Tile[] {
   const counts = countFleet(machines);
   const connected = counts.byStatus.connected;
   const offline = counts.byStatus.offline;
+  if (fleet === 'unknown') {
+    return ['Connected VMs', 'Offline', 'Need attention', 'Total enrolled'].map((label) => ({ label, value: UNKNOWN_FIGURE, colour: 'gray3' }));
+  }
   return [
     { label: 'Connected VMs', value: `${formatCount(connected)} / ${formatCount(counts.total)}`, colour: connected > 0 ? 'green' : 'gray3' },
     { label: 'Offline', value: formatCount(offline), colour: offline > 0 ? 'amber' : 'gray3' },
@@ -35,15 +39,17 @@ export function snapshotTiles(machines: readonly Workstation[]): Tile[] {
 
 interface Props {
   machines: readonly Workstation[];
+  fleet: FleetKnowledge;
   onClose(): void;
 }
 
-export function InsightsPanel({ machines, onClose }: Props) {
+export function InsightsPanel({ machines, fleet, onClose }: Props) {
   const panel = useRef<HTMLElement>(null);
   const headingId = useId();
   const counts = useMemo(() => countFleet(machines), [machines]);
-  const insights = useMemo(() => fleetInsights(counts), [counts]);
-  const tiles = useMemo(() => snapshotTiles(machines), [machines]);
+  const known = fleet !== 'unknown';
+  const insights = useMemo(() => (known ? fleetInsights(counts) : []), [counts, known]);
+  const tiles = useMemo(() => snapshotTiles(machines, fleet), [machines, fleet]);
 
   useEffect(() => {
     panel.current?.focus();
@@ -96,7 +102,7 @@ export function InsightsPanel({ machines, onClose }: Props) {
           ))}
         </ul>
         <ul className="vt-insights__messages" aria-label="Fleet insights">
-          {counts.total === 0 && <li className="vt-insights__bubble">{NOTHING_TO_REPORT}</li>}
+          {counts.total === 0 && <li className="vt-insights__bubble">{known ? NOTHING_TO_REPORT : NOTHING_KNOWN_TO_REPORT}</li>}
           {insights.map((insight) => (
             <li
               key={plainText(insight.text)}

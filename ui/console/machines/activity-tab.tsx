@@ -8,11 +8,11 @@ export const ACTIVITY_FALLBACK = 'Could not load activity.';
 
 type Load = { kind: 'loading' } | { kind: 'failed'; message: string } | { kind: 'loaded'; events: AuditEvent[] };
 
-export function ActivityTab({ vmId, client }: { vmId: string; client: Client }) {
+export function ActivityTab({ machineId, client }: { machineId: string; client: Client }) {
   const [load, setLoad] = useState<Load>({ kind: 'loading' });
   useEffect(() => {
     const controller = new AbortController();
-    fetchRecentActivity(vmId, client, controller.signal).then(
+    fetchRecentActivity(machineId, client, controller.signal).then(
       (events) => {
         if (!controller.signal.aborted) setLoad({ kind: 'loaded', events });
       },
@@ -21,7 +21,7 @@ export function ActivityTab({ vmId, client }: { vmId: string; client: Client }) 
       },
     );
     return () => controller.abort();
-  }, [vmId, client]);
+  }, [machineId, client]);
 
   let body;
   if (load.kind === 'loading') body = <p className="vt-drawer__text">Loading…</p>;

@@ -8,7 +8,7 @@ import { certificateBadge, certificateFileName, shortThumbprint, type Certificat
 import type { MachineServices } from './machine-services';
 
 interface Props {
-  vmId: string;
+  machineId: string;
   /** The machine code that names the file. */
   machineCode: string;
   services: MachineServices;
@@ -27,7 +27,7 @@ function localDate(utc: string): string {
   return Number.isFinite(ms) ? new Date(ms).toLocaleDateString() : '—';
 }
 
-export function CertificatesTab({ vmId, machineCode, services, issued, onIssued }: Props) {
+export function CertificatesTab({ machineId, machineCode, services, issued, onIssued }: Props) {
   const [certificates, setCertificates] = useState<Certificate[] | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const [issuing, setIssuing] = useState(false);
@@ -39,7 +39,7 @@ export function CertificatesTab({ vmId, machineCode, services, issued, onIssued 
   const reload = useCallback(async () => {
     const mine = ++generation.current;
     try {
-      const list = await fetchCertificates(vmId, services.client);
+      const list = await fetchCertificates(machineId, services.client);
       if (open.current && mine === generation.current) setCertificates(list);
     } catch (error) {
       if (open.current && mine === generation.current) {
@@ -47,7 +47,7 @@ export function CertificatesTab({ vmId, machineCode, services, issued, onIssued 
         setCertificates((was) => was ?? []);
       }
     }
-  }, [vmId, services.client]);
+  }, [machineId, services.client]);
 
   useEffect(() => {
     open.current = true;
@@ -62,7 +62,7 @@ export function CertificatesTab({ vmId, machineCode, services, issued, onIssued 
     setIssuing(true);
     setFailure(null);
     try {
-      const answer = await issueCertificate(vmId, services.client);
+      const answer = await issueCertificate(machineId, services.client);
       if (!open.current) return;
       onIssued(answer);
       await reload();

@@ -126,6 +126,17 @@ describe('drawer header and presence', () => {
     expect(calls.some((call) => call.method === 'POST' && call.path === '/api/vms/vm-1/disconnect')).toBe(true);
   });
 
+  it('after a disconnect the readings and the presence are no longer shown as current', async () => {
+    open({ routes: { 'POST /api/vms/vm-1/disconnect': empty } });
+    await screen.findByText('Monitoring System Active');
+    expect(screen.getByRole('meter', { name: 'CPU' }).getAttribute('aria-valuetext')).toBe('42%');
+    fireEvent.click(screen.getByRole('button', { name: 'Disconnect' }));
+    await waitFor(() => expect(screen.getByRole('dialog').querySelector('.status-pill')?.textContent).toBe('Offline'));
+    expect(screen.queryByText('Monitoring System Active')).toBeNull();
+    expect(screen.queryByRole('meter')).toBeNull();
+    for (const label of ['CPU', 'RAM', 'NET']) expect(screen.getByLabelText(`${label}: not reported`).textContent).toBe('—');
+  });
+
   it('a refused disconnect shows the service message and keeps the status', async () => {
     open({ routes: { 'POST /api/vms/vm-1/disconnect': () => json(409, { message: 'Agent is not connected.' }) } });
     fireEvent.click(screen.getByRole('button', { name: 'Disconnect' }));

@@ -8,7 +8,7 @@ import { Modal } from '../../core/views/modal';
 import { Name } from '../../core/views/name';
 import { STANDARD_THRESHOLDS, usageGauge } from '../workstations/gauges';
 import { StatusPill } from '../workstations/status-pill';
-import type { ConsoleStatus, Workstation } from '../workstations/workstation';
+import { readingsCurrent, withStatus, type ConsoleStatus, type Workstation } from '../workstations/workstation';
 import { disconnectMachine, fetchPresence, type EnrollmentToken, type IssuedCertificate, type Presence } from './api';
 import { ActivityTab } from './activity-tab';
 import { CertificatesTab } from './certificates-tab';
@@ -32,14 +32,14 @@ interface Props {
 }
 
 /** Asks who is watching the machine now and every interval, while the drawer is open. */
-function usePresence(vmId: string, poll: boolean, services: MachineServices) {
+function usePresence(machineId: string, poll: boolean, services: MachineServices) {
   const [presence, setPresence] = useState<Presence | null>(null);
   const [failed, setFailed] = useState(false);
   useEffect(() => {
     if (!poll) return;
     const controller = new AbortController();
     const ask = () => {
-      fetchPresence(vmId, services.client, controller.signal).then(
+      fetchPresence(machineId, services.client, controller.signal).then(
         (answer) => {
           if (controller.signal.aborted) return;
           setPresence(answer);
@@ -56,7 +56,7 @@ function usePresence(vmId: string, poll: boolean, services: MachineServices) {
       controller.abort();
       clearInterval(timer);
     };
-  }, [vmId, poll, services]);
+  }, [machineId, poll, services]);
   return { presence, failed };
 }
 
@@ -71,7 +71,11 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
   const password = useUninstallPassword(machine.id, services.client);
   // Decided once: a machine that connects later is not polled until reopened.
   const [pollPresence] = useState(machine.status === 'connected');
-  const { presence, failed: presenceFailed } = usePresence(machine.id, pollPresence, services);
+  const shownStatus = statusOverride ?? machine.status;
+  // After a disconnect neither the readings nor the presence are the machine's now.
+  const shown = withStatus(machine, shownStatus);
+  const presenceCurrent = pollPresence && readingsCurrent(shownStatus);
+  const { presence, failed: presenceFailed } = usePresence(machine.id, presenceCurrent, services);
   const closeButton = useRef<HTMLButtonElement>(null);
   const tabButtons = useRef<Map<DrawerTab, HTMLButtonElement>>(new Map());
   const open = useRef(true);
@@ -87,8 +91,6 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
     const bar = document.querySelector('.vt-topbar');
     if (bar) setTop(Math.round(bar.getBoundingClientRect().bottom));
   }, []);
-
-  const shownStatus = statusOverride ?? machine.status;
 
   const disconnect = async () => {
     if (disconnecting) return;
@@ -160,7 +162,7 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
               {banner}
             </p>
           )}
-          {pollPresence && (presence || presenceFailed) && (
+          {presenceCurrent && (presence || presenceFailed) && (
             <div className="vt-drawer__presence" role="status">
               {presence ? (
                 <>
@@ -176,9 +178,9 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
             </div>
           )}
           <div className="vt-drawer__bars">
-            <HeaderBar label="CPU" value={machine.cpu} />
-            <HeaderBar label="RAM" value={machine.ram} />
-            <HeaderBar label="NET" value={machine.net} />
+            <HeaderBar label="CPU" value={shown.cpu} />
+            <HeaderBar label="RAM" value={shown.ram} />
+            <HeaderBar label="NET" value={shown.net} />
           </div>
         </header>
         <div className="vt-drawer__tabs" role="tablist" aria-label="Machine details" onKeyDown={onTabKey}>
@@ -216,9 +218,9 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
             />
           )}
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
-          {tab === 'activity' && <ActivityTab vmId={machine.id} client={services.client} />}
+          {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}
           {tab === 'certificates' && (
-            <CertificatesTab vmId={machine.id} machineCode={machine.vmId || machine.id} services={services} issued={issued} onIssued={setIssued} />
+            <CertificatesTab machineId={machine.id} machineCode={machine.machineCode || machine.id} services={services} issued={issued} onIssued={setIssued} />
           )}
         </div>
         <footer className="vt-drawer__footer">

@@ -7,8 +7,11 @@ import {
   certificateFileName,
   filterLabel,
   filterMachines,
+  emptyTableLine,
+  fleetFooterLine,
   footerLine,
   maskedPassword,
+  NO_MATCHES,
   resultLine,
   searchHaystack,
   shortThumbprint,
@@ -16,6 +19,7 @@ import {
   viewerLine,
   type StatusFilter,
 } from './machine-rules';
+import { FLEET_NOT_LOADED } from '../workstations/fleet-state';
 
 const machine = (over: Partial<ServiceMachineRecord>): Workstation => machineFixture('vm', over);
 
@@ -92,6 +96,25 @@ describe('headings and counts', () => {
     [4999, 5000, 'Showing 4,999 of 5,000 virtual machines'],
   ])('footer for %i of %i', (rows, all, text) => {
     expect(footerLine(rows, all)).toBe(text);
+  });
+
+  it.each([
+    ['an unknown fleet counts nothing', 'unknown', 0, 0, FLEET_NOT_LOADED],
+    ['a current empty fleet counts its zeros', 'current', 0, 0, 'Showing 0 of 0 virtual machines'],
+    ['a stale fleet counts the last list', 'stale', 2, 5, 'Showing 2 of 5 virtual machines'],
+  ] as const)('footer: %s', (_name, fleet, rows, all, text) => {
+    expect(fleetFooterLine(rows, all, fleet)).toBe(text);
+  });
+
+  it.each([
+    ['the first load', 'loading', true, 0, 'Loading…'],
+    ['a retry after a failed first load', 'unknown', true, 0, 'Loading…'],
+    ['a failed first load', 'unknown', false, 0, FLEET_NOT_LOADED],
+    ['a filter that matches nothing', 'current', false, 4, NO_MATCHES],
+    ['an empty fleet', 'current', false, 0, NO_MATCHES],
+    ['a stale list that matches nothing', 'stale', false, 4, NO_MATCHES],
+  ] as const)('the empty table after %s', (_name, fleet, loading, machines, text) => {
+    expect(emptyTableLine(fleet, loading, machines)).toBe(text);
   });
 
   it.each([

@@ -4,6 +4,7 @@
 import { characterCount } from '../../core/format/character-count';
 import { formatCount } from '../../core/format/numbers';
 import { parseInstant } from '../../core/local-date-time';
+import { FLEET_NOT_LOADED, type FleetKnowledge } from '../workstations/fleet-state';
 import { statusLabel, type ConsoleStatus, type Workstation } from '../workstations/workstation';
 import type { Certificate } from './api';
 
@@ -31,7 +32,7 @@ export function filterLabel(filter: StatusFilter): string {
  * keeps a match from running across two fields.
  */
 export function searchHaystack(machine: Workstation): string {
-  return [machine.employee, machine.vm, machine.dept, machine.vmId, machine.os].join('\u0000').toLowerCase();
+  return [machine.employee, machine.vm, machine.dept, machine.machineCode, machine.os].join('\u0000').toLowerCase();
 }
 
 /** The search as the table applies it, prepared once per keystroke. */
@@ -81,6 +82,19 @@ export function resultLine(search: string, rows: number): string | null {
 
 export function footerLine(rows: number, all: number): string {
   return `Showing ${formatCount(rows)} of ${formatCount(all)} virtual machines`;
+}
+
+/** The footer, which counts nothing while the fleet is unknown. */
+export function fleetFooterLine(rows: number, all: number, fleet: FleetKnowledge): string {
+  return fleet === 'unknown' ? FLEET_NOT_LOADED : footerLine(rows, all);
+}
+
+export const NO_MATCHES = 'No VMs match the current filter';
+
+/** The table's one line when it shows no rows. */
+export function emptyTableLine(fleet: FleetKnowledge, loading: boolean, machineCount: number): string {
+  if (loading && machineCount === 0) return 'Loading…';
+  return fleet === 'unknown' ? FLEET_NOT_LOADED : NO_MATCHES;
 }
 
 export function viewerLine(count: number): string | null {

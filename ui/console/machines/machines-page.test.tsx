@@ -5,7 +5,8 @@ import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import { mapWorkstation, type ServiceMachineRecord, type Workstation } from '../workstations/workstation';
 import type { MachineServices } from './machine-services';
-import { CLOSE_AFTER_REGISTRATION_MS, DELETE_EXPLANATION, MachinesPage, NO_MATCHES, PAGE_SIZE, type MachinesPageProps } from './machines-page';
+import { CLOSE_AFTER_REGISTRATION_MS, DELETE_EXPLANATION, MachinesPage, PAGE_SIZE, type MachinesPageProps } from './machines-page';
+import { NO_MATCHES } from './machine-rules';
 
 afterEach(() => {
   cleanup();
@@ -51,7 +52,7 @@ function show(options: { pageSize?: number; machines?: Workstation[]; routes?: R
   };
   const refreshMachines = vi.fn(() => Promise.resolve());
   const props: Omit<MachinesPageProps, 'services'> = {
-    fleet: { machines: options.machines ?? FLEET, loading: false, error: null },
+    fleet: { machines: options.machines ?? FLEET, loaded: true, loading: false, error: null },
     search: '',
     refreshMachines,
     tamperLockoutIds: new Set(),
@@ -154,7 +155,7 @@ describe('virtual machines table', () => {
     fireEvent.click(within(pages).getByRole('button', { name: 'Page 3' }));
     expect(bodyRows()).toEqual(['vm-7']);
     expect(footer()).toBe('Showing 7 of 7 virtual machines');
-    rerender({ fleet: { machines: many, loading: false, error: null }, search: 'Person 000' });
+    rerender({ fleet: { machines: many, loaded: true, loading: false, error: null }, search: 'Person 000' });
     expect(bodyRows()).toEqual(['vm-1', 'vm-2', 'vm-3']);
   });
 
@@ -181,7 +182,7 @@ describe('details drawer from the table', () => {
     const { rerender } = show();
     fireEvent.click(screen.getByRole('button', { name: 'Details of ENG-WS-0001' }));
     const changed = [machine(1, { employeeName: 'Ada Lovelace', status: 'Offline' }), ...FLEET.slice(1)];
-    rerender({ fleet: { machines: changed, loading: false, error: null } });
+    rerender({ fleet: { machines: changed, loaded: true, loading: false, error: null } });
     const drawer = screen.getByRole('dialog', { name: 'Ada Lovelace' });
     expect(drawer.querySelector('.status-pill')?.textContent).toBe('Connected');
     expect(table().querySelector('tr[data-machine="vm-1"] .status-pill')?.textContent).toBe('Offline');

@@ -18,10 +18,12 @@ import { StatusPill } from '../workstations/status-pill';
 import { statusColour, type Workstation } from '../workstations/workstation';
 import { deleteMachine } from './api';
 import { MachineDrawer } from './machine-drawer';
+import { fleetKnowledge } from '../workstations/fleet-state';
 import {
+  emptyTableLine,
   filterLabel,
   filterMachines,
-  footerLine,
+  fleetFooterLine,
   resultLine,
   searchHaystack,
   STATUS_FILTERS,
@@ -37,7 +39,6 @@ export const CLOSE_AFTER_REGISTRATION_MS = 2_000;
 export const DELETE_TABLE_FALLBACK = 'Delete failed.';
 export const DELETE_EXPLANATION =
   'Permanently removes this machine and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. An employee account attached to it must be deleted first, from Employees.';
-export const NO_MATCHES = 'No VMs match the current filter';
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 
@@ -49,7 +50,7 @@ export type MachinesPageProps = Pick<ConsoleStores, 'fleet' | 'refreshMachines' 
   };
 
 export function deleteSubject(machine: Workstation): Pieces {
-  const parts = [machine.vm, machine.vmId];
+  const parts = [machine.vm, machine.machineCode];
   if (machine.employee.trim() !== '') parts.push(machine.employee);
   return joinText(parts.map((part) => [nameOf(part)]), ' · ');
 }
@@ -62,6 +63,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
   const [deleting, setDeleting] = useState<Workstation | null>(null);
   const superAdministrator = isSuperAdministrator(role);
   const machines = fleet.machines;
+  const knowledge = fleetKnowledge(fleet);
 
   // The search runs over one prepared text per machine, made once per list.
   const haystacks = useMemo(() => machines.map(searchHaystack), [machines]);
@@ -164,7 +166,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           <tbody>
             {pageRows.length === 0 ? (
               <tr className="vt-table__message">
-                <td colSpan={12}>{fleet.loading && machines.length === 0 ? 'Loading…' : NO_MATCHES}</td>
+                <td colSpan={12}>{emptyTableLine(knowledge, fleet.loading, machines.length)}</td>
               </tr>
             ) : (
               pageRows.map((machine, index) => (
@@ -185,7 +187,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
         </table>
       </div>
       <div className="vt-machines__foot">
-        <p className="vt-machines__footer">{footerLine(rows.length, machines.length)}</p>
+        <p className="vt-machines__footer">{fleetFooterLine(rows.length, machines.length, knowledge)}</p>
         <ul className="vt-machines__legend" aria-label="Legend">
           <li style={{ '--dot': roleColourVar('green') } as CSSProperties}>Connected</li>
           <li style={{ '--dot': roleColourVar('amber') } as CSSProperties}>Connecting</li>
@@ -253,7 +255,7 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
         </div>
       </td>
       <td className="vt-machines__strong">{machine.vm}</td>
-      <td className="vt-machines__mono">{machine.vmId}</td>
+      <td className="vt-machines__mono">{machine.machineCode}</td>
       <td className="vt-machines__mono">{machine.ip}</td>
       <td className="vt-machines__wrap">{machine.os}</td>
       <td>{machine.agent}</td>

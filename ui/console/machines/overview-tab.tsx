@@ -33,7 +33,7 @@ export function OverviewTab({ machine, shownStatus, superAdministrator, services
         <h3 className="vt-drawer__section-title">VM SPECIFICATIONS</h3>
         <dl className="vt-facts">
           <Fact label="VM Name" value={machine.vm} />
-          <Fact label="VM ID" value={machine.vmId} />
+          <Fact label="VM ID" value={machine.machineCode} />
           <Fact label="Tailscale IP" value={machine.ip} />
           <Fact label="Operating System" value={machine.os} />
           <Fact label="Agent Version" value={machine.agent} />

@@ -45,7 +45,7 @@ export interface UninstallPassword {
 }
 
 /** The drawer's hold on one machine's password. */
-export function useUninstallPassword(vmId: string, client: Client): UninstallPassword {
+export function useUninstallPassword(machineId: string, client: Client): UninstallPassword {
   const [state, setState] = useState<PasswordState>(START);
   const requested = useRef(false);
   const open = useRef(true);
@@ -63,24 +63,24 @@ export function useUninstallPassword(vmId: string, client: Client): UninstallPas
   const loadOnce = useCallback(() => {
     if (requested.current) return;
     requested.current = true;
-    fetchUninstallPassword(vmId, client).then(
+    fetchUninstallPassword(machineId, client).then(
       (password) => patch({ loaded: true, password }),
       () => patch({ loaded: true, loadFailed: true }),
     );
-  }, [vmId, client]);
+  }, [machineId, client]);
 
   const save = useCallback(
     async (password: string | null) => {
       const value = password === null ? null : password.trim();
       patch({ saving: true, saveFailure: null });
       try {
-        await setUninstallPassword(vmId, value, client);
+        await setUninstallPassword(machineId, value, client);
         patch({ saving: false, password: value, editing: false, edit: '' });
       } catch (error) {
         patch({ saving: false, saveFailure: errorMessage(error, PASSWORD_SAVE_TEXT) });
       }
     },
-    [vmId, client],
+    [machineId, client],
   );
 
   return {

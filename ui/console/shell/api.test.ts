@@ -33,12 +33,12 @@ describe('watch-list calls', () => {
       ], seen),
     );
     expect(seen).toEqual(['/api/security-violations?cleared=false']);
-    expect(list).toEqual([{ virtualMachineId: 'a', employeeName: 'Ann' }]);
+    expect(list).toEqual([{ machineId: 'a', employeeName: 'Ann' }]);
   });
 
   it('reads installs and transfers; a transfer with an empty site has none', async () => {
     expect(await fetchPendingInstalls(client(200, [{ virtualMachineId: 'a', employeeName: 'Ann', processName: 'x.exe' }]))).toEqual([
-      { virtualMachineId: 'a', employeeName: 'Ann', processName: 'x.exe' },
+      { machineId: 'a', employeeName: 'Ann', processName: 'x.exe' },
     ]);
     expect(
       await fetchPendingTransfers(client(200, [
@@ -46,8 +46,8 @@ describe('watch-list calls', () => {
         { virtualMachineId: 'b', employeeName: 'Bo', fileName: 'g.zip', site: 'drive.google.com' },
       ])),
     ).toEqual([
-      { virtualMachineId: 'a', employeeName: 'Ann', fileName: 'f.zip', site: null },
-      { virtualMachineId: 'b', employeeName: 'Bo', fileName: 'g.zip', site: 'drive.google.com' },
+      { machineId: 'a', employeeName: 'Ann', fileName: 'f.zip', site: null },
+      { machineId: 'b', employeeName: 'Bo', fileName: 'g.zip', site: 'drive.google.com' },
     ]);
   });
 

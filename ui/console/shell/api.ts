@@ -35,7 +35,7 @@ function records(value: unknown): Record<string, unknown>[] {
 const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
 function watchEntry(item: Record<string, unknown>): WatchEntry {
-  return { virtualMachineId: text(item.virtualMachineId), employeeName: text(item.employeeName) };
+  return { machineId: text(item.virtualMachineId), employeeName: text(item.employeeName) };
 }
 
 export async function fetchPosture(client: Client, signal?: AbortSignal): Promise<SecurityPosture> {

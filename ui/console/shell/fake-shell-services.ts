@@ -1,7 +1,7 @@
 // Small in-memory stand-ins for the frame's stores, for view tests.
-import type { BreakSummaryEntry } from '../../core/hub/api';
-import type { BreakNotifier, BreakNotifierSnapshot } from '../../core/hub/break-notifier';
-import type { LiveStatus, LiveStatusLink } from '../../core/hub/live-status-link';
+import type { BreakSummaryEntry } from '../live-status/api';
+import type { BreakNotifier, BreakNotifierSnapshot } from '../live-status/break-notifier';
+import type { LiveStatus, LiveStatusLink } from '../live-status/live-status-link';
 import { createMediaArchiver } from '../../media/archiver/media-archiver';
 import { createFleetStore, type FleetLoader } from '../workstations/fleet-store';
 import type { AddressBar } from './navigation';

@@ -44,20 +44,20 @@ describe('names in the notifications panel', () => {
     machine('b', { name: '\u202BPC-2', employeeName: '', status: 'Offline' }),
   ];
   it.each([
-    ['tamper lockouts', { tamperLockouts: [{ virtualMachineId: 'a', employeeName: '' }] }, 'tamperLockout', ['\u202Eאבי כהן']],
+    ['tamper lockouts', { tamperLockouts: [{ machineId: 'a', employeeName: '' }] }, 'tamperLockout', ['\u202Eאבי כהן']],
     [
       'pending installs: process and machine',
-      { pendingInstalls: [{ virtualMachineId: 'b', employeeName: '', processName: '\u202Esetup.exe' }] },
+      { pendingInstalls: [{ machineId: 'b', employeeName: '', processName: '\u202Esetup.exe' }] },
       'installPending',
       ['\u202Esetup.exe', '\u202BPC-2'],
     ],
     [
       'pending transfers: file, site and machine',
-      { pendingTransfers: [{ virtualMachineId: 'a', employeeName: '', fileName: 'a\u202E.zip', site: '\u202Bexample.org' }] },
+      { pendingTransfers: [{ machineId: 'a', employeeName: '', fileName: 'a\u202E.zip', site: '\u202Bexample.org' }] },
       'fileTransferPending',
       ['a\u202E.zip', '\u202Bexample.org', '\u202Eאבי כהן'],
     ],
-    ['maintenance', { maintenance: [{ virtualMachineId: 'x', employeeName: '\u202Eout-of-fleet' }] }, 'maintenanceMode', ['\u202Eout-of-fleet']],
+    ['maintenance', { maintenance: [{ machineId: 'x', employeeName: '\u202Eout-of-fleet' }] }, 'maintenanceMode', ['\u202Eout-of-fleet']],
     ['machines reporting an error', {}, 'vmError', ['PC-1']],
     ['machines not reporting', {}, 'vmSilent', ['\u202BPC-2']],
   ] as [string, Partial<NotificationInputs>, string, string[]][])('%s', (_name, patch, kind, names) => {

@@ -2,7 +2,7 @@
 import { useCallback, useId, useMemo, useRef, useState } from 'react';
 import { RunningText } from '../../core/views/name';
 import { BellIcon } from '../../core/views/icons';
-import { bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
+import { bellCount, bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
 import { useOutsidePress } from './use-outside-press';
 
 interface Props {
@@ -60,7 +60,7 @@ export function NotificationsBell({ items, body }: Props) {
   const close = useCallback(() => setOpen(false), []);
   useOutsidePress(open, refs, close);
   const headingId = useId();
-  const count = items.length;
+  const count = bellCount(body, items);
   const tooltip = bellTooltip(count);
 
   return (
@@ -76,9 +76,9 @@ export function NotificationsBell({ items, body }: Props) {
         onClick={() => setOpen((was) => !was)}
       >
         <BellIcon />
-        {count > 0 && (
+        {count !== 0 && (
           <span className="vt-bell__badge" aria-hidden="true">
-            {count}
+            {count ?? '?'}
           </span>
         )}
       </button>
@@ -88,7 +88,7 @@ export function NotificationsBell({ items, body }: Props) {
             <h2 id={headingId} className="vt-notes__heading">
               Notifications
             </h2>
-            <span className="vt-notes__count">{count}</span>
+            <span className="vt-notes__count">{count ?? '?'}</span>
           </header>
           {/* Focusable so that a long list can be scrolled from the keyboard. */}
           <div className="vt-notes__body" tabIndex={0} aria-labelledby={headingId}>

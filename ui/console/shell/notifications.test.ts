@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { plainText } from '../../core/format/names-in-text';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
 import {
+  BELL_UNKNOWN,
+  bellCount,
   bellTooltip,
   buildNotifications,
   clearLine,
@@ -9,6 +11,7 @@ import {
   panelBody,
   type BreakState,
   type NotificationItem,
+  type PanelBody,
 } from './notifications';
 import { notificationInputs } from './notification-inputs-fixture';
 
@@ -20,7 +23,7 @@ function machine(id: string, vm: string, employee: string, status: ConsoleStatus
     dept: '',
     email: '',
     vm,
-    vmId: id,
+    machineCode: id,
     ip: '',
     os: '',
     agent: '',
@@ -67,7 +70,7 @@ describe('name lists', () => {
 
 describe('watch-list items', () => {
   it('four lockouts A–D name the first three and one more', () => {
-    const lockouts = ['A', 'B', 'C', 'D'].map((name) => ({ virtualMachineId: `vm-${name}`, employeeName: name }));
+    const lockouts = ['A', 'B', 'C', 'D'].map((name) => ({ machineId: `vm-${name}`, employeeName: name }));
     expect(only(buildNotifications(inputs({ tamperLockouts: lockouts })))).toEqual({
       kind: 'tamperLockout',
       severity: 'error',
@@ -82,7 +85,7 @@ describe('watch-list items', () => {
     ['the entry’s own employee name for an unknown machine', [], 'Entry Name', 'Entry Name'],
     ['the machine id when nothing else is known', [], '', 'm1'],
   ])('an entry is named by %s', (_, machines, employeeName, name) => {
-    const item = only(buildNotifications(inputs({ machines, maintenance: [{ virtualMachineId: 'm1', employeeName }] })));
+    const item = only(buildNotifications(inputs({ machines, maintenance: [{ machineId: 'm1', employeeName }] })));
     expect(item).toEqual({
       kind: 'maintenanceMode',
       severity: 'warning',
@@ -95,7 +98,7 @@ describe('watch-list items', () => {
     [1, '1 install is waiting for your approval', 'setup.exe on Ann'],
     [2, '2 installs are waiting for your approval', 'setup.exe on Ann, setup.exe on Ann'],
   ])('%i pending install(s)', (count, title, names) => {
-    const entry = { virtualMachineId: 'x', employeeName: 'Ann', processName: 'setup.exe' };
+    const entry = { machineId: 'x', employeeName: 'Ann', processName: 'setup.exe' };
     const item = only(buildNotifications(inputs({ pendingInstalls: Array(count).fill(entry) })));
     expect(item.severity).toBe('warning');
     expect(item.title).toBe(title);
@@ -106,7 +109,7 @@ describe('watch-list items', () => {
     ['with a site', 'wetransfer.com', 'a.zip to wetransfer.com from Ann'],
     ['without a site', null, 'a.zip from Ann'],
   ])('a pending transfer %s', (_, site, name) => {
-    const entry = { virtualMachineId: 'x', employeeName: 'Ann', fileName: 'a.zip', site };
+    const entry = { machineId: 'x', employeeName: 'Ann', fileName: 'a.zip', site };
     const item = only(buildNotifications(inputs({ pendingTransfers: [entry] })));
     expect(item.title).toBe('1 zip file is waiting for your approval');
     expect(item.body).toBe(`${name} — open the computer's Transfers tab to approve or deny.`);
@@ -191,7 +194,7 @@ describe('break and link items', () => {
 });
 
 it('items come in the fixed order of kinds', () => {
-  const entry = { virtualMachineId: '9', employeeName: 'E' };
+  const entry = { machineId: '9', employeeName: 'E' };
   const items = buildNotifications(
     inputs({
       machines: [
@@ -239,6 +242,16 @@ describe('the bell and the panel body', () => {
   });
 
   const item: NotificationItem = { kind: 'vmError', severity: 'error', title: 't', body: ['b'] };
+
+  it.each([
+    ['a failed machine list leaves the count unknown, not smaller', { kind: 'failed', message: 'Boom' }, [item], null, BELL_UNKNOWN],
+    ['the first load counts what is known so far', { kind: 'checking' }, [item], 1, '1 notification'],
+    ['items are counted', { kind: 'items', items: [item, item] }, [item, item], 2, '2 notifications'],
+    ['clear counts none', { kind: 'clear', machineCount: 3 }, [], 0, 'Notifications'],
+  ] as const)('bell count: %s', (_, body, items, count, tooltip) => {
+    expect(bellCount(body as PanelBody, items)).toBe(count);
+    expect(bellTooltip(bellCount(body as PanelBody, items))).toBe(tooltip);
+  });
   it.each([
     ['a failed load wins over everything', { message: 'Boom' }, true, 0, [item], { kind: 'failed', message: 'Boom' }],
     ['a failed load wins over items', { message: 'Boom' }, false, 3, [item], { kind: 'failed', message: 'Boom' }],

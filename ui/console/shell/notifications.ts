@@ -1,11 +1,12 @@
 // What the bell counts and the panel lists: the machines' current problems,
 // the watch lists and the breaks, in a fixed order of kinds.
 import type { Workstation } from '../workstations/workstation';
-import type { LiveStatus } from '../../core/hub/live-status-link';
+import type { LiveStatus } from '../live-status/live-status-link';
 import { joinText, nameOf, withNames, type RunningText } from '../../core/format/names-in-text';
 
 export interface WatchEntry {
-  virtualMachineId: string;
+  /** The workstation record's id; `virtualMachineId` on the wire. */
+  machineId: string;
   employeeName: string;
 }
 
@@ -82,8 +83,8 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
   const byId = new Map(inputs.machines.map((machine) => [machine.id, machine]));
   // A watch-list entry is named by the machine it refers to, as far as that is known.
   const entryName = (entry: WatchEntry) => {
-    const machine = byId.get(entry.virtualMachineId);
-    return firstNonEmpty(machine?.employee, machine?.vm, entry.employeeName, entry.virtualMachineId);
+    const machine = byId.get(entry.machineId);
+    return firstNonEmpty(machine?.employee, machine?.vm, entry.employeeName, entry.machineId);
   };
   const items: NotificationItem[] = [];
   const add = (kind: NotificationKind, severity: Severity, title: string, body: RunningText) =>
@@ -165,7 +166,15 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
   return items;
 }
 
-export function bellTooltip(count: number): string {
+/** The bell's count; none while a failed machine list leaves the machines' problems unknown. */
+export function bellCount(body: PanelBody, items: readonly NotificationItem[]): number | null {
+  return body.kind === 'failed' ? null : items.length;
+}
+
+export const BELL_UNKNOWN = 'Notifications — machines not checked';
+
+export function bellTooltip(count: number | null): string {
+  if (count === null) return BELL_UNKNOWN;
   return count === 0 ? 'Notifications' : `${count} notification${count === 1 ? '' : 's'}`;
 }
 

@@ -12,6 +12,9 @@ import { useConsole, type ConsoleStores } from '../signed-in/console-context';
 import type { ConsolePageProps, ConsolePageView } from '../signed-in/console-page';
 import { createNavigation } from './navigation';
 import { ShellFrame } from './shell-frame';
+import { LAST_LIST_KEPT } from './machine-list-banner';
+import { BELL_UNKNOWN } from './notifications';
+import { FLEET_NOT_LOADED } from '../workstations/fleet-state';
 
 let narrow = false;
 const mediaListeners = new Set<() => void>();
@@ -219,6 +222,7 @@ describe('the machine-list banner', () => {
     const banner = screen.getByRole('alert');
     expect(banner).toHaveTextContent('Could not load virtual machines');
     expect(banner).toHaveTextContent('Service unavailable. The list below is not showing this estate.');
+    expect(banner).not.toHaveTextContent(LAST_LIST_KEPT.trim());
 
     let release!: (records: ServiceMachineRecord[]) => void;
     answer = () => new Promise((resolve) => (release = resolve));
@@ -228,6 +232,29 @@ describe('the machine-list banner', () => {
     await act(async () => release([record('1', 'Online')]));
     expect(screen.queryByRole('alert')).toBeNull();
     expect(load).toHaveBeenCalledTimes(2);
+  });
+
+  it('a failed first load reads as not loaded: the health pill says so and the bell counts nothing', async () => {
+    mount({
+      loadFleet: () => Promise.reject(new ApiError('Service unavailable.', 503)),
+      loaders: { maintenance: async () => [{ machineId: '1', employeeName: 'x' }] },
+    });
+    await settle();
+    expect(document.querySelector('[data-pill="health"]')).toHaveTextContent(FLEET_NOT_LOADED);
+    expect(screen.getByRole('button', { name: BELL_UNKNOWN })).toBeInTheDocument();
+    expect(document.querySelector('.vt-bell__badge')).toHaveTextContent('?');
+  });
+
+  it('a failed reload keeps the last list, and the banner says it is not the current one', async () => {
+    const load = vi
+      .fn<() => Promise<ServiceMachineRecord[]>>()
+      .mockResolvedValueOnce([record('1', 'Offline')])
+      .mockRejectedValueOnce(new ApiError('Service unavailable.', 503));
+    const { services } = mount({ loadFleet: load });
+    await settle();
+    await act(async () => services.fleet.reload());
+    expect(screen.getByRole('alert')).toHaveTextContent(`Service unavailable. The list below is not showing this estate.${LAST_LIST_KEPT}`);
+    expect(document.querySelector('[data-pill="health"]')).toHaveTextContent('1 offline');
   });
 
   it('a required password change shows the blue banner without a button', async () => {
@@ -247,7 +274,7 @@ describe('the notifications bell', () => {
   it('counts the items, lists them in the panel and closes on a press outside', async () => {
     mount({
       loadFleet: async () => [record('1', 'Error'), record('2', 'UpdateRequired')],
-      loaders: { maintenance: async () => [{ virtualMachineId: '1', employeeName: 'x' }] },
+      loaders: { maintenance: async () => [{ machineId: '1', employeeName: 'x' }] },
     });
     await settle();
     const bell = screen.getByRole('button', { name: '3 notifications' });
@@ -280,7 +307,7 @@ describe('the notifications bell', () => {
     mount({ loadFleet: () => Promise.reject(new Error('Gateway timeout.')) });
     await settle();
     const user = userEvent.setup();
-    await user.click(screen.getByRole('button', { name: 'Notifications' }));
+    await user.click(screen.getByRole('button', { name: BELL_UNKNOWN }));
     const panel = screen.getByRole('dialog', { name: 'Notifications' });
     expect(panel).toHaveTextContent('Could not check for problems');
     expect(panel).toHaveTextContent('Gateway timeout.');
@@ -292,7 +319,7 @@ describe('the signed-in lifetime', () => {
   it('starts the hub on mount; unmounting stops it and empties the fleet and lists', async () => {
     const fake = mount({
       loadFleet: async () => [record('1', 'Online')],
-      loaders: { tamperLockouts: async () => [{ virtualMachineId: '1', employeeName: 'A' }] },
+      loaders: { tamperLockouts: async () => [{ machineId: '1', employeeName: 'A' }] },
     });
     await settle();
     expect(fake.hubCalls).toEqual(['signIn']);
@@ -326,7 +353,7 @@ describe('the page area', () => {
     mount({
       path: '/vms',
       loadFleet: async () => [record('a', 'Connected'), record('b', 'Offline')],
-      loaders: { tamperLockouts: async () => [{ virtualMachineId: 'b', employeeName: 'Employee b' }] },
+      loaders: { tamperLockouts: async () => [{ machineId: 'b', employeeName: 'Employee b' }] },
     });
     await settle();
     expect(await screen.findByText('machines: 2')).toBeInTheDocument();

@@ -2,12 +2,13 @@
 // exists only while signed in; mounting it starts the fleet load, the watch
 // lists and the hub, and unmounting it stops them and empties every list.
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { BreakNotices } from '../../core/hub/break-notices';
-import { useBreakNotifier, useLiveStatus } from '../../core/hub/console-hub';
-import { LiveStatusBanner } from '../../core/hub/live-status-banner';
+import { BreakNotices } from '../live-status/break-notices';
+import { useBreakNotifier, useLiveStatus } from '../live-status/console-hub';
+import { LiveStatusBanner } from '../live-status/live-status-banner';
 import { allowedPages } from '../../core/permissions';
 import type { OwnAccount } from '../../core/own-account';
 import { InsightsPanel } from '../insights/insights-panel';
+import { fleetKnowledge } from '../workstations/fleet-state';
 import { useFleet } from '../workstations/fleet-store';
 import { MachineListBanner } from './machine-list-banner';
 import { correctedPage, useCurrentPage, type Navigation } from './navigation';
@@ -112,14 +113,15 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   );
   const body = panelBody(machines.error, machines.loading, machines.machines.length, notifications);
   const statuses = useMemo(() => machines.machines.map((machine) => machine.status), [machines.machines]);
+  const knowledge = fleetKnowledge(machines);
   const pageShown = page !== 'varneldns' || lists.varnelDnsEnabled;
   const { view: PageView, title } = pageRow(page);
   const tamperLockoutIds = useMemo(
-    () => new Set(lists.tamperLockouts.map((entry) => entry.virtualMachineId)),
+    () => new Set(lists.tamperLockouts.map((entry) => entry.machineId)),
     [lists.tamperLockouts],
   );
   const maintenanceIds = useMemo(
-    () => new Set(lists.maintenance.map((entry) => entry.virtualMachineId)),
+    () => new Set(lists.maintenance.map((entry) => entry.machineId)),
     [lists.maintenance],
   );
   const refreshMachines = useCallback(() => fleet.reload(), [fleet]);
@@ -164,6 +166,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           search={search}
           onSearch={setSearch}
           statuses={statuses}
+          fleet={knowledge}
           liveStatus={liveStatus}
           posture={lists.posture}
           notifications={notifications}
@@ -175,7 +178,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
         />
         <div className="vt-banners">
           <LiveStatusBanner status={liveStatus} onReconnect={hub.reconnect} />
-          <MachineListBanner error={machines.error} loading={machines.loading} onRetry={() => void fleet.reload()} />
+          <MachineListBanner error={machines.error} loaded={machines.loaded} loading={machines.loading} onRetry={() => void fleet.reload()} />
         </div>
         <main className="vt-page" aria-label={title} data-page={page}>
           {pageShown && (
@@ -188,7 +191,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
           )}
         </main>
       </div>
-      {insightsOpen && <InsightsPanel machines={machines.machines} onClose={closeInsights} />}
+      {insightsOpen && <InsightsPanel machines={machines.machines} fleet={knowledge} onClose={closeInsights} />}
       <BreakNotices
         toasts={breaks.toasts}
         onDismiss={hub.breaks.dismiss}

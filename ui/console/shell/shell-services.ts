@@ -1,6 +1,6 @@
 // What the frame needs while signed in; the entry passes the real stores and
 // tests pass small fakes.
-import type { ConsoleHub } from '../../core/hub/console-hub';
+import type { ConsoleHub } from '../live-status/console-hub';
 import type { MediaArchiver } from '../../media/archiver/media-archiver';
 import type { SavePanelHost } from '../../media/save-panel/save-panel';
 import type { FleetStore } from '../workstations/fleet-store';

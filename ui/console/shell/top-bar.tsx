@@ -2,11 +2,12 @@
 // the insights button, avatar.
 import type { CSSProperties, Ref } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
-import type { LiveStatus } from '../../core/hub/live-status-link';
+import type { LiveStatus } from '../live-status/live-status-link';
 import { Avatar } from '../../core/views/avatar';
 import type { OwnAccount } from '../../core/own-account';
 import { InsightsButton } from '../insights/insights-button';
-import { healthSummary, toneColour } from '../workstations/health';
+import { knownHealth, type FleetKnowledge } from '../workstations/fleet-state';
+import { toneColour } from '../workstations/health';
 import type { ConsoleStatus } from '../workstations/workstation';
 import type { SecurityPosture } from './api';
 import { CloseIcon, MenuIcon, SearchIcon } from '../../core/views/icons';
@@ -19,9 +20,13 @@ import { ThemeSwitch } from './theme-switch';
 export const SEARCH_PLACEHOLDER = 'Search VMs or employees…';
 export const NOT_UPDATING = 'Status not updating';
 
-export function healthPill(statuses: readonly ConsoleStatus[], live: LiveStatus): { label: string; colour: ColourRole } {
-  if (live === 'down') return { label: NOT_UPDATING, colour: 'gray3' };
-  const summary = healthSummary(statuses);
+export function healthPill(
+  statuses: readonly ConsoleStatus[],
+  live: LiveStatus,
+  fleet: FleetKnowledge,
+): { label: string; colour: ColourRole } {
+  if (live === 'down' && fleet !== 'unknown') return { label: NOT_UPDATING, colour: 'gray3' };
+  const summary = knownHealth(statuses, fleet);
   return { label: summary.label, colour: toneColour(summary.tone) };
 }
 
@@ -50,6 +55,7 @@ interface Props {
   search: string;
   onSearch(text: string): void;
   statuses: readonly ConsoleStatus[];
+  fleet: FleetKnowledge;
   liveStatus: LiveStatus;
   posture: SecurityPosture | null;
   notifications: readonly NotificationItem[];
@@ -62,7 +68,7 @@ interface Props {
 
 export function TopBar(props: Props) {
   const { title, searchable: enabled } = pageRow(props.page);
-  const health = healthPill(props.statuses, props.liveStatus);
+  const health = healthPill(props.statuses, props.liveStatus, props.fleet);
   return (
     <header className="vt-topbar vt-glass">
       {props.narrow && (

@@ -5,8 +5,8 @@ import type { SecurityPosture } from './api';
 import type { PendingInstall, PendingTransfer, WatchEntry } from './notifications';
 import { createWatchLists, EMPTY_WATCH, type WatchLoaders, type WatchSnapshot } from './watch-lists';
 
-const ann: WatchEntry = { virtualMachineId: 'm1', employeeName: 'Ann' };
-const bo: WatchEntry = { virtualMachineId: 'm2', employeeName: 'Bo' };
+const ann: WatchEntry = { machineId: 'm1', employeeName: 'Ann' };
+const bo: WatchEntry = { machineId: 'm2', employeeName: 'Bo' };
 const install: PendingInstall = { ...ann, processName: 'setup.exe' };
 const transfer: PendingTransfer = { ...bo, fileName: 'report.pdf', site: 'drive.example' };
 // The shell polls every 15 s: stated here, not read from the code under test.

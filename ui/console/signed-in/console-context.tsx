@@ -1,7 +1,7 @@
 // The stores every page of the signed-in console shares. The signed-in frame
 // provides them; a page reads them with useConsole().
 import { createContext, useContext } from 'react';
-import type { BreakSummaryEntry } from '../../core/hub/api';
+import type { BreakSummaryEntry } from '../live-status/api';
 import type { OwnAccount } from '../../core/own-account';
 import type { MediaArchiver } from '../../media/archiver/media-archiver';
 import type { SavePanelHost } from '../../media/save-panel/save-panel';

@@ -38,10 +38,18 @@ describe('fleet store', () => {
     const store = createFleetStore(loader);
     await store.reload();
     await store.reload();
-    expect(store.getSnapshot()).toMatchObject({ loading: false, error: { message, code } });
+    expect(store.getSnapshot()).toMatchObject({ loaded: true, loading: false, error: { message, code } });
     expect(store.getSnapshot().machines.map((m) => m.id)).toEqual(['a']);
     await store.reload();
     expect(store.getSnapshot().error).toBeNull();
+  });
+
+  it('a first load that fails leaves the fleet not loaded, which a later success ends', async () => {
+    const store = createFleetStore(vi.fn().mockRejectedValueOnce(new Error('down')).mockResolvedValueOnce([]));
+    await store.reload();
+    expect(store.getSnapshot()).toMatchObject({ machines: [], loaded: false, error: { message: 'down' } });
+    await store.reload();
+    expect(store.getSnapshot()).toEqual({ machines: [], loaded: true, loading: false, error: null });
   });
 
   it('a newer reload wins over an older one that answers later', async () => {
@@ -72,7 +80,7 @@ describe('fleet store', () => {
     store.clear();
     gate.resolve([machine('b')]);
     await late;
-    expect(store.getSnapshot()).toEqual({ machines: [], loading: false, error: null });
+    expect(store.getSnapshot()).toEqual({ machines: [], loaded: false, loading: false, error: null });
   });
 
   it('status events patch one record; an unknown id changes nothing and tells no one', async () => {
@@ -80,11 +88,11 @@ describe('fleet store', () => {
     await store.reload();
     const listener = vi.fn();
     store.subscribe(listener);
-    store.applyStatusEvent({ vmId: 'b', status: 'Error' });
+    store.applyStatusEvent({ machineId: 'b', status: 'Error' });
     expect(store.getSnapshot().machines.map((m) => m.status)).toEqual(['connected', 'error']);
     expect(listener).toHaveBeenCalledTimes(1);
     const before = store.getSnapshot();
-    store.applyStatusEvent({ vmId: 'zzz', status: 'Error' });
+    store.applyStatusEvent({ machineId: 'zzz', status: 'Error' });
     expect(store.getSnapshot()).toBe(before);
     expect(listener).toHaveBeenCalledTimes(1);
   });
@@ -95,15 +103,15 @@ describe('fleet store', () => {
     const listener = vi.fn();
     store.subscribe(listener);
     store.applyStatusEvents([
-      { vmId: 'a', status: 'Error' },
-      { vmId: 'zzz', status: 'Error' },
-      { vmId: 'c', status: 'AgentStopped' },
-      { vmId: 'a', status: 'Reconnecting' },
+      { machineId: 'a', status: 'Error' },
+      { machineId: 'zzz', status: 'Error' },
+      { machineId: 'c', status: 'AgentStopped' },
+      { machineId: 'a', status: 'Reconnecting' },
     ]);
     expect(store.getSnapshot().machines.map((m) => m.status)).toEqual(['reconnecting', 'connected', 'agentStopped']);
     expect(listener).toHaveBeenCalledTimes(1);
     const before = store.getSnapshot();
-    store.applyStatusEvents([{ vmId: 'zzz', status: 'Online' }]);
+    store.applyStatusEvents([{ machineId: 'zzz', status: 'Online' }]);
     store.applyStatusEvents([]);
     expect(store.getSnapshot()).toBe(before);
     expect(listener).toHaveBeenCalledTimes(1);

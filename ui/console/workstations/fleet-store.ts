@@ -4,7 +4,8 @@ import { useSyncExternalStore } from 'react';
 import { apiClient } from '../../core/api-client';
 import { isApiError } from '../../core/api-error';
 import { loadFleet, MACHINES_FAILED } from './api';
-import { applyStatusEvent, applyStatusEvents, mapWorkstations, type ServiceMachineRecord, type StatusEvent, type Workstation } from './workstation';
+import type { StatusEvent } from './status-event';
+import { applyStatusEvent, applyStatusEvents, mapWorkstations, type ServiceMachineRecord, type Workstation } from './workstation';
 
 export interface FleetError {
   message: string;
@@ -13,6 +14,8 @@ export interface FleetError {
 
 export interface FleetSnapshot {
   machines: readonly Workstation[];
+  /** A load has succeeded since sign-in: `machines` is a list the service gave, even when empty. */
+  loaded: boolean;
   loading: boolean;
   error: FleetError | null;
 }
@@ -31,7 +34,7 @@ export interface FleetStore {
   clear(): void;
 }
 
-const EMPTY: FleetSnapshot = { machines: [], loading: false, error: null };
+const EMPTY: FleetSnapshot = { machines: [], loaded: false, loading: false, error: null };
 
 export function createFleetStore(load: FleetLoader): FleetStore {
   let snapshot = EMPTY;
@@ -60,7 +63,7 @@ export function createFleetStore(load: FleetLoader): FleetStore {
       try {
         const records = await load(mine.signal);
         if (running !== mine) return;
-        set({ machines: mapWorkstations(records), loading: false, error: null });
+        set({ machines: mapWorkstations(records), loaded: true, loading: false, error: null });
       } catch (error) {
         if (running !== mine) return;
         // A failed load leaves the previous list in place.

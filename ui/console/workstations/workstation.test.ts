@@ -8,6 +8,8 @@ import {
   statusColour,
   statusGroup,
   statusLabel,
+  readingsCurrent,
+  withStatus,
   workstationInitials,
   type ServiceMachineRecord,
   type Workstation,
@@ -31,6 +33,28 @@ const record = (over: Partial<ServiceMachineRecord> = {}): ServiceMachineRecord 
   displays: [{ id: 0 }],
   enrollmentState: 'Enrolled',
   ...over,
+});
+
+describe('usage readings are current only while the machine is connected', () => {
+  it.each([
+    ['Online', 12.5, 40],
+    ['Connecting', null, null],
+    ['Reconnecting', null, null],
+    ['AgentStopped', null, null],
+    ['UpdateRequired', null, null],
+    ['Error', null, null],
+    ['Offline', null, null],
+  ])('a %s record', (status, cpu, ram) => {
+    const w = mapWorkstation(record({ status }));
+    expect([w.cpu, w.ram]).toEqual([cpu, ram]);
+    expect(readingsCurrent(w.status)).toBe(cpu !== null);
+  });
+
+  it('a record given another status keeps its readings only when connected', () => {
+    const online = mapWorkstation(record());
+    expect(withStatus(online, 'connected')).toEqual(online);
+    expect(withStatus(online, 'offline')).toMatchObject({ status: 'offline', cpu: null, ram: null, net: null, vm: online.vm });
+  });
 });
 
 describe('console status', () => {
@@ -105,7 +129,7 @@ describe('mapping a service record', () => {
       dept: 'Engineering',
       email: '—',
       vm: 'ADA-PC',
-      vmId: 'VM-0001',
+      machineCode: 'VM-0001',
       ip: '100.64.0.1',
       os: 'Windows 11 Pro',
       agent: '3.2.1',
@@ -160,7 +184,7 @@ describe('status events', () => {
   const list = [mapWorkstation(record()), mapWorkstation(record({ id: 'vm-2', status: 'Error' }))];
 
   it('replace the status and the last-seen text', () => {
-    const next = applyStatusEvent(list, { vmId: 'vm-2', status: 'Reconnecting', lastSeenUtc: '2026-12-15T09:00:00Z' });
+    const next = applyStatusEvent(list, { machineId: 'vm-2', status: 'Reconnecting', lastSeenUtc: '2026-12-15T09:00:00Z' });
     expect(next[1]?.status).toBe('reconnecting');
     expect(next[1]?.lastSeen).toBe(formatLastSeen('2026-12-15T09:00:00Z'));
     expect(next[0]).toBe(list[0]);
@@ -171,12 +195,19 @@ describe('status events', () => {
     ['without lastSeenUtc', undefined],
     ['with a null lastSeenUtc', null],
   ])('%s keep the previous last-seen text', (_name, lastSeenUtc) => {
-    const next = applyStatusEvent(list, { vmId: 'vm-1', status: 'AgentStopped', lastSeenUtc });
+    const next = applyStatusEvent(list, { machineId: 'vm-1', status: 'AgentStopped', lastSeenUtc });
     expect(next[0]?.status).toBe('agentStopped');
     expect(next[0]?.lastSeen).toBe(list[0]?.lastSeen);
   });
 
+  it('that leave a machine not connected drop its readings; reconnecting brings none back', () => {
+    const offline = applyStatusEvent(list, { machineId: 'vm-1', status: 'Offline' });
+    expect([offline[0]?.cpu, offline[0]?.ram, offline[0]?.net]).toEqual([null, null, null]);
+    const back = applyStatusEvent(offline, { machineId: 'vm-1', status: 'Online' });
+    expect([back[0]?.cpu, back[0]?.ram]).toEqual([null, null]);
+  });
+
   it('for an unknown id change nothing', () => {
-    expect(applyStatusEvent(list, { vmId: 'vm-9', status: 'Online' })).toBe(list);
+    expect(applyStatusEvent(list, { machineId: 'vm-9', status: 'Online' })).toBe(list);
   });
 });

@@ -2,6 +2,7 @@
 // and the console statuses with their labels and colour roles.
 import type { ColourRole } from '../../core/colour-roles';
 import { formatInstant } from '../../core/local-date-time';
+import type { StatusEvent } from './status-event';
 
 /** One item of GET /api/vms, as the console reads it. */
 export interface ServiceMachineRecord {
@@ -41,7 +42,8 @@ export interface Workstation {
   dept: string;
   email: string;
   vm: string;
-  vmId: string;
+  /** The machine's code, shown as "VM ID"; `vmCode` on the wire. */
+  machineCode: string;
   ip: string;
   os: string;
   agent: string;
@@ -131,6 +133,20 @@ export function statusGroup(status: ConsoleStatus): StatusGroup {
   }
 }
 
+/** An agent's usage readings are current only while it is connected. */
+export function readingsCurrent(status: ConsoleStatus): boolean {
+  return status === 'connected';
+}
+
+/**
+ * The record under another status. A machine that is not connected keeps no
+ * readings: what it last reported is not what it uses now.
+ */
+export function withStatus(machine: Workstation, status: ConsoleStatus): Workstation {
+  if (readingsCurrent(status)) return machine.status === status ? machine : { ...machine, status };
+  return { ...machine, status, cpu: null, ram: null, net: null };
+}
+
 export function isPulsing(status: ConsoleStatus): boolean {
   return status === 'connecting' || status === 'reconnecting';
 }
@@ -184,6 +200,8 @@ function percent(value: unknown): number | null {
 
 export function mapWorkstation(record: ServiceMachineRecord): Workstation {
   const employee = text(record.employeeName);
+  const status = consoleStatus(record.status);
+  const current = readingsCurrent(status);
   return {
     id: text(record.id),
     employee,
@@ -191,15 +209,15 @@ export function mapWorkstation(record: ServiceMachineRecord): Workstation {
     dept: text(record.department),
     email: '—',
     vm: text(record.name),
-    vmId: text(record.vmCode),
+    machineCode: text(record.vmCode),
     ip: text(record.tailscaleAddress),
     os: text(record.operatingSystem),
     agent: text(record.agentVersion),
-    status: consoleStatus(record.status),
+    status,
     captureState: typeof record.captureState === 'string' ? record.captureState : null,
     captureDetail: typeof record.captureDetail === 'string' ? record.captureDetail : null,
-    cpu: percent(record.cpuPercent),
-    ram: percent(record.memoryPercent),
+    cpu: current ? percent(record.cpuPercent) : null,
+    ram: current ? percent(record.memoryPercent) : null,
     net: null,
     netLabel: '—',
     lastSeen: formatLastSeen(record.lastSeenUtc),
@@ -211,12 +229,6 @@ export function mapWorkstation(record: ServiceMachineRecord): Workstation {
 
 export function mapWorkstations(records: readonly ServiceMachineRecord[]): Workstation[] {
   return records.map(mapWorkstation);
-}
-
-export interface StatusEvent {
-  vmId: string;
-  status: string;
-  lastSeenUtc?: string | null;
 }
 
 /**
@@ -234,14 +246,13 @@ export function applyStatusEvents(list: readonly Workstation[], events: readonly
   let copy: Workstation[] | null = null;
   for (const event of events) {
     byId ??= new Map(list.map((w, i) => [w.id, i]));
-    const index = byId.get(event.vmId);
+    const index = byId.get(event.machineId);
     if (index === undefined) continue;
     copy ??= list.slice();
     const current = copy[index] as Workstation;
     const hasLastSeen = typeof event.lastSeenUtc === 'string' && event.lastSeenUtc !== '';
     copy[index] = {
-      ...current,
-      status: consoleStatus(event.status),
+      ...withStatus(current, consoleStatus(event.status)),
       lastSeen: hasLastSeen ? formatLastSeen(event.lastSeenUtc) : current.lastSeen,
     };
   }

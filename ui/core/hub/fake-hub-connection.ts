@@ -1,18 +1,32 @@
 // A hub connection driven by the test: it records subscriptions and lets the
-// test start, lose, re-establish and close it.
+// test start, lose, re-establish and close it, and answer its invocations.
 import type { HubConnectionPort } from './hub-connection';
+import { createHubTransport } from './hub-transport';
 
 export class FakeHubConnection implements HubConnectionPort {
   readonly handlers = new Map<string, (...args: unknown[]) => void>();
   readonly reconnecting: Array<(error?: Error) => void> = [];
   readonly reconnected: Array<(id?: string) => void> = [];
   readonly closed: Array<(error?: Error) => void> = [];
+  readonly invocations: Array<{ method: string; args: unknown[] }> = [];
   started = 0;
   stopped = 0;
+  private readonly refusals = new Map<string, string>();
   private settleStart: { resolve: () => void; reject: (error: Error) => void } | null = null;
 
   on(event: string, handler: (...args: unknown[]) => void): void {
     this.handlers.set(event, handler);
+  }
+
+  invoke(method: string, ...args: unknown[]): Promise<unknown> {
+    this.invocations.push({ method, args });
+    const refusal = this.refusals.get(method);
+    return refusal === undefined ? Promise.resolve(null) : Promise.reject(new Error(refusal));
+  }
+
+  /** Later invocations of `method` fail with `message`, as a server's error completion does. */
+  refuse(method: string, message: string): void {
+    this.refusals.set(method, message);
   }
 
   start(): Promise<void> {
@@ -62,4 +76,20 @@ export class FakeHubConnection implements HubConnectionPort {
   close(): void {
     for (const callback of this.closed) callback(new Error('gone'));
   }
+}
+
+/** A transport over fake connections, one per opening, kept in the order they were made. */
+export function fakeHubTransport() {
+  const connections: FakeHubConnection[] = [];
+  const transport = createHubTransport(async () => {
+    const connection = new FakeHubConnection();
+    connections.push(connection);
+    return connection;
+  });
+  return {
+    transport,
+    connections,
+    at: (index: number) => connections[index] as FakeHubConnection,
+    latest: () => connections[connections.length - 1] as FakeHubConnection,
+  };
 }

@@ -8,6 +8,8 @@ import { createHubTokenSource, type HubTokenClient, type HubTokenSource } from '
 /** The part of a SignalR hub connection the console relies on. */
 export interface HubConnectionPort {
   on(event: string, handler: (...args: unknown[]) => void): void;
+  /** Calls a hub method and waits for the server's completion. */
+  invoke(method: string, ...args: unknown[]): Promise<unknown>;
   start(): Promise<void>;
   stop(): Promise<void>;
   onreconnecting(callback: (error?: Error) => void): void;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { routedFetch } from '../testing/fake-fetch';
-import { createApiClient } from '../api-client';
+import { routedFetch } from '../../core/testing/fake-fetch';
+import { createApiClient } from '../../core/api-client';
 import { BREAK_SUMMARY_FAILED, breakSummaryPath, loadBreakSummary, localMidnight, readBreakSummary } from './api';
 
 describe('break summary call', () => {
@@ -15,7 +15,7 @@ describe('break summary call', () => {
   });
 
   it.each([
-    ['a list of entries', [{ virtualMachineId: 'a', totalBreakSeconds: 60, breakCount: 1, onBreak: true, activeBreakStartedUtc: 'S', activeBreakPlannedSeconds: 900, activeBreakIsOverstay: false }], { a: { totalBreakSeconds: 60, onBreak: true, activeBreakStartedUtc: 'S' } }],
+    ['a list of entries', [{ virtualMachineId: 'a', totalBreakSeconds: 60, breakCount: 1, onBreak: true, activeBreakStartedUtc: 'S', activeBreakPlannedSeconds: 900, activeBreakIsOverstay: false }], { a: { machineId: 'a', totalBreakSeconds: 60, onBreak: true, activeBreakStartedUtc: 'S' } }],
     ['entries without a machine id are left out', [{ totalBreakSeconds: 1 }, { virtualMachineId: '' }, null, 'x'], {}],
     ['members of the wrong kind read as zero or false', [{ virtualMachineId: 'a', totalBreakSeconds: '60', onBreak: 'yes', activeBreakStartedUtc: 5 }], { a: { totalBreakSeconds: 0, onBreak: false, activeBreakStartedUtc: null } }],
   ])('reads %s', (_name, body, expected) => {

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BreakSummaryEntry } from './api';
 import { applyBreakChange, breakNotice, createBreakNotifier } from './break-notifier';
-import { settle } from '../testing/settle';
+import { settle } from '../../core/testing/settle';
 import type { BreakChange } from './status-connection';
 
 const change = (over: Partial<BreakChange>): BreakChange => ({
   kind: 'Started',
-  virtualMachineId: 'vm-1',
+  machineId: 'vm-1',
   who: 'Ana Peralta',
   startedUtc: '2026-03-04T10:00:00Z',
   plannedDurationSeconds: 900,
@@ -15,7 +15,7 @@ const change = (over: Partial<BreakChange>): BreakChange => ({
 });
 
 const entry = (over: Partial<BreakSummaryEntry> = {}): BreakSummaryEntry => ({
-  virtualMachineId: 'vm-1',
+  machineId: 'vm-1',
   totalBreakSeconds: 1200,
   breakCount: 2,
   onBreak: false,
@@ -106,7 +106,7 @@ describe('break notifier', () => {
     vi.useRealTimers();
   });
 
-  const summary = (...entries: BreakSummaryEntry[]) => new Map(entries.map((e) => [e.virtualMachineId, e]));
+  const summary = (...entries: BreakSummaryEntry[]) => new Map(entries.map((e) => [e.machineId, e]));
 
   it('loads the summary at once and then every 60 seconds', async () => {
     const notifier = createBreakNotifier({ loadSummary });
@@ -126,10 +126,10 @@ describe('break notifier', () => {
   it('replaces the whole map with each answer', async () => {
     const notifier = createBreakNotifier({ loadSummary });
     notifier.start();
-    loads[0]?.resolve(summary(entry(), entry({ virtualMachineId: 'vm-2' })));
+    loads[0]?.resolve(summary(entry(), entry({ machineId: 'vm-2' })));
     await settle();
     await vi.advanceTimersByTimeAsync(60_000);
-    loads[1]?.resolve(summary(entry({ virtualMachineId: 'vm-3' })));
+    loads[1]?.resolve(summary(entry({ machineId: 'vm-3' })));
     await settle();
     expect([...notifier.getSnapshot().summaryByVm.keys()]).toEqual(['vm-3']);
   });
@@ -151,8 +151,8 @@ describe('break notifier', () => {
     notifier.start();
     void notifier.refresh();
     expect(loads[0]?.signal.aborted).toBe(true);
-    loads[1]?.resolve(summary(entry({ virtualMachineId: 'new' })));
-    loads[0]?.resolve(summary(entry({ virtualMachineId: 'old' })));
+    loads[1]?.resolve(summary(entry({ machineId: 'new' })));
+    loads[0]?.resolve(summary(entry({ machineId: 'old' })));
     await settle();
     expect([...notifier.getSnapshot().summaryByVm.keys()]).toEqual(['new']);
   });

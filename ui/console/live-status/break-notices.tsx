@@ -2,8 +2,8 @@
 // announced politely. The region stays in the page while empty so that
 // assistive technology hears what is added to it.
 import { useEffect, useRef } from 'react';
-import { CloseIcon } from '../views/icons';
-import { RunningText } from '../views/name';
+import { CloseIcon } from '../../core/views/icons';
+import { RunningText } from '../../core/views/name';
 import type { BreakNotice } from './break-notifier';
 import './hub.css';
 

@@ -1,14 +1,14 @@
 // The live status link: the status connection's life as the console shows it.
 // One status connection per signed-in console; a connection that finishes
 // starting after it was abandoned is stopped and never used.
-import type { HubConnectionPort } from './hub-connection';
+import type { HubChannel } from '../../core/hub/hub-transport';
 import type { StatusHandlers } from './status-connection';
 
 export type LiveStatus = 'connecting' | 'live' | 'reconnecting' | 'down';
 
 export interface LiveStatusLinkDeps {
   /** Subscribes the handlers and starts a status connection. */
-  open(handlers: StatusHandlers): Promise<HubConnectionPort>;
+  open(handlers: StatusHandlers): Promise<HubChannel>;
   handlers: StatusHandlers;
   /** Reloads the whole workstation list (after a reconnection, and on "Reconnect"). */
   reloadMachines(): void;
@@ -27,13 +27,13 @@ export interface LiveStatusLink {
   reconnect(): void;
 }
 
-function stopQuietly(connection: HubConnectionPort): void {
+function stopQuietly(connection: HubChannel): void {
   connection.stop().catch(() => undefined);
 }
 
 export function createLiveStatusLink(deps: LiveStatusLinkDeps): LiveStatusLink {
   let status: LiveStatus = 'connecting';
-  let current: HubConnectionPort | null = null;
+  let current: HubChannel | null = null;
   // Each opening gets a number; anything from an older one is ignored.
   let attempt = 0;
   const listeners = new Set<() => void>();
@@ -55,7 +55,7 @@ export function createLiveStatusLink(deps: LiveStatusLinkDeps): LiveStatusLink {
     drop();
     const mine = attempt;
     set('connecting');
-    let opening: Promise<HubConnectionPort>;
+    let opening: Promise<HubChannel>;
     try {
       opening = deps.open(deps.handlers);
     } catch (error) {
@@ -69,16 +69,16 @@ export function createLiveStatusLink(deps: LiveStatusLinkDeps): LiveStatusLink {
         }
         current = connection;
         const mineNow = () => mine === attempt && current === connection;
-        connection.onreconnecting(() => {
+        connection.onReconnecting(() => {
           if (mineNow()) set('reconnecting');
         });
-        connection.onreconnected(() => {
+        connection.onReconnected(() => {
           if (!mineNow()) return;
           set('live');
           deps.reloadMachines();
           deps.refreshBreaks();
         });
-        connection.onclose(() => {
+        connection.onClosed(() => {
           if (mineNow()) set('down');
         });
         set('live');

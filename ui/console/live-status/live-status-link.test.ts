@@ -1,16 +1,11 @@
 import { describe, expect, it, vi } from 'vitest';
-import { settle } from '../testing/settle';
-import { FakeHubConnection } from './fake-hub-connection';
+import { settle } from '../../core/testing/settle';
+import { fakeHubTransport } from '../../core/hub/fake-hub-connection';
 import { createLiveStatusLink, type LiveStatus } from './live-status-link';
 
 function setUp() {
-  const connections: FakeHubConnection[] = [];
-  const open = vi.fn(async () => {
-    const connection = new FakeHubConnection();
-    connections.push(connection);
-    await connection.start();
-    return connection;
-  });
+  const { transport, connections, latest } = fakeHubTransport();
+  const open = vi.fn(() => transport.openStatus({}));
   const reloadMachines = vi.fn();
   const refreshBreaks = vi.fn();
   const link = createLiveStatusLink({
@@ -21,7 +16,6 @@ function setUp() {
   });
   const seen: LiveStatus[] = [];
   link.subscribe(() => seen.push(link.getSnapshot()));
-  const latest = () => connections[connections.length - 1] as FakeHubConnection;
   return { link, open, connections, latest, reloadMachines, refreshBreaks, seen };
 }
 

@@ -1,18 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { plainText } from '../format/names-in-text';
+import { plainText } from '../../core/format/names-in-text';
 import { createConsoleHub } from './console-hub';
-import { settle } from '../testing/settle';
-import { FakeHubConnection } from './fake-hub-connection';
+import { settle } from '../../core/testing/settle';
+import { fakeHubTransport } from '../../core/hub/fake-hub-connection';
 import type { FlushScheduler } from './status-batch';
 
 function setUp() {
-  const connections: FakeHubConnection[] = [];
+  const { transport, connections, latest } = fakeHubTransport();
   const fleet = { applyStatusEvents: vi.fn(), reload: vi.fn(async () => undefined) };
   const summaryCalls: string[] = [];
   const client = {
-    origin: 'http://svc',
-    getAccessToken: () => 'tok',
-    refreshAccessToken: async () => true,
     request: vi.fn(async (path: string) => {
       summaryCalls.push(path);
       return new Response('[]', { status: 200 });
@@ -27,13 +24,8 @@ function setUp() {
     client,
     fleet,
     scheduleFlush,
-    connectionFactory: async () => {
-      const connection = new FakeHubConnection();
-      connections.push(connection);
-      return connection;
-    },
+    transport,
   });
-  const latest = () => connections[connections.length - 1] as FakeHubConnection;
   return { hub, fleet, summaryCalls, frames, latest, connections };
 }
 
@@ -67,7 +59,7 @@ describe('console hub', () => {
     s.latest().emit('VmStatusChanged', { id: 'vm-1', status: 'Online' });
     expect(s.fleet.applyStatusEvents).not.toHaveBeenCalled();
     for (const flush of s.frames.splice(0)) flush();
-    expect(s.fleet.applyStatusEvents.mock.calls).toEqual([[[{ vmId: 'vm-1', status: 'Online', lastSeenUtc: 'T1' }]]]);
+    expect(s.fleet.applyStatusEvents.mock.calls).toEqual([[[{ machineId: 'vm-1', status: 'Online', lastSeenUtc: 'T1' }]]]);
   });
 
   it('passes break changes to the notifier', async () => {

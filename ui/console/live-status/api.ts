@@ -1,12 +1,13 @@
 // The break summary call of the status side of the hub.
-import type { ApiClient } from '../api-client';
-import { readErrorText } from '../api-error';
+import type { ApiClient } from '../../core/api-client';
+import { readErrorText } from '../../core/api-error';
 
 export const BREAK_SUMMARY_FAILED = 'Failed to load the break summary.';
 
 /** One machine's breaks today. */
 export interface BreakSummaryEntry {
-  virtualMachineId: string;
+  /** The workstation record's id; `virtualMachineId` on the wire. */
+  machineId: string;
   totalBreakSeconds: number;
   breakCount: number;
   onBreak: boolean;
@@ -39,7 +40,7 @@ export function readBreakSummary(body: unknown): Map<string, BreakSummaryEntry> 
     const entry = item as Record<string, unknown>;
     if (typeof entry.virtualMachineId !== 'string' || entry.virtualMachineId === '') continue;
     map.set(entry.virtualMachineId, {
-      virtualMachineId: entry.virtualMachineId,
+      machineId: entry.virtualMachineId,
       totalBreakSeconds: count(entry.totalBreakSeconds),
       breakCount: count(entry.breakCount),
       onBreak: entry.onBreak === true,

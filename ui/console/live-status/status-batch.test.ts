@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { createStatusBatcher, fleetStatusSink, frameScheduler, mergeStatusChanges, type FlushScheduler } from './status-batch';
-import type { VmStatusChange } from './status-connection';
+import type { StatusEvent } from '../workstations/status-event';
 
-const change = (id: string, status: string, lastSeenUtc: string | null = null): VmStatusChange => ({ id, status, lastSeenUtc });
+const change = (machineId: string, status: string, lastSeenUtc: string | null = null): StatusEvent => ({ machineId, status, lastSeenUtc });
 
 describe('merging status changes of one batch', () => {
   it.each([
@@ -142,8 +142,8 @@ describe('fleet status sink', () => {
     expect(fleet.applyStatusEvents.mock.calls).toEqual([
       [
         [
-          { vmId: 'a', status: 'Online', lastSeenUtc: 't1' },
-          { vmId: 'b', status: 'Error', lastSeenUtc: null },
+          { machineId: 'a', status: 'Online', lastSeenUtc: 't1' },
+          { machineId: 'b', status: 'Error', lastSeenUtc: null },
         ],
       ],
     ]);

@@ -1,13 +1,13 @@
 // Status changes arrive one hub message at a time, often in bursts. They are
 // gathered and handed to the fleet once per animation frame, merged per
 // machine, so a burst costs one list update and one drawing.
-import type { VmStatusChange } from './status-connection';
+import type { StatusEvent } from '../workstations/status-event';
 
 /** Schedules one flush; returns a function that cancels it. */
 export type FlushScheduler = (flush: () => void) => () => void;
 
 /** What the fleet takes: one call per batch. */
-export type StatusChangesSink = (changes: readonly VmStatusChange[]) => void;
+export type StatusChangesSink = (changes: readonly StatusEvent[]) => void;
 
 // Hidden windows get no animation frames; the timer bounds how long a change waits there.
 const BACKSTOP_MS = 250;
@@ -35,20 +35,20 @@ export const frameScheduler: FlushScheduler = (flush) => {
  * Later changes of one machine win; a later change without a last-seen instant
  * keeps the instant of an earlier one, as applying them one by one would.
  */
-export function mergeStatusChanges(changes: readonly VmStatusChange[]): VmStatusChange[] {
-  const byId = new Map<string, VmStatusChange>();
+export function mergeStatusChanges(changes: readonly StatusEvent[]): StatusEvent[] {
+  const byId = new Map<string, StatusEvent>();
   for (const change of changes) {
-    const earlier = byId.get(change.id);
+    const earlier = byId.get(change.machineId);
     byId.set(
-      change.id,
-      earlier && change.lastSeenUtc === null ? { ...change, lastSeenUtc: earlier.lastSeenUtc } : change,
+      change.machineId,
+      earlier && change.lastSeenUtc == null ? { ...change, lastSeenUtc: earlier.lastSeenUtc ?? null } : change,
     );
   }
   return [...byId.values()];
 }
 
 export interface StatusBatcher {
-  push(change: VmStatusChange): void;
+  push(change: StatusEvent): void;
   /** Applies what is waiting now. */
   flush(): void;
   /** Drops what is waiting (sign-out). */
@@ -57,7 +57,7 @@ export interface StatusBatcher {
 }
 
 export function createStatusBatcher(sink: StatusChangesSink, schedule: FlushScheduler = frameScheduler): StatusBatcher {
-  let waiting: VmStatusChange[] = [];
+  let waiting: StatusEvent[] = [];
   let cancel: (() => void) | null = null;
 
   const flush = () => {
@@ -84,20 +84,12 @@ export function createStatusBatcher(sink: StatusChangesSink, schedule: FlushSche
   };
 }
 
-/** A status event as the fleet store takes it. */
-export interface FleetStatusEvent {
-  vmId: string;
-  status: string;
-  lastSeenUtc?: string | null;
-}
-
 /** The fleet store's side: one update per batch. */
 export interface FleetStatusTarget {
-  applyStatusEvents(events: readonly FleetStatusEvent[]): void;
+  applyStatusEvents(events: readonly StatusEvent[]): void;
 }
 
-/** Hands a merged batch to the fleet as its status events. */
+/** Hands a merged batch to the fleet. */
 export function fleetStatusSink(fleet: FleetStatusTarget): StatusChangesSink {
-  return (changes) =>
-    fleet.applyStatusEvents(changes.map((c) => ({ vmId: c.id, status: c.status, lastSeenUtc: c.lastSeenUtc })));
+  return (changes) => fleet.applyStatusEvents(changes);
 }

@@ -3,17 +3,17 @@
 // The frame calls signIn() on entering the signed-in state and signOut() when
 // it ends (or when the frame goes away).
 //
-//   const hub = createConsoleHub({ client: apiClient, fleet: fleetStore });
+//   const hub = createConsoleHub({ client: apiClient, fleet: fleetStore, transport });
 //   useEffect(() => { hub.signIn(); return () => hub.signOut(); }, [hub]);   // while signed in
 //   const status = useLiveStatus(hub.link);                 // 'connecting' | 'live' | 'reconnecting' | 'down'
 //   <LiveStatusBanner status={status} onReconnect={hub.reconnect} />   (above the page content)
 //   const { summaryByVm, toasts } = useBreakNotifier(hub.breaks);
 //   <BreakNotices toasts={toasts} onDismiss={hub.breaks.dismiss} />    (anywhere; it positions itself)
 import { useSyncExternalStore } from 'react';
-import type { ApiClient } from '../api-client';
+import type { ApiClient } from '../../core/api-client';
 import { loadBreakSummary } from './api';
 import { createBreakNotifier, type BreakNotifier, type BreakNotifierSnapshot } from './break-notifier';
-import { signalRConnectionFactory, type HubConnectionFactory } from './hub-connection';
+import type { HubTransport } from '../../core/hub/hub-transport';
 import { createLiveStatusLink, type LiveStatus, type LiveStatusLink } from './live-status-link';
 import { createStatusBatcher, fleetStatusSink, type FleetStatusTarget, type FlushScheduler, type StatusBatcher } from './status-batch';
 import { openStatusConnection } from './status-connection';
@@ -24,10 +24,10 @@ export interface ConsoleHubFleet extends FleetStatusTarget {
 }
 
 export interface ConsoleHubDeps {
-  client: Pick<ApiClient, 'origin' | 'request' | 'getAccessToken' | 'refreshAccessToken'>;
+  client: Pick<ApiClient, 'request'>;
   fleet: ConsoleHubFleet;
-  /** Defaults to the SignalR client with the hub's settings. */
-  connectionFactory?: HubConnectionFactory;
+  /** Opens the status connection. */
+  transport: HubTransport;
   /** Defaults to one flush per animation frame. */
   scheduleFlush?: FlushScheduler;
   now?: () => Date;
@@ -45,16 +45,13 @@ export interface ConsoleHub {
 
 export function createConsoleHub(deps: ConsoleHubDeps): ConsoleHub {
   const now = deps.now ?? (() => new Date());
-  const factory =
-    deps.connectionFactory ??
-    signalRConnectionFactory({ origin: deps.client.origin, client: deps.client, now: () => now().getTime() });
   const breaks = createBreakNotifier({ loadSummary: (signal) => loadBreakSummary(deps.client, now(), signal) });
   const statusBatch = createStatusBatcher(fleetStatusSink(deps.fleet), deps.scheduleFlush);
   const reloadMachines = () => {
     void Promise.resolve(deps.fleet.reload()).catch(() => undefined);
   };
   const link = createLiveStatusLink({
-    open: (handlers) => openStatusConnection(factory, handlers),
+    open: (handlers) => openStatusConnection(deps.transport, handlers),
     handlers: {
       onVmStatusChanged: (change) => statusBatch.push(change),
       onBreakChanged: (change) => breaks.notify(change),

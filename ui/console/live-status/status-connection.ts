@@ -1,23 +1,18 @@
 // Opening the status connection: the console's subscription to workstation
 // status changes and employee break changes.
-import type { HubConnectionFactory, HubConnectionPort } from './hub-connection';
+import type { HubChannel, HubMessages, HubTransport } from '../../core/hub/hub-transport';
+import { readStatusEvent, type StatusEvent } from '../workstations/status-event';
 
 export const VM_STATUS_CHANGED = 'VmStatusChanged';
 export const BREAK_CHANGED = 'BreakChanged';
-
-/** "VmStatusChanged" as the console reads it. */
-export interface VmStatusChange {
-  id: string;
-  status: string;
-  lastSeenUtc: string | null;
-}
 
 export type BreakKind = 'Started' | 'Overstay' | 'Ended' | (string & {});
 
 /** "BreakChanged" as the console reads it. */
 export interface BreakChange {
   kind: BreakKind;
-  virtualMachineId: string;
+  /** The workstation record's id; `virtualMachineId` on the wire. */
+  machineId: string;
   who: string;
   startedUtc: string | null;
   plannedDurationSeconds: number;
@@ -36,23 +31,12 @@ function whole(value: unknown): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : 0;
 }
 
-/** Null for a message without a machine id; a missing status reads as offline later on. */
-export function readVmStatusChange(value: unknown): VmStatusChange | null {
-  const message = record(value);
-  if (!message || typeof message.id !== 'string' || message.id === '') return null;
-  return {
-    id: message.id,
-    status: text(message.status),
-    lastSeenUtc: typeof message.lastSeenUtc === 'string' && message.lastSeenUtc !== '' ? message.lastSeenUtc : null,
-  };
-}
-
 export function readBreakChange(value: unknown): BreakChange | null {
   const message = record(value);
   if (!message) return null;
   return {
     kind: text(message.kind),
-    virtualMachineId: text(message.virtualMachineId),
+    machineId: text(message.virtualMachineId),
     who: text(message.who),
     startedUtc: typeof message.startedUtc === 'string' ? message.startedUtc : null,
     plannedDurationSeconds: whole(message.plannedDurationSeconds),
@@ -61,7 +45,7 @@ export function readBreakChange(value: unknown): BreakChange | null {
 }
 
 export interface StatusHandlers {
-  onVmStatusChanged(change: VmStatusChange): void;
+  onVmStatusChanged(event: StatusEvent): void;
   onBreakChanged?: (change: BreakChange) => void;
 }
 
@@ -69,22 +53,19 @@ export interface StatusHandlers {
  * Subscribes the events, then starts the connection. Resolves with the started
  * connection; a failed start rejects (and is not retried here).
  */
-export async function openStatusConnection(
-  create: HubConnectionFactory,
-  handlers: StatusHandlers,
-): Promise<HubConnectionPort> {
-  const connection = await create();
-  connection.on(VM_STATUS_CHANGED, (message) => {
-    const change = readVmStatusChange(message);
-    if (change) handlers.onVmStatusChanged(change);
-  });
+export function openStatusConnection(transport: HubTransport, handlers: StatusHandlers): Promise<HubChannel> {
+  const messages: Record<string, (message: unknown) => void> = {
+    [VM_STATUS_CHANGED]: (message) => {
+      const event = readStatusEvent(message);
+      if (event) handlers.onVmStatusChanged(event);
+    },
+  };
   const onBreak = handlers.onBreakChanged;
   if (onBreak) {
-    connection.on(BREAK_CHANGED, (message) => {
+    messages[BREAK_CHANGED] = (message) => {
       const change = readBreakChange(message);
       if (change) onBreak(change);
-    });
+    };
   }
-  await connection.start();
-  return connection;
+  return transport.openStatus(messages as HubMessages);
 }

@@ -1,7 +1,7 @@
 
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { withNames } from '../format/names-in-text';
+import { withNames } from '../../core/format/names-in-text';
 import { BreakNotices } from './break-notices';
 import { breakNotice, type BreakNotice } from './break-notifier';
 
@@ -20,7 +20,7 @@ describe('break notices', () => {
     const who = '\u202Eאנה';
     const notice = breakNotice(1, {
       kind,
-      virtualMachineId: 'vm-1',
+      machineId: 'vm-1',
       who,
       startedUtc: null,
       plannedDurationSeconds: 900,

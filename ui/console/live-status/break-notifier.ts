@@ -1,8 +1,8 @@
 // The break notifier: today's break summary per machine, kept fresh every
 // minute and on every break change, and the pop-up notices of breaks that
 // start or run over.
-import { formatBreakDuration } from '../format/duration';
-import { nameOf, type RunningText } from '../format/names-in-text';
+import { formatBreakDuration } from '../../core/format/duration';
+import { nameOf, type RunningText } from '../../core/format/names-in-text';
 import type { BreakSummaryEntry } from './api';
 import type { BreakChange } from './status-connection';
 
@@ -80,7 +80,7 @@ export function breakNotice(id: number, change: BreakChange): BreakNotice | null
 /** The machine's entry after a change; totals wait for the next summary. */
 export function applyBreakChange(entry: BreakSummaryEntry | undefined, change: BreakChange): BreakSummaryEntry {
   const base: BreakSummaryEntry = entry ?? {
-    virtualMachineId: change.virtualMachineId,
+    machineId: change.machineId,
     totalBreakSeconds: 0,
     breakCount: 0,
     onBreak: false,
@@ -193,9 +193,9 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
         runDown(notice.id, NOTICE_LIFETIME_MS);
       }
       let summaryByVm = snapshot.summaryByVm;
-      if (change.virtualMachineId !== '') {
+      if (change.machineId !== '') {
         const map = new Map(summaryByVm);
-        map.set(change.virtualMachineId, applyBreakChange(map.get(change.virtualMachineId), change));
+        map.set(change.machineId, applyBreakChange(map.get(change.machineId), change));
         summaryByVm = map;
       }
       if (toasts !== snapshot.toasts || summaryByVm !== snapshot.summaryByVm) set({ summaryByVm, toasts });
