@@ -172,3 +172,9 @@ export const SignOutIcon = () => (
     <path d="M10 12h10M16.5 8.5 20 12l-3.5 3.5" />
   </Icon>
 );
+
+export const PulseIcon = () => (
+  <Icon size={18}>
+    <path d="M3 12h4l2.5-6 5 12 2.5-6h4" />
+  </Icon>
+);
