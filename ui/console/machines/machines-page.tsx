@@ -39,6 +39,17 @@ export const NO_MATCHES = 'No VMs match the current filter';
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 
+const COLUMNS = ['Employee', 'VM Name', 'VM ID', 'Tailscale IP', 'OS', 'Agent', 'Status', 'CPU', 'RAM', 'Network', 'Last Seen', 'Actions'] as const;
+// The lesser columns give way, in this order, when the table is narrower than all twelve
+// (the drawer still shows their values); the actions column stays on screen.
+const YIELDING: Partial<Record<(typeof COLUMNS)[number], string>> = {
+  Agent: 'vt-machines__col--yield-1',
+  OS: 'vt-machines__col--yield-2',
+  'Tailscale IP': 'vt-machines__col--yield-3',
+  Network: 'vt-machines__col--yield-4',
+  'VM ID': 'vt-machines__col--yield-5',
+};
+
 interface Props extends ConsolePageProps {
   services?: MachineServices;
   /** Rows per table page. */
@@ -121,7 +132,11 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           )}
         </div>
         <button type="button" className="vt-button vt-button--primary" onClick={() => setRegistering(true)}>
-          <span aria-hidden="true">＋</span> Add VM
+          {/* Drawn, not typed: the full-width plus is missing from common fonts. */}
+          <svg className="vt-machines__add-mark" viewBox="0 0 16 16" width="14" height="14" aria-hidden="true" focusable="false">
+            <path d="M8 2.5v11M2.5 8h11" stroke="currentColor" strokeWidth="2" strokeLinecap="round" />
+          </svg>
+          Add VM
         </button>
       </div>
 
@@ -151,8 +166,8 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
         <table className="vt-table vt-machines__table" aria-label="Virtual machines" aria-busy={fleet.loading && machines.length === 0 ? true : undefined}>
           <thead>
             <tr>
-              {['Employee', 'VM Name', 'VM ID', 'Tailscale IP', 'OS', 'Agent', 'Status', 'CPU', 'RAM', 'Network', 'Last Seen', 'Actions'].map((header) => (
-                <th key={header} scope="col">
+              {COLUMNS.map((header) => (
+                <th key={header} scope="col" className={YIELDING[header]}>
                   {header}
                 </th>
               ))}
@@ -161,7 +176,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           <tbody>
             {pageRows.length === 0 ? (
               <tr className="vt-table__message">
-                <td colSpan={12}>{fleet.loading && machines.length === 0 ? 'Loading…' : NO_MATCHES}</td>
+                <td colSpan={COLUMNS.length}>{fleet.loading && machines.length === 0 ? 'Loading…' : NO_MATCHES}</td>
               </tr>
             ) : (
               pageRows.map((machine, index) => (
@@ -250,10 +265,10 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
         </div>
       </td>
       <td className="vt-machines__strong">{machine.vm}</td>
-      <td className="vt-machines__mono">{machine.vmId}</td>
-      <td className="vt-machines__mono">{machine.ip}</td>
-      <td className="vt-machines__wrap">{machine.os}</td>
-      <td>{machine.agent}</td>
+      <td className={`vt-machines__mono ${YIELDING['VM ID']}`}>{machine.vmId}</td>
+      <td className={`vt-machines__mono ${YIELDING['Tailscale IP']}`}>{machine.ip}</td>
+      <td className={`vt-machines__wrap ${YIELDING.OS}`}>{machine.os}</td>
+      <td className={YIELDING.Agent}>{machine.agent}</td>
       <td>
         <div className="vt-machines__status">
           <StatusPill status={machine.status} />
@@ -275,7 +290,7 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
       <td>
         <UsageBar gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)} label={`RAM of ${isolateName(machine.vm)}`} compact />
       </td>
-      <td className={netColour ? `vt-text--${netColour}` : 'vt-machines__muted'}>{machine.netLabel}</td>
+      <td className={`${netColour ? `vt-text--${netColour}` : 'vt-machines__muted'} ${YIELDING.Network}`}>{machine.netLabel}</td>
       <td className="vt-machines__muted vt-machines__wrap">{machine.lastSeen}</td>
       <td>
         <div className="vt-machines__actions">
