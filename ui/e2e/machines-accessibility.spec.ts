@@ -116,6 +116,29 @@ const states: PageState[] = [
       await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeVisible();
     },
   },
+  {
+    // Refused in the narrowest window, the failure line holding the focus.
+    name: 'machines-delete-dialog-800',
+    viewport: { width: 800, height: 700 },
+    scope: DIALOG,
+    async reach(page) {
+      await machinesPage(page);
+      await page.getByRole('button', { name: /^Delete / }).first().click();
+      await page.getByRole('button', { name: 'Yes, delete permanently' }).click();
+      await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeFocused();
+    },
+  },
+  {
+    name: 'machines-drawer-refused-delete',
+    viewport: { width: 1024, height: 700 },
+    scope: DRAWER,
+    async reach(page) {
+      await openDrawer(page);
+      await drawer(page).getByRole('button', { name: 'Delete machine' }).click();
+      await drawer(page).getByRole('button', { name: 'Yes, delete permanently' }).click();
+      await expect(drawer(page).getByRole('alert')).toBeFocused();
+    },
+  },
   { name: 'registration-employee',
     scope: DIALOG, reach: (page) => registrationStep(page, 1) },
   { name: 'registration-machine',
