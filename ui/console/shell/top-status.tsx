@@ -1,23 +1,18 @@
 // The top bar's status pills. Where the bar is wide enough they stand in it;
 // on a narrower bar they fold behind one button and open below it.
-import { useCallback, useId, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useId, type ReactNode } from 'react';
 import { PulseIcon } from './icons';
-import { useOutsidePress } from './use-outside-press';
+import { usePopover } from './use-popover';
 
 export const FLEET_STATUS = 'Fleet status';
 
 export function TopStatus({ children }: { children: ReactNode }) {
-  const [open, setOpen] = useState(false);
-  const toggle = useRef<HTMLButtonElement>(null);
-  const pills = useRef<HTMLDivElement>(null);
-  const refs = useMemo(() => [toggle, pills], []);
-  const close = useCallback(() => setOpen(false), []);
-  useOutsidePress(open, refs, close);
+  const { open, setOpen, trigger, panel } = usePopover();
   const id = useId();
   return (
     <div className={`vt-top-status${open ? ' vt-top-status--open' : ''}`}>
       <button
-        ref={toggle}
+        ref={trigger}
         type="button"
         className="vt-top-button vt-top-status__toggle"
         aria-label={FLEET_STATUS}
@@ -28,7 +23,7 @@ export function TopStatus({ children }: { children: ReactNode }) {
       >
         <PulseIcon />
       </button>
-      <div ref={pills} id={id} className="vt-top-status__pills">
+      <div ref={panel} id={id} className="vt-top-status__pills">
         {children}
       </div>
     </div>
