@@ -1,6 +1,13 @@
 // @vitest-environment node
 import { afterAll, describe, expect, it } from 'vitest';
-import { createLocalDateTimeFormatter, formatInstant, parseInstant } from './local-date-time';
+import {
+  createLocalDateTimeFormatter,
+  DATE_OPTIONS,
+  DATE_TIME_OPTIONS,
+  formatInstant,
+  formatLocalDate,
+  parseInstant,
+} from './local-date-time';
 
 const ORIGINAL_TZ = process.env['TZ'];
 afterAll(() => {
@@ -13,14 +20,17 @@ afterAll(() => {
 const INSTANTS = Array.from({ length: 1500 }, (_, i) => Date.UTC(2023, 0, 1) + i * 26_000_000 * 1.0 + i * 997);
 INSTANTS.push(Date.UTC(2009, 0, 1), Date.UTC(1999, 11, 31, 23, 59, 59), Date.UTC(2100, 1, 28, 12));
 
-describe('local date-time texts match the locale formatter', () => {
-  const locales = ['en-US', 'en-GB', 'de-DE', 'fr-FR', 'ja-JP', 'ko-KR', 'zh-CN', 'nl-NL', 'ar-EG', 'th-TH', 'fa-IR'];
+describe.each([
+  ['date-time', DATE_TIME_OPTIONS],
+  ['date', DATE_OPTIONS],
+])('local %s texts match the locale formatter', (_form, options) => {
+  const locales = ['en-US', 'en-GB', 'de-DE', 'fr-FR', 'ja-JP', 'ko-KR', 'zh-CN', 'nl-NL', 'ar-EG', 'th-TH', 'fa-IR', 'ru-RU'];
   const zones = ['UTC', 'America/New_York', 'Asia/Kolkata', 'Australia/Lord_Howe', 'Pacific/Chatham'];
   for (const zone of zones) {
     it.each(locales)(`%s in ${zone}`, (locale) => {
       process.env['TZ'] = zone;
-      const intl = new Intl.DateTimeFormat(locale, { dateStyle: 'short', timeStyle: 'medium' });
-      const format = createLocalDateTimeFormatter(locale);
+      const intl = new Intl.DateTimeFormat(locale, options);
+      const format = createLocalDateTimeFormatter(locale, options);
       const mismatches = INSTANTS.filter((ms) => format(ms) !== intl.format(ms)).map((ms) => new Date(ms).toISOString());
       expect(mismatches).toEqual([]);
     });
@@ -51,7 +61,7 @@ describe('instant texts', () => {
     ['an offset', '2026-12-15T10:30:00+02:00'],
   ])('%s is shown in local time', (_name, text) => {
     process.env['TZ'] = 'UTC';
-    const expected = new Intl.DateTimeFormat(undefined, { dateStyle: 'short', timeStyle: 'medium' }).format(
+    const expected = new Intl.DateTimeFormat(undefined, DATE_TIME_OPTIONS).format(
       Date.UTC(2026, 11, 15, 8, 30, 0),
     );
     expect(formatInstant(text)).toBe(expected);
@@ -59,6 +69,26 @@ describe('instant texts', () => {
 
   it.each(['', 'yesterday', '2026-13-45T99:00:00Z'])('"%s" is not a date', (text) => {
     expect(formatInstant(text)).toBeNull();
+    expect(formatLocalDate(text)).toBeNull();
+  });
+});
+
+describe('the one date form and the one date-time form, in American English', () => {
+  // Some Intl versions put a narrow no-break space before the day period.
+  const spaced = (text: string) => text.replace(/\u202f/g, ' ');
+  it.each([
+    ['date-time', '2026-12-15T18:25:00Z', 'en-US', 'Dec 15, 2026, 6:25 PM'],
+    ['date-time', '2026-11-05T09:05:59.9Z', 'en-US', 'Nov 5, 2026, 9:05 AM'],
+    ['date-time', '2027-01-01T00:00:00Z', 'en-US', 'Jan 1, 2027, 12:00 AM'],
+    ['date-time', '2026-12-15T18:25:00Z', 'en-GB', '15 Dec 2026, 18:25'],
+    ['date', '2026-11-05T09:05:00Z', 'en-US', 'Nov 5, 2026'],
+    ['date', '2026-12-15T23:59:59Z', 'en-US', 'Dec 15, 2026'],
+    ['date', '2026-09-30T12:00:00Z', 'de-DE', '30.09.2026'],
+  ])('%s of %s in %s reads "%s"', (form, text, locale, shown) => {
+    process.env['TZ'] = 'UTC';
+    const format = createLocalDateTimeFormatter(locale, form === 'date' ? DATE_OPTIONS : DATE_TIME_OPTIONS);
+    expect(spaced(format(parseInstant(text)))).toBe(shown);
+    expect(format.learnt).toBe(true);
   });
 });
 

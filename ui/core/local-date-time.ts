@@ -1,4 +1,5 @@
-// Local date-and-time texts for instants, in the computer's locale. Intl's
+// Local date and date-and-time texts for instants, in the computer's locale:
+// every place that shows one uses these two forms. Intl's
 // formatter costs microseconds per call, which adds up over a fleet of
 // thousands of records; so the locale's pattern is learnt once from Intl and
 // then filled from the Date's local fields. The learnt pattern is checked
@@ -9,9 +10,12 @@ export type InstantFormatter = (epochMs: number) => string;
 /** A formatter, and whether it runs on the learnt pattern (else on Intl). */
 export type LocalDateTimeFormatter = InstantFormatter & { readonly learnt: boolean };
 
-const OPTIONS: Intl.DateTimeFormatOptions = { dateStyle: 'short', timeStyle: 'medium' };
+/** The one date form: the locale's medium date ("Dec 15, 2026" in American English). */
+export const DATE_OPTIONS: Intl.DateTimeFormatOptions = { dateStyle: 'medium' };
+/** The one date-and-time form: that date and the hour and minute ("Dec 15, 2026, 6:25 PM"). */
+export const DATE_TIME_OPTIONS: Intl.DateTimeFormatOptions = { dateStyle: 'medium', timeStyle: 'short' };
 
-type Field = 'year' | 'month' | 'day' | 'hour' | 'minute' | 'second' | 'dayPeriod';
+type Field = 'year' | 'month' | 'monthName' | 'day' | 'hour' | 'minute' | 'second' | 'dayPeriod';
 type Piece = { literal: string } | { field: Field; pad: boolean };
 
 const LITERAL = 0;
@@ -22,10 +26,12 @@ const HOUR = 4;
 const MINUTE = 5;
 const SECOND = 6;
 const DAY_PERIOD = 7;
+const MONTH_NAME = 8;
 const PADDED = 16;
 const FIELD_CODES: Record<Field, number> = {
   year: YEAR,
   month: MONTH,
+  monthName: MONTH_NAME,
   day: DAY,
   hour: HOUR,
   minute: MINUTE,
@@ -42,6 +48,8 @@ function compile(format: Intl.DateTimeFormat): InstantFormatter | null {
   const reference = new Date(2001, 1, 3, 4, 5, 6);
   const pieces: Piece[] = [];
   let twoDigitYear = false;
+  const monthNameOf = (month: number): string =>
+    format.formatToParts(new Date(2001, month, 3, 4, 5, 6)).find((p) => p.type === 'month')?.value ?? '';
   // Literals are taken from format() itself: some engines put other spaces
   // into formatToParts() than into format() (U+202F before AM/PM).
   const whole = format.format(reference);
@@ -61,9 +69,16 @@ function compile(format: Intl.DateTimeFormat): InstantFormatter | null {
         pieces.push({ field: 'year', pad: false });
         break;
       case 'month':
+        if (part.value !== '2' && part.value !== '02') {
+          if (part.value !== monthNameOf(1)) return null;
+          pieces.push({ field: 'monthName', pad: false });
+          break;
+        }
+        pieces.push({ field: 'month', pad: part.value.length === 2 });
+        break;
       case 'day':
       case 'hour': {
-        const single = part.type === 'month' ? '2' : part.type === 'day' ? '3' : '4';
+        const single = part.type === 'day' ? '3' : '4';
         if (part.value !== single && part.value !== '0' + single) return null;
         pieces.push({ field: part.type, pad: part.value.length === 2 });
         break;
@@ -82,6 +97,7 @@ function compile(format: Intl.DateTimeFormat): InstantFormatter | null {
   }
   const periodOf = (hour: number): string =>
     format.formatToParts(new Date(2001, 1, 3, hour, 5, 6)).find((p) => p.type === 'dayPeriod')?.value ?? '';
+  const monthNames = Array.from({ length: 12 }, (_, month) => monthNameOf(month));
   const am = periodOf(4);
   const pm = periodOf(16);
   const cycle = options.hourCycle ?? 'h23';
@@ -116,6 +132,9 @@ function compile(format: Intl.DateTimeFormat): InstantFormatter | null {
         case DAY_PERIOD:
           text += hours < 12 ? am : pm;
           continue;
+        case MONTH_NAME:
+          text += monthNames[d.getMonth()];
+          continue;
         case MONTH:
           value = d.getMonth() + 1;
           break;
@@ -136,18 +155,22 @@ function compile(format: Intl.DateTimeFormat): InstantFormatter | null {
     return text;
   };
 
-  // Every hour of the day, both single- and double-digit days and months,
-  // and a two-digit year below ten.
+  // Every hour of the day, every month, both single- and double-digit days
+  // and months, and a two-digit year below ten.
   const probes: number[] = [];
   for (let hour = 0; hour < 24; hour++) probes.push(new Date(2026, 10, 25, hour, 7, 9).getTime());
+  for (let month = 0; month < 12; month++) probes.push(new Date(2026, month, 9, 13, 7, 9).getTime());
   probes.push(new Date(2009, 0, 1, 0, 0, 0).getTime(), new Date(2031, 11, 31, 23, 59, 59).getTime());
   for (const probe of probes) if (fast(probe) !== format.format(probe)) return null;
   return fast;
 }
 
-/** A formatter for the given locale (the computer's when none is named). */
-export function createLocalDateTimeFormatter(locale?: string): LocalDateTimeFormatter {
-  const format = new Intl.DateTimeFormat(locale, OPTIONS);
+/** A formatter for the given locale (the computer's when none is named), of date and time or of the date alone. */
+export function createLocalDateTimeFormatter(
+  locale?: string,
+  options: Intl.DateTimeFormatOptions = DATE_TIME_OPTIONS,
+): LocalDateTimeFormatter {
+  const format = new Intl.DateTimeFormat(locale, options);
   const learnt = compile(format);
   if (learnt) return Object.assign(learnt, { learnt: true });
   return Object.assign((epochMs: number) => format.format(epochMs), { learnt: false });
@@ -209,12 +232,21 @@ export function parseInstant(text: string): number {
   return year < 100 ? Date.parse(text) : Date.UTC(year, month - 1, day, hour, minute, second, ms);
 }
 
-let shared: InstantFormatter | null = null;
+let sharedDateTime: InstantFormatter | null = null;
+let sharedDate: InstantFormatter | null = null;
 
-/** The local text of an instant's ISO text; null when the text is not a date. */
+/** The local date and time of an instant's ISO text; null when the text is not a date. */
 export function formatInstant(text: string): string | null {
   const ms = parseInstant(text);
   if (Number.isNaN(ms)) return null;
-  shared ??= createLocalDateTimeFormatter();
-  return shared(ms);
+  sharedDateTime ??= createLocalDateTimeFormatter();
+  return sharedDateTime(ms);
+}
+
+/** The local date of an instant's ISO text; null when the text is not a date. */
+export function formatLocalDate(text: string): string | null {
+  const ms = parseInstant(text);
+  if (Number.isNaN(ms)) return null;
+  sharedDate ??= createLocalDateTimeFormatter(undefined, DATE_OPTIONS);
+  return sharedDate(ms);
 }

@@ -32,6 +32,16 @@ const states: PageState[] = [
     },
   },
   {
+    // The narrowest window: the top bar's pills folded behind their button, here opened.
+    name: 'dashboard-800-status-menu',
+    viewport: { width: 800, height: 700 },
+    async reach(page) {
+      await dashboard(page);
+      await page.getByRole('button', { name: 'Fleet status' }).click();
+      await expect(consoleFrame(page).healthPill).toBeVisible();
+    },
+  },
+  {
     name: 'insights-panel',
     async reach(page) {
       await dashboard(page);

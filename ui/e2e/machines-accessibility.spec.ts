@@ -55,6 +55,14 @@ async function registrationStep(page: Page, step: 1 | 2 | 3): Promise<void> {
   await expect(d.getByText('REVIEW & CONFIRM')).toBeVisible();
 }
 
+/** The first machine has an employee account: its deletion is refused, the failure line takes the focus. */
+async function refusedDelete(page: Page): Promise<void> {
+  await machinesPage(page);
+  await page.getByRole('button', { name: /^Delete / }).first().click();
+  await page.getByRole('button', { name: 'Yes, delete permanently' }).click();
+  await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeFocused();
+}
+
 const states: PageState[] = [
   { name: 'machines', reach: async (page) => void (await machinesPage(page)) },
   {
@@ -109,11 +117,24 @@ const states: PageState[] = [
   {
     name: 'machines-delete-dialog',
     scope: DIALOG,
+    reach: refusedDelete,
+  },
+  {
+    // Refused in the narrowest window, the failure line holding the focus.
+    name: 'machines-delete-dialog-800',
+    viewport: { width: 800, height: 700 },
+    scope: DIALOG,
+    reach: refusedDelete,
+  },
+  {
+    name: 'machines-drawer-refused-delete',
+    viewport: { width: 1024, height: 700 },
+    scope: DRAWER,
     async reach(page) {
-      await machinesPage(page);
-      await page.getByRole('button', { name: /^Delete / }).first().click();
-      await page.getByRole('button', { name: 'Yes, delete permanently' }).click();
-      await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeVisible();
+      await openDrawer(page);
+      await drawer(page).getByRole('button', { name: 'Delete machine' }).click();
+      await drawer(page).getByRole('button', { name: 'Yes, delete permanently' }).click();
+      await expect(drawer(page).getByRole('alert')).toBeFocused();
     },
   },
   { name: 'registration-employee',

@@ -251,6 +251,44 @@ test('delete is refused while an employee account is attached, and the dialog sa
   await expect(row(page, third.id)).toBeVisible();
 });
 
+test.describe('a refused delete keeps the focus in its dialog', () => {
+  const ways: [string, (page: Page, machine: FleetMachine) => Promise<Locator>][] = [
+    [
+      'the table’s delete dialog',
+      async (page, machine) => {
+        await row(page, machine.id).getByRole('button', { name: forMachine('Delete', machine), exact: true }).click();
+        return page.getByRole('dialog', { name: 'Delete machine' });
+      },
+    ],
+    [
+      'the drawer’s danger zone',
+      async (page, machine) => {
+        const view = await openDrawer(page, machine);
+        await view.getByRole('button', { name: 'Delete machine' }).click();
+        return view;
+      },
+    ],
+  ];
+  for (const [name, open] of ways) {
+    test(`${name}: the failure has the focus, Tab stays inside, Escape closes`, async ({ page }) => {
+      const machines = await openPage(page);
+      const third = machines[2] as FleetMachine;
+      await standIn.attachEmployeeAccount(third.id, 'emp-9');
+      const dialog = await open(page, third);
+      await dialog.getByRole('button', { name: 'Yes, delete permanently' }).click();
+      const failure = dialog.getByRole('alert').filter({ hasText: 'Delete that account from Employees first' });
+      await expect(failure).toBeFocused();
+      for (const key of ['Tab', 'Shift+Tab', 'Shift+Tab']) {
+        await page.keyboard.press(key);
+        expect(await dialog.evaluate((element) => element.contains(document.activeElement))).toBe(true);
+      }
+      await page.keyboard.press('Escape');
+      await expect(dialog).toBeHidden();
+      await expect(row(page, third.id)).toBeVisible();
+    });
+  }
+});
+
 test('delete from the drawer’s danger zone closes the drawer', async ({ page }) => {
   const machines = await openPage(page);
   const third = machines[2] as FleetMachine;

@@ -77,6 +77,10 @@ test('a duplicate name is refused with the service message and the values stay',
   await d.getByRole('button', { name: 'Continue →' }).click();
   await d.getByRole('button', { name: 'Add VM' }).click();
   await expect(d.getByRole('alert')).toContainText('already exists');
+  // The busy button let go of the focus; the failure line took it, not the page.
+  await expect(d.getByRole('alert')).toBeFocused();
+  await page.keyboard.press('Tab');
+  await expect(d.getByRole('button', { name: '← Back' })).toBeFocused();
   await expect(d.getByText('REVIEW & CONFIRM')).toBeVisible();
   await d.getByRole('button', { name: '← Back' }).click();
   await expect(d.getByLabel(/^VM NAME/)).toHaveValue(existing.toLowerCase());

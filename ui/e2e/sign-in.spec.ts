@@ -177,6 +177,20 @@ test.describe('failed sign-in', () => {
     await expect(form.heading).toHaveText('Welcome back');
     expect(await preference(page, 'varnelpro.hadSession')).toBeNull();
   });
+
+  test('a refusal keeps the card in place and the focus in the form, on the password', async ({ page }) => {
+    await page.goto('/');
+    const form = signInScreen(page);
+    const card = page.locator('.vt-signin-panel');
+    const before = await card.boundingBox();
+    await signIn(page, 'nobody@varnel.example', 'not the password');
+    await expect(form.error).not.toHaveText('');
+    expect(await card.boundingBox()).toEqual(before);
+    await expect(form.password).toBeFocused();
+    // Typing goes straight into the field again.
+    await page.keyboard.type('second try');
+    await expect(form.password).toHaveValue('second try');
+  });
 });
 
 test.describe('employee credentials', () => {

@@ -156,7 +156,7 @@ export function noMatchLine(search: string): string {
   return `No results match "${search}"`;
 }
 
-const greetingDate = new Intl.DateTimeFormat('en-US', { weekday: 'long', month: 'long', day: 'numeric' });
+const greetingDate = new Intl.DateTimeFormat(undefined, { weekday: 'long', month: 'long', day: 'numeric' });
 
 /** "Tuesday, December 15 · Here's how your estate is doing." in local time. */
 export function greetingLine(now: Date): string {

@@ -7,7 +7,8 @@ import { MachineCard } from './machine-card';
 
 export const CARD_HEIGHT = 200;
 export const CARD_GAP = 14;
-export const CARD_MIN_WIDTH = 300;
+// Wide enough for a long name beside the widest status pill.
+export const CARD_MIN_WIDTH = 340;
 /** Rows drawn above and below the visible ones, so a quick scroll shows no blank. */
 export const OVERSCAN_ROWS = 2;
 /** Cards that appear one after another; later cards appear at once. */

@@ -2,6 +2,7 @@
 // (the file and its export password shown once) and revoked here.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../core/api-error';
+import { formatLocalDate } from '../../core/local-date-time';
 import { fetchCertificates, issueCertificate, revokeCertificate, type Certificate, type IssuedCertificate } from './api';
 import { CopyStatus, useCopy } from './copy-row';
 import { certificateBadge, certificateFileName, shortThumbprint, type CertificateBadge } from './machine-rules';
@@ -23,8 +24,7 @@ const BADGE_CLASS: Record<CertificateBadge, string> = {
 };
 
 function localDate(utc: string): string {
-  const ms = Date.parse(utc);
-  return Number.isFinite(ms) ? new Date(ms).toLocaleDateString() : '—';
+  return formatLocalDate(utc) ?? '—';
 }
 
 export function CertificatesTab({ machineId, machineCode, services, issued, onIssued }: Props) {

@@ -166,8 +166,8 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
             <div className="vt-drawer__presence" role="status">
               {presence ? (
                 <>
-                  <span className={`vt-presence ${live ? 'vt-presence--live' : 'vt-presence--idle'}`}>
-                    <span className="vt-presence__dot" aria-hidden="true" />
+                  <span className={`vt-watch-state ${live ? 'vt-watch-state--live' : 'vt-watch-state--idle'}`}>
+                    <span className="vt-watch-state__dot" aria-hidden="true" />
                     {live ? 'Live Monitoring Active' : 'Monitoring System Active'}
                   </span>
                   {viewers && <span className="vt-drawer__viewers">{viewers}</span>}

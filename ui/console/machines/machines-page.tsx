@@ -42,6 +42,17 @@ export const DELETE_EXPLANATION =
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 
+const COLUMNS = ['Employee', 'VM Name', 'VM ID', 'Tailscale IP', 'OS', 'Agent', 'Status', 'CPU', 'RAM', 'Network', 'Last Seen', 'Actions'] as const;
+// The lesser columns give way, in this order, when the table is narrower than all twelve
+// (the drawer still shows their values); the actions column stays on screen.
+const YIELDING: Partial<Record<(typeof COLUMNS)[number], string>> = {
+  Agent: 'vt-machines__col--yield-1',
+  OS: 'vt-machines__col--yield-2',
+  'Tailscale IP': 'vt-machines__col--yield-3',
+  Network: 'vt-machines__col--yield-4',
+  'VM ID': 'vt-machines__col--yield-5',
+};
+
 export type MachinesPageProps = Pick<ConsoleStores, 'fleet' | 'refreshMachines' | 'tamperLockoutIds' | 'maintenanceIds' | 'role'> &
   Pick<ConsolePageProps, 'search'> & {
     services: MachineServices;
@@ -156,8 +167,8 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
         <table className="vt-table vt-machines__table" aria-label="Virtual machines" aria-busy={fleet.loading && machines.length === 0 ? true : undefined}>
           <thead>
             <tr>
-              {['Employee', 'VM Name', 'VM ID', 'Tailscale IP', 'OS', 'Agent', 'Status', 'CPU', 'RAM', 'Network', 'Last Seen', 'Actions'].map((header) => (
-                <th key={header} scope="col">
+              {COLUMNS.map((header) => (
+                <th key={header} scope="col" className={YIELDING[header]}>
                   {header}
                 </th>
               ))}
@@ -166,7 +177,7 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           <tbody>
             {pageRows.length === 0 ? (
               <tr className="vt-table__message">
-                <td colSpan={12}>{emptyTableLine(knowledge, fleet.loading, machines.length)}</td>
+                <td colSpan={COLUMNS.length}>{emptyTableLine(knowledge, fleet.loading, machines.length)}</td>
               </tr>
             ) : (
               pageRows.map((machine, index) => (
@@ -255,10 +266,10 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
         </div>
       </td>
       <td className="vt-machines__strong">{machine.vm}</td>
-      <td className="vt-machines__mono">{machine.machineCode}</td>
-      <td className="vt-machines__mono">{machine.ip}</td>
-      <td className="vt-machines__wrap">{machine.os}</td>
-      <td>{machine.agent}</td>
+      <td className={`vt-machines__mono ${YIELDING['VM ID']}`}>{machine.machineCode}</td>
+      <td className={`vt-machines__mono ${YIELDING['Tailscale IP']}`}>{machine.ip}</td>
+      <td className={`vt-machines__wrap ${YIELDING.OS}`}>{machine.os}</td>
+      <td className={YIELDING.Agent}>{machine.agent}</td>
       <td>
         <div className="vt-machines__status">
           <StatusPill status={machine.status} />
@@ -280,7 +291,7 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
       <td>
         <UsageBar gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)} label={`RAM of ${isolateName(machine.vm)}`} compact />
       </td>
-      <td className={netColour ? `vt-text--${netColour}` : 'vt-machines__muted'}>{machine.netLabel}</td>
+      <td className={`${netColour ? `vt-text--${netColour}` : 'vt-machines__muted'} ${YIELDING.Network}`}>{machine.netLabel}</td>
       <td className="vt-machines__muted vt-machines__wrap">{machine.lastSeen}</td>
       <td>
         <div className="vt-machines__actions">

@@ -1,9 +1,9 @@
 // The bell in the top bar and the panel it opens.
-import { useCallback, useId, useMemo, useRef, useState } from 'react';
+import { useId } from 'react';
 import { RunningText } from '../../core/views/name';
 import { BellIcon } from '../../core/views/icons';
 import { bellCount, bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
-import { useOutsidePress } from './use-outside-press';
+import { usePopover } from './use-popover';
 
 interface Props {
   items: readonly NotificationItem[];
@@ -53,12 +53,7 @@ export function PanelContent({ body }: { body: PanelBody }) {
 }
 
 export function NotificationsBell({ items, body }: Props) {
-  const [open, setOpen] = useState(false);
-  const bell = useRef<HTMLButtonElement>(null);
-  const panel = useRef<HTMLDivElement>(null);
-  const refs = useMemo(() => [bell, panel], []);
-  const close = useCallback(() => setOpen(false), []);
-  useOutsidePress(open, refs, close);
+  const { open, setOpen, trigger: bell, panel } = usePopover();
   const headingId = useId();
   const count = bellCount(body, items);
   const tooltip = bellTooltip(count);

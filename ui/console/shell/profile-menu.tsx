@@ -1,11 +1,11 @@
 // The profile menu at the sidebar's foot: who is signed in, and Sign Out.
-import { useCallback, useId, useMemo, useRef, useState } from 'react';
+import { useId, useState } from 'react';
 import { isolateName } from '../../core/format/names-in-text';
 import { Avatar } from '../../core/views/avatar';
 import { Name } from '../../core/views/name';
 import type { OwnAccount } from '../../core/own-account';
 import { ChevronIcon, SignOutIcon } from '../../core/views/icons';
-import { useOutsidePress } from './use-outside-press';
+import { usePopover } from './use-popover';
 
 export const SIGN_OUT_FAILED = 'Could not reach the service to sign out. Please try again.';
 
@@ -17,14 +17,9 @@ interface Props {
 }
 
 export function ProfileMenu({ account, roleLabel, collapsed, onSignOut }: Props) {
-  const [open, setOpen] = useState(false);
+  const { open, setOpen, trigger: button, panel: menu } = usePopover();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const button = useRef<HTMLButtonElement>(null);
-  const menu = useRef<HTMLDivElement>(null);
-  const refs = useMemo(() => [button, menu], []);
-  const close = useCallback(() => setOpen(false), []);
-  useOutsidePress(open, refs, close);
   const menuId = useId();
   const labelId = useId();
 

@@ -1,6 +1,6 @@
 // The bar above the page: title, search, fleet health, posture, theme, bell,
 // the insights button, avatar.
-import type { CSSProperties, Ref } from 'react';
+import { useRef, useState, type CSSProperties, type Ref } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
 import type { LiveStatus } from '../live-status/live-status-link';
 import { Avatar } from '../../core/views/avatar';
@@ -16,9 +16,11 @@ import type { NotificationItem, PanelBody } from './notifications';
 import type { PageId } from '../pages/page-id';
 import { pageRow } from '../pages/page-manifest';
 import { ThemeSwitch } from './theme-switch';
+import { TopStatus } from './top-status';
 
 export const SEARCH_PLACEHOLDER = 'Search VMs or employees…';
 export const NOT_UPDATING = 'Status not updating';
+export const OPEN_SEARCH = 'Open search';
 
 export function healthPill(
   statuses: readonly ConsoleStatus[],
@@ -69,6 +71,10 @@ interface Props {
 export function TopBar(props: Props) {
   const { title, searchable: enabled } = pageRow(props.page);
   const health = healthPill(props.statuses, props.liveStatus, props.fleet);
+  // On a narrow bar the search is a button that opens the field over the bar.
+  const [searchOpen, setSearchOpen] = useState(false);
+  const searchField = useRef<HTMLInputElement>(null);
+  const searchToggle = useRef<HTMLButtonElement>(null);
   return (
     <header className="vt-topbar vt-glass">
       {props.narrow && (
@@ -84,26 +90,57 @@ export function TopBar(props: Props) {
         </button>
       )}
       <h1 className="vt-topbar__title">{title}</h1>
-      <div className={`vt-search${enabled ? '' : ' vt-search--dimmed'}`}>
-        <SearchIcon />
-        <input
-          type="search"
-          className="vt-search__input"
-          placeholder={SEARCH_PLACEHOLDER}
-          aria-label={SEARCH_PLACEHOLDER}
-          value={props.search}
+      <div
+        className={`vt-search-slot${searchOpen ? ' vt-search-slot--open' : ''}${props.search !== '' ? ' vt-search-slot--active' : ''}`}
+        onBlur={(event) => {
+          if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setSearchOpen(false);
+        }}
+      >
+        <button
+          ref={searchToggle}
+          type="button"
+          className="vt-top-button vt-search-slot__toggle"
+          aria-label={OPEN_SEARCH}
+          title={props.search !== '' ? props.search : SEARCH_PLACEHOLDER}
+          aria-expanded={searchOpen}
           disabled={!enabled}
-          onChange={(event) => props.onSearch(event.target.value)}
-        />
-        {props.search !== '' && enabled && (
-          <button type="button" className="vt-search__clear" aria-label="Clear search" onClick={() => props.onSearch('')}>
-            <CloseIcon size={12} />
-          </button>
-        )}
+          onClick={() => {
+            setSearchOpen(true);
+            // The field is drawn once the bar knows it is open.
+            requestAnimationFrame(() => searchField.current?.focus());
+          }}
+        >
+          <SearchIcon />
+        </button>
+        <div className={`vt-search${enabled ? '' : ' vt-search--dimmed'}`}>
+          <SearchIcon />
+          <input
+            ref={searchField}
+            type="search"
+            className="vt-search__input"
+            placeholder={SEARCH_PLACEHOLDER}
+            aria-label={SEARCH_PLACEHOLDER}
+            value={props.search}
+            disabled={!enabled}
+            onChange={(event) => props.onSearch(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key !== 'Escape' || !searchOpen) return;
+              setSearchOpen(false);
+              searchToggle.current?.focus();
+            }}
+          />
+          {props.search !== '' && enabled && (
+            <button type="button" className="vt-search__clear" aria-label="Clear search" onClick={() => props.onSearch('')}>
+              <CloseIcon size={12} />
+            </button>
+          )}
+        </div>
       </div>
       <div className="vt-topbar__end">
-        <Pill kind="health" label={health.label} colour={health.colour} />
-        {props.posture && <Pill kind="posture" {...posturePill(props.posture)} />}
+        <TopStatus>
+          <Pill kind="health" label={health.label} colour={health.colour} />
+          {props.posture && <Pill kind="posture" {...posturePill(props.posture)} />}
+        </TopStatus>
         <ThemeSwitch />
         <NotificationsBell items={props.notifications} body={props.panelBody} />
         <InsightsButton open={props.insightsOpen} onToggle={props.onToggleInsights} ref={props.insightsButton} />

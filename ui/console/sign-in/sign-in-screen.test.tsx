@@ -212,6 +212,10 @@ describe('what a failed sign-in shows', () => {
     }
     expect(await screen.findByRole('alert')).toHaveTextContent(text);
     expect(services.writeRememberedEmail).not.toHaveBeenCalled();
+    // Not dropped to the page with the busy button: the field to retype has it, its text selected.
+    const field = (inCodeStep ? code() : password()) as HTMLInputElement;
+    expect(field).toHaveFocus();
+    expect(field.selectionEnd! - field.selectionStart!).toBe(field.value.length);
   });
 });
 
@@ -288,6 +292,8 @@ describe('forgot password', () => {
     expect(await screen.findByRole(role)).toHaveTextContent(text);
     expect(services.requestPasswordReset).toHaveBeenCalledWith('ada@varnel.example');
     expect(screen.getByRole('button', { name: 'Send reset link' })).toBeEnabled();
+    // A refusal hands the focus to the address to correct.
+    if (role === 'alert') expect(email()).toHaveFocus();
   });
 
   it('shows "Sending…" while the request runs', async () => {

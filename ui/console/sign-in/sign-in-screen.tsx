@@ -148,6 +148,8 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
       if (!mounted.current) return;
       setError(messageOf(failure) || (codeStep ? WRONG_CODE : INVALID_CREDENTIALS));
       setBusy(false);
+      // The busy button dropped the focus to the page; the field to retype takes it.
+      refocus(codeStep ? codeRef.current : passwordRef.current);
     }
   }
 
@@ -164,6 +166,7 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
     } catch (failure) {
       if (!mounted.current) return;
       setError(messageOf(failure) || RESET_LINK_FAILED);
+      refocus(emailRef.current);
     } finally {
       if (mounted.current) setBusy(false);
     }
@@ -181,6 +184,11 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
     }
   }
 
+  function refocus(field: HTMLInputElement | null) {
+    field?.focus();
+    field?.select();
+  }
+
   const heading =
     mode === 'forgot' ? 'Reset your password' : codeStep ? 'Verify it\u2019s you' : 'Welcome back';
   const subheading =
@@ -193,14 +201,15 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
   const codeHintId = `${ids}-code-hint`;
 
   const messages = (
-    <>
+    // One line's room is kept for them, so the card does not jump when one appears.
+    <div className="vt-signin-messages">
       <div className="vt-signin-notice" role="status" aria-live="polite" aria-atomic="true">
         {notice && <p>{notice}</p>}
       </div>
       <div className="vt-signin-error" role="alert" aria-atomic="true">
         {error && <p>{error}</p>}
       </div>
-    </>
+    </div>
   );
 
   const emailField = (

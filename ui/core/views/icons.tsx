@@ -109,3 +109,9 @@ export const SparkleIcon = ({ size = 18 }: { size?: number }) => (
     <path d="M18 14.5c.3 1.7 1.1 2.5 2.8 2.8-1.7.3-2.5 1.1-2.8 2.8-.3-1.7-1.1-2.5-2.8-2.8 1.7-.3 2.5-1.1 2.8-2.8z" />
   </Icon>
 );
+
+export const PulseIcon = () => (
+  <Icon size={18}>
+    <path d="M3 12h4l2.5-6 5 12 2.5-6h4" />
+  </Icon>
+);

@@ -4,10 +4,8 @@
 // the dialog allows that.
 import { useEffect, useRef, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
+import { focusables, neighbour, useFocusKeptInside } from './dialog-focus';
 import './views.css';
-
-const FOCUSABLE =
-  'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 interface Props {
   /** Id of the element that names the dialog (its title). */
@@ -22,14 +20,11 @@ interface Props {
   children: ReactNode;
 }
 
-function focusables(root: HTMLElement): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)];
-}
-
 export function Modal({ labelledBy, describedBy, closable, onDismiss, initialFocus, className, children }: Props) {
   const dialog = useRef<HTMLDivElement>(null);
   const latest = useRef({ closable, onDismiss });
   latest.current = { closable, onDismiss };
+  useFocusKeptInside(dialog);
 
   useEffect(() => {
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -62,6 +57,10 @@ export function Modal({ labelledBy, describedBy, closable, onDismiss, initialFoc
     } else if (!event.shiftKey && active === last) {
       event.preventDefault();
       first.focus();
+    } else if (active instanceof HTMLElement && active !== dialog.current && !list.includes(active)) {
+      // From a line that holds the focus without being a stop (a failure): on to its neighbour.
+      event.preventDefault();
+      neighbour(list, active, event.shiftKey)?.focus();
     }
   };
 
@@ -94,7 +93,7 @@ export function Modal({ labelledBy, describedBy, closable, onDismiss, initialFoc
 export function DialogFailure({ failure }: { failure: string | null }) {
   if (failure === null) return null;
   return (
-    <p className="vt-dialog__failure" role="alert">
+    <p className="vt-dialog__failure" role="alert" tabIndex={-1}>
       {failure}
     </p>
   );
