@@ -5,10 +5,11 @@
 //   xvfb-run -a dbus-run-session -- host_bridge_stall_bench --size_mib=50 --writes=5 --dir=DIR
 // Keeps its settings, cookies and caches under the XDG folders it is given.
 
-#include "archive/host_commands.hpp"
+#include "archive/archive_commands.hpp"
 #include "archive/archive_state.hpp"
 #include "archive/archive_store.hpp"
-#include "app/command_table.hpp"
+#include "bridge/command_table.hpp"
+#include "bridge/work_queue.hpp"
 #include "gtk_platform.hpp"
 
 #include <glib.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +41,7 @@ Options parse_options(int argc, char **argv) {
     else if (arg.starts_with("--writes="))
       options.writes = std::stoi(arg.substr(9));
     else if (arg.starts_with("--dir="))
-      options.dir = arg.substr(6);
+      options.dir = std::filesystem::absolute(arg.substr(6)).string();
   }
   return options;
 }
@@ -53,6 +55,10 @@ window.addEventListener('load', async () => {
          R"(;
   const bytes = new Uint8Array(size);
   for (let i = 0; i < size; i += 4096) bytes[i] = i & 255;
+  // The same stretch with the page idle: what the machine itself costs the loop.
+  await host.invoke('bench_mark', { phase: 'start' });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await host.invoke('bench_mark', { phase: 'idle' });
   for (let i = 0; i < )" + std::to_string(options.writes) +
          R"(; i++) {
     await host.invoke('bench_mark', { phase: 'start' });
@@ -73,6 +79,7 @@ struct Measure {
   Clock::time_point last_tick;
   Clock::time_point started;
   double longest_gap_ms = 0;
+  double idle_gap_ms = 0;
   std::vector<double> gaps_ms;
   std::vector<double> write_ms;
   std::vector<std::string> errors;
@@ -106,24 +113,25 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "bridge-stall: cannot use the folder: %s\n", accepted.error().c_str());
     return 1;
   }
-  varnel::gtk::XdgAutostart autostart(options.dir + "/autostart.desktop", "/bin/true");
-  varnel::CommandTable table;
-  if (auto added = varnel::register_host_commands(
-          table, varnel::HostCommandDeps{store, environment, autostart, picker, threads, loop});
-      !added) {
+  varnel::WorkQueue work(threads, loop);
+  varnel::CommandTable table(work);
+  if (auto added = varnel::register_archive_commands(table, varnel::ArchiveCommandDeps{store, picker}); !added) {
     std::fprintf(stderr, "bridge-stall: %s\n", added.error().c_str());
     return 1;
   }
 
   Measure measure;
   int exit_code = 0;
-  (void)table.add_json("bench_mark",
+  (void)table.add_json("bench_mark", varnel::Runs::on_loop,
                        [&](const varnel::Json &args) -> varnel::Result<varnel::OrderedJson> {
                          const std::string phase = args.value("phase", "");
                          if (phase == "start") {
                            measure.writing = true;
                            measure.longest_gap_ms = 0;
                            measure.started = measure.last_tick = Clock::now();
+                         } else if (phase == "idle") {
+                           measure.writing = false;
+                           measure.idle_gap_ms = std::max(measure.longest_gap_ms, ms_since(measure.last_tick));
                          } else if (phase == "done") {
                            // The gap up to the answer counts too.
                            measure.longest_gap_ms = std::max(measure.longest_gap_ms, ms_since(measure.last_tick));
@@ -178,12 +186,14 @@ int main(int argc, char **argv) {
       return std::unexpected(window.error());
     return {};
   });
+  work.close();
   if (!ran) {
     std::fprintf(stderr, "bridge-stall: %s\n", ran.error().c_str());
     return 1;
   }
   exit_code = *ran;
 
+  std::printf("page idle for 1 s: longest main-loop stall %.1f ms\n", measure.idle_gap_ms);
   for (std::size_t i = 0; i < measure.gaps_ms.size(); ++i)
     std::printf("write %zu of %zu MiB: took %.1f ms, longest main-loop stall %.1f ms\n", i + 1, options.size_mib,
                 measure.write_ms[i], measure.gaps_ms[i]);
@@ -192,8 +202,8 @@ int main(int argc, char **argv) {
   if (!measure.gaps_ms.empty()) {
     std::vector<double> sorted = measure.gaps_ms;
     std::ranges::sort(sorted);
-    std::printf("size_mib=%zu writes=%zu longest_stall_ms=%.1f median_stall_ms=%.1f\n", options.size_mib,
-                sorted.size(), sorted.back(), sorted[sorted.size() / 2]);
+    std::printf("size_mib=%zu writes=%zu longest_stall_ms=%.1f median_stall_ms=%.1f idle_stall_ms=%.1f\n",
+                options.size_mib, sorted.size(), sorted.back(), sorted[sorted.size() / 2], measure.idle_gap_ms);
   }
   return exit_code;
 }
