@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <deque>
 #include <utility>
 
 namespace varnel::gtk {
@@ -395,7 +396,39 @@ std::string read_body(BridgeCall &call) {
   }
 }
 
-// Reads the body on GLib's worker pool; the call comes back to the loop to be dispatched.
+// Calls reach the core in the order they arrived (writes to one file keep the page's
+// order): while a body is read on GLib's worker pool, later calls wait behind it.
+struct ArrivalOrder {
+  std::deque<std::unique_ptr<BridgeCall>> waiting;
+  bool reading = false;
+};
+
+ArrivalOrder &arrival_order() {
+  static ArrivalOrder order; // the one main window's calls, on the loop's thread only
+  return order;
+}
+
+void read_body_then_dispatch(std::unique_ptr<BridgeCall> call);
+
+void dispatch_in_order() {
+  ArrivalOrder &order = arrival_order();
+  while (!order.reading && !order.waiting.empty()) {
+    std::unique_ptr<BridgeCall> call = std::move(order.waiting.front());
+    order.waiting.pop_front();
+    if (call->stream == nullptr) {
+      dispatch(std::move(call));
+      continue;
+    }
+    order.reading = true;
+    read_body_then_dispatch(std::move(call));
+  }
+}
+
+void admit(std::unique_ptr<BridgeCall> call) {
+  arrival_order().waiting.push_back(std::move(call));
+  dispatch_in_order();
+}
+
 void read_body_then_dispatch(std::unique_ptr<BridgeCall> call) {
   GTask *task = g_task_new(
       nullptr, nullptr,
@@ -403,12 +436,13 @@ void read_body_then_dispatch(std::unique_ptr<BridgeCall> call) {
         // Runs on the loop; the call always comes back here, so it is owned again.
         std::unique_ptr<BridgeCall> call(
             static_cast<BridgeCall *>(g_task_get_task_data(G_TASK(result))));
-        if (!call->read_error.empty()) {
+        if (!call->read_error.empty())
           finish_request(call->request, 400, "text/plain", cors_headers(call->request_headers),
                          std::move(call->read_error));
-          return;
-        }
-        dispatch(std::move(call));
+        else
+          dispatch(std::move(call));
+        arrival_order().reading = false;
+        dispatch_in_order();
       },
       nullptr);
   g_task_set_task_data(task, call.release(), nullptr);
@@ -485,12 +519,9 @@ void GtkMainWindow::start_bridge_call(WebKitURISchemeRequest *request) {
   call->handler = m_config.on_bridge_request;
 
   call->stream = webkit_uri_scheme_request_get_http_body(request);
-  if (call->stream == nullptr) {
-    dispatch(std::move(call));
-    return;
-  }
-  grow_uninitialised(call->bridge.body, length_hint);
-  read_body_then_dispatch(std::move(call));
+  if (call->stream != nullptr)
+    grow_uninitialised(call->bridge.body, length_hint);
+  admit(std::move(call));
 }
 
 GtkWindowHost::GtkWindowHost(platform::EventLoop &loop, WindowHostOptions options)
