@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures archive_write_file against a plain write + fsync + read + SHA-256 of the same
 # bytes (bodies of 1, 64 and 512 MiB), and the peak memory of one archive write in a fresh
-# process per size. Prints the figures; checks nothing.
+# process per size; then the longest stall of the window's main loop while the page writes
+# a 50 MiB file through the real window (under Xvfb). Prints the figures; checks nothing.
 #   BUILD_DIR=build scripts/bench-host-archive.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,3 +39,17 @@ for line in "${summary[@]}"; do
       v["size_mib"], v["archive_mib_s"], v["plain_mib_s"], v["ratio"], v["peak_rss_kib"], v["over_body_kib"]
   }' <<<"$line"
 done
+
+echo
+echo "--- the window while the page writes 50 MiB files (goal: longest main-loop stall < 50 ms)"
+stall_bench="$build/bin/host_bridge_stall_bench"
+if [[ ! -x "$stall_bench" ]]; then
+  echo "bench-host-archive: $stall_bench is missing (a build without the GTK backend); skipped"
+  exit 0
+fi
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+  xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+  "$stall_bench" --size_mib=50 --writes="${STALL_WRITES:-10}" --dir="$work/stall" 2>/dev/null
+rm -rf "$work/stall"

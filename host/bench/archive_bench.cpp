@@ -21,6 +21,7 @@
 #include <string>
 
 #include "archive/archive_state.hpp"
+#include "archive/archive_commands.hpp"
 #include "archive/archive_store.hpp"
 #include "archive/durable_write.hpp"
 
@@ -88,7 +89,7 @@ void archive_write(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(target);
     state.ResumeTiming();
-    auto written = store.write_file(headers, g.body);
+    auto written = varnel::write_request(store, varnel::RawRequest{headers, g.body});
     if (!written || written->size != g.size) {
       state.SkipWithError(written ? "short read-back" : written.error().c_str());
       return;
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const long before = status_kib("VmHWM:");
-    const auto written = store.write_file({{"x-archive-path", "a%2Fb.bin"}}, g.body);
+    const std::map<std::string, std::string> headers{{"x-archive-path", "a%2Fb.bin"}};
+    const auto written = varnel::write_request(store, varnel::RawRequest{headers, g.body});
     if (!written || written->size != g.size) {
       std::cerr << "write failed: " << (written ? "short read-back" : written.error()) << '\n';
       return 1;

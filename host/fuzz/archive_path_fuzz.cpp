@@ -10,6 +10,7 @@
 
 #include "archive/archive_path.hpp"
 #include "archive/archive_state.hpp"
+#include "archive/archive_commands.hpp"
 #include "archive/archive_store.hpp"
 
 namespace fs = std::filesystem;
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::map<std::string, std::string> headers{{"x-archive-path", header}};
-  const auto written = box.store.write_file(headers, "x");
+  const std::string body = "x";
+  const auto written = varnel::write_request(box.store, varnel::RawRequest{headers, body});
   if (written.has_value() != parsed.has_value()) fail("write and parser disagree");
   if (written) {
     const fs::path relative = fs::path(written->path).lexically_relative(box.archive);

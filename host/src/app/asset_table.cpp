@@ -43,7 +43,7 @@ std::string content_security_policy(std::string_view api_origin) {
   else if (origin.starts_with("http://"))
     socket_origin = "ws://" + origin.substr(7);
 
-  const std::string self = "'self' " + std::string(k_own_origin);
+  const std::string self = "'self' " + std::string(k_page_origin);
   std::string policy;
   policy += "default-src " + self;
   policy += "; script-src " + self;

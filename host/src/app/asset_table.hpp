@@ -8,12 +8,11 @@
 
 #include "app/embedded_asset.hpp"
 #include "platform/platform.hpp"
+#include "product/product.hpp"
 
 namespace varnel {
 
 inline constexpr std::string_view k_page_document = "index.html";
-inline constexpr std::string_view k_own_origin = "varnelteam://localhost";
-inline constexpr std::string_view k_bridge_origin = "vt-ipc://localhost";
 
 // The policy for a page that talks to the service at `api_origin` (scheme://host[:port]).
 std::string content_security_policy(std::string_view api_origin);

@@ -6,11 +6,13 @@
 #include <optional>
 
 #include "app/asset_table.hpp"
-#include "app/command_table.hpp"
 #include "app/startup_rules.hpp"
+#include "app/system_commands.hpp"
+#include "archive/archive_commands.hpp"
 #include "archive/archive_state.hpp"
 #include "archive/archive_store.hpp"
-#include "archive/host_commands.hpp"
+#include "bridge/command_table.hpp"
+#include "bridge/work_queue.hpp"
 
 namespace varnel {
 
@@ -26,9 +28,11 @@ std::string working_directory() {
 
 // Everything the window's callbacks reach; shared so callbacks never dangle.
 struct HostState {
-  HostState(platform::Environment& environment, platform::Disk& disk) : store(archive, environment, disk) {}
+  explicit HostState(platform::Platform& platform)
+      : store(archive, platform.environment, platform.disk), work(platform.threads, platform.loop), commands(work) {}
   ArchiveState archive;
   ArchiveStore store;
+  WorkQueue work;
   CommandTable commands;
   std::optional<AssetTable> assets;
 };
@@ -41,20 +45,19 @@ int run_host(platform::Platform& platform, std::span<const std::string> args, st
              const HostOptions& options) {
   std::ostream& err = options.diagnostics ? *options.diagnostics : std::cerr;
   const auto fatal = [&err](std::string_view what, const Error& why) {
-    err << "VarnelTeam: " << what << ": " << why << std::endl;
+    err << k_product_name << ": " << what << ": " << why << std::endl;
     return k_fatal_exit;
   };
 
   try {
     // 1. Shared state and the host commands.
-    auto host = std::make_shared<HostState>(platform.environment, platform.disk);
-    // Shares ownership of the whole state: a worker holding the store keeps it all alive.
+    auto host = std::make_shared<HostState>(platform);
+    // Shares ownership of the whole state: a job holding the store keeps it all alive.
     const std::shared_ptr<ArchiveStore> store(host, &host->store);
-    if (auto registered = register_host_commands(
-            host->commands, HostCommandDeps{store, platform.environment, platform.autostart,
-                                            platform.folder_picker, platform.threads, platform.loop});
-        !registered)
-      return fatal("cannot register the host commands", registered.error());
+    // Each module registers the commands it owns.
+    auto registered = register_archive_commands(host->commands, ArchiveCommandDeps{store, platform.folder_picker});
+    if (registered) registered = register_system_commands(host->commands, platform.environment, platform.autostart);
+    if (!registered) return fatal("cannot register the host commands", registered.error());
 
     // 2. The asset table, on a thread with a large stack.
     const std::string api_origin = options.api_origin.empty() ? std::string(built_api_origin()) : options.api_origin;
@@ -120,6 +123,8 @@ int run_host(platform::Platform& platform, std::span<const std::string> args, st
       if (wants_minimized(args)) (void)(*window)->hide();
       return {};
     });
+    // A file being written when the loop ends is finished; queued work is dropped.
+    host->work.close();
     if (startup_failure) return fatal("start-up failed", *startup_failure);
     if (!ran) return fatal("cannot run the event loop", ran.error());
     return *ran;

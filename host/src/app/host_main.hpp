@@ -20,8 +20,9 @@
 //     quit(), and the backend quits with 0 when the only window closes.
 //   - WindowConfig::on_close_request returning false means "keep running": the core has
 //     already hidden the window, the backend must not destroy it.
-//   - BridgeReply is called on the UI thread; async commands hand their answer back
-//     through EventLoop::post.
+//   - Threads::spawn starts the work queue's worker, which runs the commands' disk work;
+//     every answer comes back through EventLoop::post, so BridgeReply is called on the UI
+//     thread only. When the loop ends, a file being written is finished first.
 // Fatal failures print one line to the diagnostics stream and return 1; a second
 // instance returns 0 before any window or tray icon exists.
 #include <cstddef>

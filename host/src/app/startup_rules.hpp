@@ -6,12 +6,10 @@
 
 #include "archive/archive_state.hpp"
 #include "platform/platform.hpp"
+#include "product/product.hpp"
 
 namespace varnel {
 
-inline constexpr std::string_view k_product_name = "VarnelTeam";
-inline constexpr std::string_view k_product_version = "0.1.0";
-inline constexpr std::string_view k_app_id = "com.varnelpro.screenmonitor";
 inline constexpr std::string_view k_window_label = "main";
 inline constexpr std::string_view k_window_title = "VarnelTeam — workstation monitoring console";
 inline constexpr std::string_view k_minimized_argument = "--minimized";

@@ -120,15 +120,24 @@ std::optional<Error> check_segment(std::string_view segment) {
   return std::nullopt;
 }
 
-Result<std::vector<std::string>> parse_archive_path(std::string_view header) {
-  if (!is_header_text(header)) return std::unexpected(Error{k_missing_path_header});
-  auto decoded = percent_decode(header);
+Result<ArchivePath> read_archive_path(std::optional<std::string_view> header) {
+  if (!header || !is_header_text(*header)) return std::unexpected(Error{k_missing_path_header});
+  auto decoded = percent_decode(*header);
   if (!decoded) return std::unexpected(decoded.error());
-  auto segments = split_segments(*decoded);
-  if (!segments) return segments;
-  for (const auto& segment : *segments)
-    if (auto error = check_segment(segment)) return std::unexpected(std::move(*error));
-  return segments;
+  ArchivePath path{split_segments(*decoded)};
+  if (path.segments)
+    for (const auto& segment : *path.segments)
+      if (auto error = check_segment(segment)) {
+        path.segments = std::unexpected(std::move(*error));
+        break;
+      }
+  return path;
+}
+
+Result<std::vector<std::string>> parse_archive_path(std::string_view header) {
+  auto path = read_archive_path(header);
+  if (!path) return std::unexpected(path.error());
+  return std::move(path->segments);
 }
 
 std::filesystem::path join_target(const std::filesystem::path& folder, const std::vector<std::string>& segments) {

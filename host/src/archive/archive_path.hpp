@@ -33,6 +33,14 @@ Result<std::vector<std::string>> split_segments(std::string_view decoded);
 // Empty when the segment is acceptable, else the error text naming it.
 std::optional<Error> check_segment(std::string_view segment);
 
+// The header read once. Reading it fails at once: absent or not header text ("missing
+// x-archive-path header"), a bad escape, not UTF-8. What its segments break waits in
+// `segments`, because a write reports a missing folder before a bad segment.
+struct ArchivePath {
+  Result<std::vector<std::string>> segments;
+};
+Result<ArchivePath> read_archive_path(std::optional<std::string_view> header);
+
 // Header → checked segments (all of the above, in order).
 Result<std::vector<std::string>> parse_archive_path(std::string_view header);
 

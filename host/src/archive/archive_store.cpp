@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "archive/archive_path.hpp"
 #include "archive/settings_file.hpp"
 
 namespace fs = std::filesystem;
@@ -105,31 +104,17 @@ Result<std::uint64_t> ArchiveStore::free_space() {
   return free_bytes_for(*folder);
 }
 
-Result<WriteResult> ArchiveStore::write_file(const std::map<std::string, std::string>& headers,
-                                             std::string_view body) {
-  if (const auto type = headers.find("content-type"); type != headers.end() && is_json_content_type(type->second))
-    return std::unexpected(Error{k_expected_raw});
-
-  const auto header = headers.find("x-archive-path");
-  if (header == headers.end() || !is_header_text(header->second))
-    return std::unexpected(Error{k_missing_path_header});
-  auto decoded = percent_decode(header->second);
-  if (!decoded) return std::unexpected(decoded.error());
-
+Result<WriteResult> ArchiveStore::write_file(const ArchivePath& path, std::string_view body) {
   auto folder = current_folder();
   if (!folder) return std::unexpected(folder.error());
-
-  auto segments = split_segments(*decoded);
-  if (!segments) return std::unexpected(segments.error());
-  for (const auto& segment : *segments)
-    if (auto error = check_segment(segment)) return std::unexpected(std::move(*error));
+  if (!path.segments) return std::unexpected(path.segments.error());
 
   auto free = free_bytes_for(*folder);
   if (!free) return std::unexpected(free.error());
   const std::uint64_t needed = static_cast<std::uint64_t>(body.size()) + k_free_space_margin;
   if (*free < needed) return std::unexpected(not_enough_space_text(*free));
 
-  return durable_write(*folder, *segments, body);
+  return durable_write(*folder, *path.segments, body);
 }
 
 }  // namespace varnel

@@ -1,11 +1,11 @@
 #pragma once
 // The archive folder: choosing, remembering, clearing, free space and writing files.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "archive/archive_path.hpp"
 #include "archive/archive_state.hpp"
 #include "archive/durable_write.hpp"
 #include "platform/platform.hpp"
@@ -44,8 +44,9 @@ public:
   Result<void> clear_folder();
   Result<std::uint64_t> free_space();
 
-  // `headers` with lower-case names; the body as it arrived.
-  Result<WriteResult> write_file(const std::map<std::string, std::string>& headers, std::string_view body);
+  // Writes the body at the path read from a request: the folder is checked before the
+  // path's segments, then the free space, then the file is replaced and read back.
+  Result<WriteResult> write_file(const ArchivePath& path, std::string_view body);
 
 private:
   Result<std::string> current_folder();

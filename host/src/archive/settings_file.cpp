@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/startup_rules.hpp"
 #include "archive/archive_path.hpp"
+#include "product/product.hpp"
 
 namespace varnel {
 

@@ -176,6 +176,23 @@ describe('host commands through the bridge', () => {
     assert.deepEqual(fs.readFileSync(path.join(folder, 'twice', 'same.bin')), Buffer.from(bytes));
   });
 
+  test('writes sent together to one path land and answer in the order sent', async () => {
+    // A large body first, so that its read and write take longest.
+    const sizes = [24 * 1024 * 1024, 700, 5000];
+    const r = await host.session.run(`async (sizes) => {
+      const fill = ${FILL};
+      const calls = sizes.map((n, i) => window.varnelHost.invokeRaw('archive_write_file', fill(n, 20 + i),
+        { 'x-archive-path': 'together%2Fsame.bin' }));
+      const done = [];
+      calls.forEach((call, i) => call.then(() => done.push(i)));
+      const results = await Promise.all(calls);
+      return { sizes: results.map((x) => x.size), done };
+    }`, sizes);
+    assert.equal(r.ok, true, r.message);
+    assert.deepEqual(r.value, { sizes, done: [0, 1, 2] });
+    assert.deepEqual(fs.readFileSync(path.join(folder, 'together', 'same.bin')), Buffer.from(fill(5000, 22)));
+  });
+
   test('an empty body writes an empty file', async () => {
     const r = await invokeRaw(host.session, 'archive_write_file', { 'x-archive-path': 'empty.bin' }, 0, 1);
     assert.deepEqual(r.value, { size: 0, sha256: sha256(Buffer.alloc(0)), path: path.join(folder, 'empty.bin') });

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive/archive_commands.hpp"
 #include "archive/archive_store.hpp"
 #include "archive/settings_file.hpp"
 #include "fakes.hpp"
@@ -45,7 +46,7 @@ protected:
                             std::optional<std::string> content_type = "application/octet-stream") {
     std::map<std::string, std::string> headers{{"x-archive-path", header}};
     if (content_type) headers["content-type"] = *content_type;
-    return store.write_file(headers, body);
+    return write_request(store, RawRequest{headers, body});
   }
 };
 
@@ -326,7 +327,8 @@ TEST_P(RefusedWrite, FailsInTheDocumentedOrderWritingNothing) {
   if (c.with_folder) {
     ASSERT_TRUE(store.accept_folder(folder_text("a")).has_value());
   }
-  const auto written = store.write_file(c.headers, "body");
+  const std::string body = "body";
+  const auto written = write_request(store, RawRequest{c.headers, body});
   ASSERT_FALSE(written.has_value());
   if (c.error.empty()) {
     EXPECT_NE(written.error().find("x-archive-path"), std::string::npos) << written.error();

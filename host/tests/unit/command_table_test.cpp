@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/command_table.hpp"
+#include "bridge/command_table.hpp"
+#include "fakes.hpp"
 
 namespace varnel {
 namespace {
@@ -21,13 +22,20 @@ struct Replies {
   }
 };
 
-TEST(CommandTable, RegisteringANameTwiceIsAnErrorAndKeepsTheFirstHandler) {
-  CommandTable table;
-  ASSERT_TRUE(table.add_json("ping", [](const Json&) -> Result<OrderedJson> { return OrderedJson("first"); }));
-  const auto again = table.add_json("ping", [](const Json&) -> Result<OrderedJson> { return OrderedJson("second"); });
+// A table whose work queue runs on the fakes: the test runs the worker and the loop.
+class Commands : public ::testing::Test {
+protected:
+  testing::FakePlatform fake;
+  WorkQueue work{fake.threads, fake.loop};
+  CommandTable table{work};
+};
+
+TEST_F(Commands, RegisteringANameTwiceIsAnErrorAndKeepsTheFirstHandler) {
+  ASSERT_TRUE(table.add_json("ping", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson("first"); }));
+  const auto again = table.add_json("ping", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson("second"); });
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error(), "command ping is already registered");
-  EXPECT_FALSE(table.add_raw("ping", [](const RawRequest&) -> Result<OrderedJson> { return OrderedJson(); }));
+  EXPECT_FALSE(table.add_raw("ping", Runs::on_loop, [](const RawRequest&) -> Result<OrderedJson> { return OrderedJson(); }));
   EXPECT_FALSE(table.add_async("ping", [](const Json&, CommandTable::Done) {}));
 
   Replies replies;
@@ -36,10 +44,9 @@ TEST(CommandTable, RegisteringANameTwiceIsAnErrorAndKeepsTheFirstHandler) {
   EXPECT_EQ(replies.all[0].body, "\"first\"");
 }
 
-TEST(CommandTable, AnEmptyNameOrMissingHandlerCannotBeRegistered) {
-  CommandTable table;
-  EXPECT_FALSE(table.add_json("", [](const Json&) -> Result<OrderedJson> { return OrderedJson(); }));
-  EXPECT_FALSE(table.add_json("x", nullptr));
+TEST_F(Commands, AnEmptyNameOrMissingHandlerCannotBeRegistered) {
+  EXPECT_FALSE(table.add_json("", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson(); }));
+  EXPECT_FALSE(table.add_json("x", Runs::off_loop, nullptr));
   EXPECT_FALSE(table.contains("x"));
 }
 
@@ -51,27 +58,30 @@ struct DispatchCase {
   std::string body;
 };
 
-class Dispatch : public ::testing::TestWithParam<DispatchCase> {
+// Every case is run with the commands on the loop and again with them on the work queue:
+// the answers are the same, only where the handler runs differs.
+class Dispatch : public Commands, public ::testing::WithParamInterface<std::tuple<DispatchCase, Runs>> {
 protected:
-  CommandTable table;
   void SetUp() override {
-    ASSERT_TRUE(table.add_json("echo", [](const Json& args) -> Result<OrderedJson> { return OrderedJson(args); }));
-    ASSERT_TRUE(table.add_json("fail", [](const Json&) -> Result<OrderedJson> {
+    const Runs runs = std::get<Runs>(GetParam());
+    ASSERT_TRUE(table.add_json("echo", runs, [](const Json& args) -> Result<OrderedJson> { return OrderedJson(args); }));
+    ASSERT_TRUE(table.add_json("fail", runs, [](const Json&) -> Result<OrderedJson> {
       return std::unexpected(Error{"it went wrong"});
     }));
-    ASSERT_TRUE(table.add_json("boom", [](const Json&) -> Result<OrderedJson> { throw std::runtime_error("kaput"); }));
-    ASSERT_TRUE(table.add_json("none", [](const Json&) -> Result<OrderedJson> { return OrderedJson(nullptr); }));
-    ASSERT_TRUE(table.add_json("bad_text", [](const Json&) -> Result<OrderedJson> { return OrderedJson("a\xFF"); }));
-    ASSERT_TRUE(table.add_raw("raw", [](const RawRequest& r) -> Result<OrderedJson> {
+    ASSERT_TRUE(table.add_json("boom", runs, [](const Json&) -> Result<OrderedJson> { throw std::runtime_error("kaput"); }));
+    ASSERT_TRUE(table.add_json("none", runs, [](const Json&) -> Result<OrderedJson> { return OrderedJson(nullptr); }));
+    ASSERT_TRUE(table.add_json("bad_text", runs, [](const Json&) -> Result<OrderedJson> { return OrderedJson("a\xFF"); }));
+    ASSERT_TRUE(table.add_raw("raw", runs, [](const RawRequest& r) -> Result<OrderedJson> {
       return OrderedJson{{"size", r.body.size()}, {"tag", r.headers.contains("x-tag") ? r.headers.at("x-tag") : ""}};
     }));
   }
 };
 
 TEST_P(Dispatch, AnswersWithStatusTypeAndBody) {
-  const auto& c = GetParam();
+  const auto& c = std::get<DispatchCase>(GetParam());
   Replies replies;
   table.dispatch(c.request, replies.sink());
+  fake.run_pending();
   ASSERT_EQ(replies.all.size(), 1u);
   EXPECT_EQ(replies.all[0].status, c.status);
   EXPECT_EQ(replies.all[0].content_type, c.content_type);
@@ -84,9 +94,7 @@ platform::BridgeRequest raw_request() {
   return r;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, Dispatch,
-    ::testing::Values(
+const std::vector<DispatchCase> k_dispatch_cases = {
         DispatchCase{"result_as_json", request("echo", R"({"a":1})"), 200, "application/json", R"({"a":1})"},
         DispatchCase{"empty_body_is_no_arguments", request("echo"), 200, "application/json", "{}"},
         DispatchCase{"null_body_is_no_arguments", request("echo", "null"), 200, "application/json", "{}"},
@@ -99,14 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"arguments_not_object", request("echo", "[1,2]"), 400, "text/plain",
                      "arguments must be a JSON object"},
         DispatchCase{"wrong_method", request("echo", "", "GET"), 405, "text/plain",
-                     "host commands are called with POST"},
+                     "commands are called with POST"},
         DispatchCase{"invalid_utf8_in_result_replaced", request("bad_text"), 200, "application/json",
                      "\"a\xEF\xBF\xBD\""},
-        DispatchCase{"raw_body_untouched", raw_request(), 200, "application/json", R"({"size":11,"tag":"t1"})"}),
-    [](const auto& info) { return info.param.name; });
+        DispatchCase{"raw_body_untouched", raw_request(), 200, "application/json", R"({"size":11,"tag":"t1"})"}};
 
-TEST(CommandTable, AnAsyncCommandAnswersOnceWhenItCompletes) {
-  CommandTable table;
+INSTANTIATE_TEST_SUITE_P(Requests, Dispatch,
+                         ::testing::Combine(::testing::ValuesIn(k_dispatch_cases),
+                                            ::testing::Values(Runs::on_loop, Runs::off_loop)),
+                         [](const auto& info) {
+                           return std::get<DispatchCase>(info.param).name +
+                                  (std::get<Runs>(info.param) == Runs::on_loop ? "_on_loop" : "_off_loop");
+                         });
+
+TEST_F(Commands, AnAsyncCommandAnswersOnceWhenItCompletes) {
   CommandTable::Done saved;
   ASSERT_TRUE(table.add_async("later", [&](const Json&, CommandTable::Done done) { saved = std::move(done); }));
   Replies replies;
@@ -118,8 +132,7 @@ TEST(CommandTable, AnAsyncCommandAnswersOnceWhenItCompletes) {
   EXPECT_EQ(replies.all[0].body, "\"done\"");
 }
 
-TEST(CommandTable, AnAsyncCommandThatThrowsAnswersWithAnError) {
-  CommandTable table;
+TEST_F(Commands, AnAsyncCommandThatThrowsAnswersWithAnError) {
   ASSERT_TRUE(table.add_async("later", [](const Json&, CommandTable::Done) { throw std::runtime_error("no"); }));
   Replies replies;
   table.dispatch(request("later"), replies.sink());
@@ -128,14 +141,86 @@ TEST(CommandTable, AnAsyncCommandThatThrowsAnswersWithAnError) {
   EXPECT_EQ(replies.all[0].body, "later failed: no");
 }
 
-TEST(CommandTable, AFailingTransportDoesNotEscapeTheBoundary) {
-  CommandTable table;
-  ASSERT_TRUE(table.add_json("x", [](const Json&) -> Result<OrderedJson> { return OrderedJson(1); }));
+TEST_F(Commands, AFailingTransportDoesNotEscapeTheBoundary) {
+  ASSERT_TRUE(table.add_json("x", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson(1); }));
   int calls = 0;
   EXPECT_NO_THROW(table.dispatch(request("x"), [&](platform::BridgeResponse) {
     ++calls;
     throw std::runtime_error("web view gone");
   }));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Commands, ACommandOffTheLoopRunsOnTheWorkerAndAnswersThroughTheLoop) {
+  int runs = 0;
+  ASSERT_TRUE(table.add_raw("store", Runs::off_loop, [&](const RawRequest& r) -> Result<OrderedJson> {
+    ++runs;
+    return OrderedJson(r.body.size());
+  }));
+  Replies replies;
+  table.dispatch(request("store", "12345"), replies.sink());
+  EXPECT_EQ(runs, 0);  // nothing ran on the loop's thread
+  fake.threads.run_spawned();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(replies.all.empty());  // the answer waits for the loop
+  fake.loop.drain();
+  ASSERT_EQ(replies.all.size(), 1u);
+  EXPECT_EQ(replies.all[0].body, "5");
+}
+
+TEST_F(Commands, CommandsOffTheLoopRunAndAnswerInTheOrderOfTheCalls) {
+  std::vector<std::string> ran;
+  ASSERT_TRUE(table.add_raw("write", Runs::off_loop, [&](const RawRequest& r) -> Result<OrderedJson> {
+    ran.push_back(r.body);
+    return OrderedJson(r.body);
+  }));
+  ASSERT_TRUE(table.add_json("clear", Runs::off_loop, [&](const Json&) -> Result<OrderedJson> {
+    ran.push_back("clear");
+    return OrderedJson("clear");
+  }));
+  Replies replies;
+  table.dispatch(request("write", "first"), replies.sink());
+  table.dispatch(request("clear"), replies.sink());
+  table.dispatch(request("write", "second"), replies.sink());
+  EXPECT_EQ(fake.threads.spawned.size(), 1u);  // one worker takes the queue in turn
+  fake.run_pending();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "clear", "second"}));
+  ASSERT_EQ(replies.all.size(), 3u);
+  EXPECT_EQ(replies.all[0].body, "\"first\"");
+  EXPECT_EQ(replies.all[1].body, "\"clear\"");
+  EXPECT_EQ(replies.all[2].body, "\"second\"");
+}
+
+TEST(Guard, AMethodOtherThanPostIsRefusedBeforeAnyCommandRuns) {
+  for (const char* method : {"GET", "PUT", "DELETE", "post", ""}) {
+    testing::FakePlatform fake;
+    WorkQueue work{fake.threads, fake.loop};
+    CommandTable table{work};
+    int runs = 0;
+    ASSERT_TRUE(table.add_json("now", Runs::on_loop, [&](const Json&) -> Result<OrderedJson> { return ++runs; }));
+    ASSERT_TRUE(table.add_json("later", Runs::off_loop, [&](const Json&) -> Result<OrderedJson> { return ++runs; }));
+    Replies replies;
+    table.dispatch(request("now", "", method), replies.sink());
+    table.dispatch(request("later", "", method), replies.sink());
+    fake.run_pending();
+    EXPECT_EQ(runs, 0) << method;
+    ASSERT_EQ(replies.all.size(), 2u) << method;
+    for (const auto& reply : replies.all) {
+      EXPECT_EQ(reply.status, 405) << method;
+      EXPECT_EQ(reply.body, "commands are called with POST") << method;
+    }
+  }
+}
+
+TEST(Guard, TheGuardedReplyAnswersOnceAndSwallowsAFailingTransport) {
+  int calls = 0;
+  auto reply = guard_call(request("x"), [&](platform::BridgeResponse) {
+    ++calls;
+    throw std::runtime_error("web view gone");
+  });
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_NO_THROW((*reply)(platform::BridgeResponse{200, "application/json", "1"}));
+  EXPECT_NO_THROW((*reply)(platform::BridgeResponse{200, "application/json", "2"}));
   EXPECT_EQ(calls, 1);
 }
 

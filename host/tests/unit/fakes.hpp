@@ -253,6 +253,14 @@ struct FakePlatform {
   platform::Platform platform() {
     return platform::Platform{loop, windows, tray, instance, picker, autostart, disk, environment, threads};
   }
+
+  // Runs what workers were given, then what they handed back to the loop, until both rest.
+  void run_pending() {
+    while (!threads.spawned.empty() || !loop.posted.empty()) {
+      threads.run_spawned();
+      loop.drain();
+    }
+  }
 };
 
 }  // namespace varnel::testing

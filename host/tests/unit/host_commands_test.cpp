@@ -2,7 +2,8 @@
 
 #include <fstream>
 
-#include "archive/host_commands.hpp"
+#include "app/system_commands.hpp"
+#include "archive/archive_commands.hpp"
 #include "fakes.hpp"
 
 namespace varnel {
@@ -18,12 +19,18 @@ protected:
   FakePlatform fake;
   ArchiveState state;
   std::shared_ptr<ArchiveStore> store = std::make_shared<ArchiveStore>(state, fake.environment, fake.disk);
-  CommandTable table;
+  WorkQueue work{fake.threads, fake.loop};
+  CommandTable table{work};
+
+  // The host's whole command set: each module registers its own.
+  Result<void> register_all() {
+    if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}); !added) return added;
+    return register_system_commands(table, fake.environment, fake.autostart);
+  }
 
   void SetUp() override {
     fake.environment.config_dir = scratch / "config";
-    ASSERT_TRUE(register_host_commands(table, HostCommandDeps{store, fake.environment, fake.autostart, fake.picker,
-                                                              fake.threads, fake.loop}));
+    ASSERT_TRUE(register_all());
   }
 
   platform::BridgeResponse call(const std::string& command, const std::string& body = "",
@@ -31,6 +38,7 @@ protected:
     platform::BridgeRequest request{command, "POST", std::move(headers), body};
     std::optional<platform::BridgeResponse> response;
     table.dispatch(std::move(request), [&](platform::BridgeResponse r) { response = std::move(r); });
+    fake.run_pending();
     if (!response) throw std::runtime_error(command + " gave no answer");
     return *response;
   }
@@ -46,8 +54,36 @@ TEST_F(HostCommands, EveryCommandIsRegistered) {
 }
 
 TEST_F(HostCommands, RegisteringThemTwiceFails) {
-  EXPECT_FALSE(register_host_commands(table, HostCommandDeps{store, fake.environment, fake.autostart, fake.picker,
-                                                             fake.threads, fake.loop}));
+  EXPECT_FALSE(register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}));
+  EXPECT_FALSE(register_system_commands(table, fake.environment, fake.autostart));
+}
+
+// Each of these touches the disk: none may answer before the worker and then the loop ran.
+TEST_F(HostCommands, CommandsThatTouchTheDiskRunOnTheWorkerAndAnswerOnTheLoop) {
+  const std::string set_a = R"({"folder":)" + quoted(folder("A")) + "}";
+  const std::vector<platform::BridgeRequest> requests = {
+      {"archive_set_folder", "POST", {}, set_a},
+      {"archive_free_space", "POST", {}, ""},
+      {"archive_write_file", "POST", {{"x-archive-path", "f.bin"}}, "abc"},
+      {"archive_clear_folder", "POST", {}, ""},
+      {"autostart_set", "POST", {}, R"({"enabled":true})"},
+      {"autostart_get", "POST", {}, ""},
+  };
+  std::vector<platform::BridgeResponse> responses;
+  for (const auto& request : requests)
+    table.dispatch(request, [&](platform::BridgeResponse r) { responses.push_back(std::move(r)); });
+  EXPECT_TRUE(responses.empty());
+  EXPECT_FALSE(fs::exists(folder("A")));  // no file work on the loop's thread
+  EXPECT_FALSE(fake.autostart.enabled);
+  fake.threads.run_spawned();
+  EXPECT_TRUE(responses.empty());  // done, but the answers wait for the loop
+  EXPECT_TRUE(fs::exists(folder("A/f.bin")));
+  fake.loop.drain();
+  ASSERT_EQ(responses.size(), requests.size());
+  for (const auto& response : responses) EXPECT_EQ(response.status, 200) << response.body;
+  EXPECT_EQ(responses[0].body, quoted(folder("A")));  // in the order of the calls
+  EXPECT_EQ(responses[3].body, "null");
+  EXPECT_EQ(responses[5].body, "true");
 }
 
 TEST_F(HostCommands, FolderLifecycleThroughTheBridge) {

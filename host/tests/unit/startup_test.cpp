@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "app/host_main.hpp"
 #include "app/startup_rules.hpp"
 #include "archive/settings_file.hpp"
@@ -122,6 +122,7 @@ protected:
     std::optional<platform::BridgeResponse> response;
     fake.windows.config->on_bridge_request(platform::BridgeRequest{command, "POST", {}, body},
                                            [&](platform::BridgeResponse r) { response = std::move(r); });
+    fake.run_pending();
     return response.value();
   }
   void write_settings(const std::string& folder) {

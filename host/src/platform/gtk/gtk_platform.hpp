@@ -2,16 +2,13 @@
 // The GTK 3 + WebKitGTK 4.1 + Ayatana AppIndicator backend of the platform interfaces.
 
 #include "platform/platform.hpp"
+#include "product/product.hpp"
 
 #include <atomic>
 #include <memory>
 #include <string>
 
 namespace varnel::gtk {
-
-inline constexpr const char *k_page_scheme = "varnelteam";
-inline constexpr const char *k_bridge_scheme = "vt-ipc";
-inline constexpr const char *k_page_origin = "varnelteam://localhost";
 
 class GtkEventLoop final : public platform::EventLoop {
 public:

@@ -3,12 +3,16 @@
 // is the page's only way to reach the host, and its presence tells the page it runs
 // inside the desktop app.
 
+#include <string>
+
+#include "product/product.hpp"
+
 namespace varnel::gtk {
 
-inline constexpr const char *k_host_script = R"JS((() => {
+// A function of the bridge's base address, called with it by host_script().
+inline constexpr const char *k_host_script_function = R"JS(((base) => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, 'varnelHost')) return;
-  const base = 'vt-ipc://localhost/';
   const nativeFetch = window.fetch.bind(window);
 
   async function call(command, init) {
@@ -60,6 +64,15 @@ inline constexpr const char *k_host_script = R"JS((() => {
     value: Object.freeze({ invoke, invokeRaw }),
     writable: false, enumerable: false, configurable: false,
   });
-})();)JS";
+}))JS";
+
+inline std::string host_script() {
+  // Appended in place: GCC 12 misreads a chain of `+` on a long literal as out of bounds.
+  std::string script(k_host_script_function);
+  script += "('";
+  script += k_bridge_origin;
+  script += "/');";
+  return script;
+}
 
 } // namespace varnel::gtk

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char *k_app_folder = "com.varnelpro.screenmonitor";
-
 std::string running_executable(const char *fallback) {
   char buffer[PATH_MAX + 1] = {};
   const ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
@@ -33,10 +31,11 @@ int main(int argc, char **argv) {
   varnel::set_archive_creation_mask(varnel::gtk::make_new_files_private());
 
   std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string app_folder(varnel::k_app_id);
   varnel::gtk::WindowHostOptions window_options;
-  window_options.data_dir = std::string(g_get_user_data_dir()) + "/" + k_app_folder;
-  window_options.cache_dir = std::string(g_get_user_cache_dir()) + "/" + k_app_folder;
-  const std::string settings_dir = std::string(g_get_user_config_dir()) + "/" + k_app_folder;
+  window_options.data_dir = std::string(g_get_user_data_dir()) + "/" + app_folder;
+  window_options.cache_dir = std::string(g_get_user_cache_dir()) + "/" + app_folder;
+  const std::string settings_dir = std::string(g_get_user_config_dir()) + "/" + app_folder;
   // Without one of them the host still runs; what it would keep there is not kept.
   for (const std::string &dir : {settings_dir, window_options.data_dir, window_options.cache_dir})
     if (auto made = varnel::gtk::make_private_folder(dir); !made)

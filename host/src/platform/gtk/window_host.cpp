@@ -1,3 +1,4 @@
+#include "bridge/command_table.hpp"
 #include "gtk_platform.hpp"
 #include "host_script.hpp"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <deque>
 #include <utility>
 
 namespace varnel::gtk {
@@ -57,7 +59,7 @@ void finish_request(WebKitURISchemeRequest *request, int status, const std::stri
 }
 
 HeaderList cors_headers(const std::map<std::string, std::string> &request_headers) {
-  HeaderList headers{{"Access-Control-Allow-Origin", k_page_origin},
+  HeaderList headers{{"Access-Control-Allow-Origin", std::string(k_page_origin)},
                      {"Access-Control-Allow-Methods", "POST, OPTIONS"},
                      {"Access-Control-Max-Age", "600"},
                      {"Vary", "Origin"},
@@ -174,13 +176,15 @@ WebKitWebContext *GtkMainWindow::make_context() {
   g_object_unref(data);
 
   WebKitSecurityManager *security = webkit_web_context_get_security_manager(context);
-  for (const char *scheme : {k_page_scheme, k_bridge_scheme}) {
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  const std::string page_scheme(k_page_scheme);
+  const std::string bridge_scheme(k_bridge_scheme);
+  for (const std::string *scheme : {&page_scheme, &bridge_scheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme->c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme->c_str());
   }
-  webkit_web_context_register_uri_scheme(context, k_page_scheme, &GtkMainWindow::on_page_request,
-                                         this, nullptr);
-  webkit_web_context_register_uri_scheme(context, k_bridge_scheme,
+  webkit_web_context_register_uri_scheme(context, page_scheme.c_str(),
+                                         &GtkMainWindow::on_page_request, this, nullptr);
+  webkit_web_context_register_uri_scheme(context, bridge_scheme.c_str(),
                                          &GtkMainWindow::on_bridge_request, this, nullptr);
 
   if (m_options.automation) {
@@ -189,7 +193,7 @@ WebKitWebContext *GtkMainWindow::make_context() {
         context, "automation-started",
         G_CALLBACK(+[](WebKitWebContext *, WebKitAutomationSession *session, gpointer data) {
           WebKitApplicationInfo *info = webkit_application_info_new();
-          webkit_application_info_set_name(info, "VarnelTeam");
+          webkit_application_info_set_name(info, std::string(k_product_name).c_str());
           webkit_application_info_set_version(info, 0, 1, 0);
           webkit_automation_session_set_application_info(session, info);
           webkit_application_info_unref(info);
@@ -215,8 +219,9 @@ Result<void> GtkMainWindow::create() {
   std::string own_pages(k_page_origin);
   own_pages += "/*";
   const gchar *allow_list[] = {own_pages.c_str(), nullptr};
+  const std::string source = host_script();
   WebKitUserScript *script =
-      webkit_user_script_new(k_host_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
@@ -310,6 +315,7 @@ struct BridgeCall {
   std::array<char, 64 * 1024> spill{};
   std::function<void(platform::BridgeRequest, platform::BridgeReply)> handler;
   std::map<std::string, std::string> request_headers;
+  std::string read_error;
 
   ~BridgeCall() {
     if (stream != nullptr)
@@ -357,39 +363,95 @@ void grow_uninitialised(std::string &body, std::size_t size) {
   prefer_huge_pages(body);
 }
 
-// Reads the whole body on the UI thread. WebKit's form-data stream does not complete
-// asynchronous reads, and its bytes are already in this process's memory, so a
-// synchronous read is a plain copy into the one buffer that the command then uses.
-void read_body(std::unique_ptr<BridgeCall> call) {
-  std::string &body = call->bridge.body;
+// Reads the whole body into the one buffer that the command then uses. Runs on a worker:
+// copying a large body costs the window tens of milliseconds. WebKit's form-data stream
+// does not complete asynchronous reads, so the worker reads synchronously; the stream is
+// only touched here until the call returns to the loop. Empty, or the failure text.
+std::string read_body(BridgeCall &call) {
+  std::string &body = call.bridge.body;
   for (;;) {
-    const bool full = call->filled == body.size();
-    void *target = full ? static_cast<void *>(call->spill.data())
-                        : static_cast<void *>(body.data() + call->filled);
-    const gsize room = full ? call->spill.size() : body.size() - call->filled;
+    const bool full = call.filled == body.size();
+    void *target = full ? static_cast<void *>(call.spill.data())
+                        : static_cast<void *>(body.data() + call.filled);
+    const gsize room = full ? call.spill.size() : body.size() - call.filled;
     GError *error = nullptr;
-    const gssize read = g_input_stream_read(call->stream, target, room, nullptr, &error);
+    const gssize read = g_input_stream_read(call.stream, target, room, nullptr, &error);
     if (read < 0) {
       std::string text = error != nullptr ? error->message : "cannot read the request body";
       g_clear_error(&error);
-      finish_request(call->request, 400, "text/plain", cors_headers(call->request_headers),
-                     std::move(text));
-      return;
+      return text.empty() ? "cannot read the request body" : text;
     }
     if (read == 0) {
-      body.resize(call->filled);
-      dispatch(std::move(call));
-      return;
+      body.resize(call.filled);
+      return {};
     }
     const auto count = static_cast<std::size_t>(read);
     if (full) {
       // More than the page announced: grow geometrically and keep the spilled bytes.
       grow_uninitialised(body,
-                         std::max(body.size() * 2, call->filled + count + call->spill.size()));
-      std::copy_n(call->spill.data(), count, body.data() + call->filled);
+                         std::max(body.size() * 2, call.filled + count + call.spill.size()));
+      std::copy_n(call.spill.data(), count, body.data() + call.filled);
     }
-    call->filled += count;
+    call.filled += count;
   }
+}
+
+// Calls reach the core in the order they arrived (writes to one file keep the page's
+// order): while a body is read on GLib's worker pool, later calls wait behind it.
+struct ArrivalOrder {
+  std::deque<std::unique_ptr<BridgeCall>> waiting;
+  bool reading = false;
+};
+
+ArrivalOrder &arrival_order() {
+  static ArrivalOrder order; // the one main window's calls, on the loop's thread only
+  return order;
+}
+
+void read_body_then_dispatch(std::unique_ptr<BridgeCall> call);
+
+void dispatch_in_order() {
+  ArrivalOrder &order = arrival_order();
+  while (!order.reading && !order.waiting.empty()) {
+    std::unique_ptr<BridgeCall> call = std::move(order.waiting.front());
+    order.waiting.pop_front();
+    if (call->stream == nullptr) {
+      dispatch(std::move(call));
+      continue;
+    }
+    order.reading = true;
+    read_body_then_dispatch(std::move(call));
+  }
+}
+
+void admit(std::unique_ptr<BridgeCall> call) {
+  arrival_order().waiting.push_back(std::move(call));
+  dispatch_in_order();
+}
+
+void read_body_then_dispatch(std::unique_ptr<BridgeCall> call) {
+  GTask *task = g_task_new(
+      nullptr, nullptr,
+      [](GObject *, GAsyncResult *result, gpointer) {
+        // Runs on the loop; the call always comes back here, so it is owned again.
+        std::unique_ptr<BridgeCall> call(
+            static_cast<BridgeCall *>(g_task_get_task_data(G_TASK(result))));
+        if (!call->read_error.empty())
+          finish_request(call->request, 400, "text/plain", cors_headers(call->request_headers),
+                         std::move(call->read_error));
+        else
+          dispatch(std::move(call));
+        arrival_order().reading = false;
+        dispatch_in_order();
+      },
+      nullptr);
+  g_task_set_task_data(task, call.release(), nullptr);
+  g_task_run_in_thread(task, [](GTask *task, gpointer, gpointer data, GCancellable *) {
+    auto *call = static_cast<BridgeCall *>(data);
+    call->read_error = read_body(*call);
+    g_task_return_boolean(task, TRUE);
+  });
+  g_object_unref(task);
 }
 
 void dispatch(std::unique_ptr<BridgeCall> call) {
@@ -402,13 +464,10 @@ void dispatch(std::unique_ptr<BridgeCall> call) {
     ~Pending() { g_object_unref(request); }
     WebKitURISchemeRequest *request;
     std::map<std::string, std::string> request_headers;
-    bool answered = false;
   };
+  // The core's guard makes this answer once; the request lives until the reply goes.
   auto pending = std::make_shared<Pending>(call->request, call->request_headers);
   platform::BridgeReply reply = [pending](platform::BridgeResponse response) {
-    if (pending->answered)
-      return;
-    pending->answered = true;
     finish_request(pending->request, response.status, response.content_type,
                    cors_headers(pending->request_headers), std::move(response.body));
   };
@@ -440,13 +499,9 @@ void GtkMainWindow::start_bridge_call(WebKitURISchemeRequest *request) {
     finish_request(request, 403, "text/plain", {}, "commands are only available to the app's page");
     return;
   }
+  // The preflight belongs to the transport; every other method goes to the core's guard.
   if (method == "OPTIONS") {
     finish_request(request, 204, "", cors_headers(headers), "");
-    return;
-  }
-  if (method != "POST") {
-    finish_request(request, 405, "text/plain", cors_headers(headers),
-                   "commands are called with POST");
     return;
   }
 
@@ -464,12 +519,9 @@ void GtkMainWindow::start_bridge_call(WebKitURISchemeRequest *request) {
   call->handler = m_config.on_bridge_request;
 
   call->stream = webkit_uri_scheme_request_get_http_body(request);
-  if (call->stream == nullptr) {
-    dispatch(std::move(call));
-    return;
-  }
-  grow_uninitialised(call->bridge.body, length_hint);
-  read_body(std::move(call));
+  if (call->stream != nullptr)
+    grow_uninitialised(call->bridge.body, length_hint);
+  admit(std::move(call));
 }
 
 GtkWindowHost::GtkWindowHost(platform::EventLoop &loop, WindowHostOptions options)

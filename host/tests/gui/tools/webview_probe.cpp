@@ -5,7 +5,9 @@
 // Commands: "echo" answers {command, method, headers, size, sha256} of the request;
 // "status" answers the status and text given in the headers x-status / x-text;
 // "size" answers only the body's size (for measuring the transport alone).
+// Calls pass the host's guard first, so a method other than POST is refused.
 
+#include "bridge/command_table.hpp"
 #include "gtk_platform.hpp"
 
 #include <glib.h>
@@ -57,7 +59,12 @@ int main(int argc, char **argv) {
   };
   config.on_close_request = [] { return true; };
   config.on_bridge_request = [](varnel::platform::BridgeRequest request,
-                                varnel::platform::BridgeReply reply) {
+                                varnel::platform::BridgeReply transport) {
+    // Behind the host's own guard, as every command is.
+    auto guarded = varnel::guard_call(request, std::move(transport));
+    if (!guarded)
+      return;
+    const varnel::platform::BridgeReply &reply = *guarded;
     if (request.command == "status") {
       const int status =
           std::stoi(request.headers.count("x-status") ? request.headers["x-status"] : "500");

@@ -2,13 +2,17 @@
 // The host commands the page calls through the bridge: name → handler.
 // A handler returns its JSON result or the exact error text; one noexcept boundary
 // (dispatch) turns either into a bridge response, so no exception reaches the web view.
+// A command that touches the disk is registered to run off the loop: its handler runs on
+// the work queue and its answer comes back through the main loop.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/work_queue.hpp"
 #include "platform/platform.hpp"
 
 namespace varnel {
@@ -22,6 +26,17 @@ struct RawRequest {
   const std::string& body;
 };
 
+// Where a handler runs: on the window's thread (quick, no disk or network), or on the
+// work queue (anything that touches the disk).
+enum class Runs { on_loop, off_loop };
+
+inline constexpr std::string_view k_post_only = "commands are called with POST";
+
+// The one guard of every bridge call: anything but POST is refused before a command runs,
+// and the reply handed on answers once, however often it is called, and never lets a
+// failing transport throw. Empty when the call was refused (already answered).
+std::optional<platform::BridgeReply> guard_call(const platform::BridgeRequest& request, platform::BridgeReply reply);
+
 class CommandTable {
 public:
   using JsonHandler = std::function<Result<OrderedJson>(const Json& args)>;
@@ -30,15 +45,20 @@ public:
   using Done = std::function<void(Result<OrderedJson>)>;
   using AsyncHandler = std::function<void(const Json& args, Done done)>;
 
+  explicit CommandTable(WorkQueue& work) : m_work(work) {}
+
   // Registering a name twice is an error, not an overwrite.
-  Result<void> add_json(std::string name, JsonHandler handler);
-  Result<void> add_raw(std::string name, RawHandler handler);
+  Result<void> add_json(std::string name, Runs runs, JsonHandler handler);
+  Result<void> add_raw(std::string name, Runs runs, RawHandler handler);
+  // For commands that wait on something else (a dialog); disk work they start afterwards
+  // goes to work().
   Result<void> add_async(std::string name, AsyncHandler handler);
 
   [[nodiscard]] bool contains(std::string_view name) const { return m_commands.contains(name); }
+  WorkQueue& work() { return m_work; }
 
-  // Runs the named command; `reply` gets exactly one response: at once for synchronous
-  // commands, later for asynchronous ones.
+  // Runs the named command behind guard_call; `reply` gets exactly one response, on the
+  // UI thread: at once for commands on the loop, later for the others.
   void dispatch(platform::BridgeRequest request, platform::BridgeReply reply) noexcept;
 
   // 200 + application/json for a result; an error status + text/plain for an error text.
@@ -48,12 +68,14 @@ private:
   enum class Kind { json, raw, async };
   struct Command {
     Kind kind;
+    Runs runs;
     JsonHandler json;
     RawHandler raw;
     AsyncHandler async;
   };
   Result<void> add(std::string name, Command command);
 
+  WorkQueue& m_work;
   std::map<std::string, Command, std::less<>> m_commands;
 };
 

@@ -1,4 +1,4 @@
-#include "archive/host_commands.hpp"
+#include "archive/archive_commands.hpp"
 
 #include "archive/archive_path.hpp"
 
@@ -6,10 +6,7 @@ namespace varnel {
 
 namespace {
 
-std::optional<std::string> usable_text(std::optional<std::string> value) {
-  if (!value || value->empty() || !is_valid_utf8(*value)) return std::nullopt;
-  return value;
-}
+constexpr std::string_view k_shutting_down = "the host is shutting down";
 
 template <class T>
 Result<OrderedJson> as_json(Result<T> result) {
@@ -19,12 +16,6 @@ Result<OrderedJson> as_json(Result<T> result) {
 
 }  // namespace
 
-std::string device_name(platform::Environment& environment) {
-  if (auto name = usable_text(environment.variable("COMPUTERNAME"))) return *name;
-  if (auto name = usable_text(environment.host_name())) return *name;
-  return std::string(k_default_device_name);
-}
-
 OrderedJson write_result_json(const WriteResult& result) {
   OrderedJson json = OrderedJson::object();
   json["size"] = result.size;
@@ -33,62 +24,59 @@ OrderedJson write_result_json(const WriteResult& result) {
   return json;
 }
 
-Result<void> register_host_commands(CommandTable& table, HostCommandDeps deps) {
+Result<WriteResult> write_request(ArchiveStore& store, const RawRequest& request) {
+  const auto& headers = request.headers;
+  if (const auto type = headers.find("content-type"); type != headers.end() && is_json_content_type(type->second))
+    return std::unexpected(Error{k_expected_raw});
+  const auto header = headers.find("x-archive-path");
+  auto path = read_archive_path(header == headers.end() ? std::nullopt : std::optional<std::string_view>(header->second));
+  if (!path) return std::unexpected(path.error());
+  return store.write_file(*path, request.body);
+}
+
+Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps deps) {
   // Commands hold the store weakly: the table lives inside the state that owns the store,
   // and a strong reference here would keep that state alive forever.
   const std::weak_ptr<ArchiveStore> weak_store = deps.store;
   const auto with_store = [weak_store](auto&& work) -> Result<OrderedJson> {
     const auto store = weak_store.lock();
-    if (!store) return std::unexpected(Error{"the host is shutting down"});
+    if (!store) return std::unexpected(Error{k_shutting_down});
     return work(*store);
   };
-  const std::vector<std::pair<std::string, CommandTable::JsonHandler>> json_commands = {
-      {"archive_get_folder",
+  // Only archive_get_folder stays on the loop: it reads the folder held in memory.
+  const std::vector<std::tuple<std::string, Runs, CommandTable::JsonHandler>> json_commands = {
+      {"archive_get_folder", Runs::on_loop,
        [with_store](const Json&) {
          return with_store([](ArchiveStore& store) -> Result<OrderedJson> {
            const auto folder = store.folder();
            return folder ? OrderedJson(*folder) : OrderedJson(nullptr);
          });
        }},
-      {"archive_set_folder",
+      {"archive_set_folder", Runs::off_loop,
        [with_store](const Json& args) -> Result<OrderedJson> {
          auto folder = string_argument(args, "folder");
          if (!folder) return std::unexpected(folder.error());
          return with_store([&](ArchiveStore& store) { return as_json(store.accept_folder(*folder)); });
        }},
-      {"archive_clear_folder",
+      {"archive_clear_folder", Runs::off_loop,
        [with_store](const Json&) {
          return with_store([](ArchiveStore& store) -> Result<OrderedJson> {
            if (auto cleared = store.clear_folder(); !cleared) return std::unexpected(cleared.error());
            return OrderedJson(nullptr);
          });
        }},
-      {"archive_free_space",
+      {"archive_free_space", Runs::off_loop,
        [with_store](const Json&) {
          return with_store([](ArchiveStore& store) { return as_json(store.free_space()); });
        }},
-      {"device_name",
-       [&environment = deps.environment](const Json&) -> Result<OrderedJson> {
-         return OrderedJson(device_name(environment));
-       }},
-      {"autostart_get", [&autostart = deps.autostart](const Json&) { return as_json(autostart.is_enabled()); }},
-      {"autostart_set",
-       [&autostart = deps.autostart](const Json& args) -> Result<OrderedJson> {
-         auto enabled = bool_argument(args, "enabled");
-         if (!enabled) return std::unexpected(enabled.error());
-         if (auto changed = *enabled ? autostart.enable() : autostart.disable(); !changed)
-           return std::unexpected(changed.error());
-         // What the system says now, not what was asked.
-         return as_json(autostart.is_enabled());
-       }},
   };
-  for (const auto& [name, handler] : json_commands)
-    if (auto added = table.add_json(name, handler); !added) return added;
+  for (const auto& [name, runs, handler] : json_commands)
+    if (auto added = table.add_json(name, runs, handler); !added) return added;
 
-  if (auto added = table.add_raw("archive_write_file",
+  if (auto added = table.add_raw("archive_write_file", Runs::off_loop,
                                  [with_store](const RawRequest& request) {
                                    return with_store([&](ArchiveStore& store) -> Result<OrderedJson> {
-                                     auto written = store.write_file(request.headers, request.body);
+                                     auto written = write_request(store, request);
                                      if (!written) return std::unexpected(written.error());
                                      return write_result_json(*written);
                                    });
@@ -96,32 +84,26 @@ Result<void> register_host_commands(CommandTable& table, HostCommandDeps deps) {
       !added)
     return added;
 
-  // The dialog waits on the user, so it must not block the loop; the folder's file work
-  // runs on a worker and its answer is handed back to the UI thread.
+  // The dialog waits on the user, so it must not block the loop; the picked folder's file
+  // work then joins the queue like any other disk work.
   return table.add_async(
       "archive_choose_folder",
-      [weak_store, &picker = deps.folder_picker, &threads = deps.threads, &loop = deps.loop](
-          const Json&, CommandTable::Done done) {
+      [weak_store, &picker = deps.folder_picker, &work = table.work()](const Json&, CommandTable::Done done) {
         picker.pick(std::string(k_choose_folder_title),
-                    [weak_store, &threads, &loop, done](Result<std::optional<std::string>> picked) {
+                    [weak_store, &work, done](Result<std::optional<std::string>> picked) {
                       if (!picked) return done(std::unexpected(picked.error()));
                       if (!*picked) return done(OrderedJson(nullptr));
-                      // The worker keeps the store alive until its answer is handed back.
+                      // The job keeps the store alive until its answer is handed back.
                       auto store = weak_store.lock();
-                      if (!store) return done(std::unexpected(Error{"the host is shutting down"}));
-                      threads.spawn([store, &loop, done, path = std::move(**picked)]() mutable {
+                      if (!store) return done(std::unexpected(Error{k_shutting_down}));
+                      work.run([store, done, path = std::move(**picked)]() -> WorkQueue::Answer {
                         Result<OrderedJson> result = std::unexpected(Error{"cannot use that folder"});
                         try {
                           result = as_json(store->accept_folder(path));
                         } catch (const std::exception& e) {
                           result = std::unexpected(Error{std::string("archive_choose_folder failed: ") + e.what()});
                         }
-                        // The reply and the state go back too, so that they are released on
-                        // the UI thread, never on this worker.
-                        loop.post([done = std::move(done), store = std::move(store), result = std::move(result)] {
-                          (void)store;
-                          done(result);
-                        });
+                        return [done, result = std::move(result)] { done(result); };
                       });
                     });
       });

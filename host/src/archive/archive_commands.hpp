@@ -1,0 +1,29 @@
+#pragma once
+// The archive's host commands: the folder (read, chosen, set, cleared), its free space and
+// writing files into it. Everything that touches the disk runs on the table's work queue.
+#include <memory>
+
+#include "archive/archive_store.hpp"
+#include "bridge/command_table.hpp"
+#include "platform/platform.hpp"
+
+namespace varnel {
+
+// What the commands reach. The commands hold `store` weakly (the caller keeps it alive
+// for as long as they should work); a job that accepts a picked folder holds it while it
+// runs.
+struct ArchiveCommandDeps {
+  std::shared_ptr<ArchiveStore> store;
+  platform::FolderPicker& folder_picker;
+};
+
+// archive_get_folder, archive_choose_folder, archive_set_folder, archive_clear_folder,
+// archive_free_space, archive_write_file.
+Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps deps);
+
+// A write as the page sends it: a raw body, its path in the "x-archive-path" header.
+Result<WriteResult> write_request(ArchiveStore& store, const RawRequest& request);
+
+OrderedJson write_result_json(const WriteResult& result);
+
+}  // namespace varnel
