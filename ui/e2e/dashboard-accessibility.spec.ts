@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { consoleFrame, expect } from './fixtures';
+import { consoleFrame, expect, fleetListed } from './fixtures';
 import { scanInEachPalette, type PageState } from './page-states';
 import { openConsoleAt } from './shell-helpers';
 
@@ -7,7 +7,7 @@ import { openConsoleAt } from './shell-helpers';
 
 async function dashboard(page: Page): Promise<void> {
   await openConsoleAt(page, '/');
-  await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
+  await fleetListed(page);
   await expect(page.getByRole('list', { name: 'Machines', exact: true }).getByRole('listitem').first()).toBeVisible();
   await expect(page.getByTestId('activity-total')).not.toHaveText('—');
 }

@@ -2,7 +2,7 @@
 // (KNOWN_FLEET), the activity summary and its failure, search over machines registered for the
 // test, the windowed grid, and the "Varnel AI" panel opened from another page.
 import type { Page } from '@playwright/test';
-import { consoleFrame, expect, test } from './fixtures';
+import { consoleFrame, expect, fleetListed, test } from './fixtures';
 import { addMachine, hub, knownFleet, KNOWN_FLEET, type FleetMachine } from './hub-control';
 import { openConsoleAt } from './shell-helpers';
 import { standIn } from './stand-in';
@@ -25,7 +25,7 @@ async function openDashboard(page: Page): Promise<FleetMachine[]> {
   const machines = await knownFleet();
   await openConsoleAt(page, '/');
   await expect(page.getByRole('heading', { name: /^Welcome back, / })).toBeVisible();
-  await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
+  await fleetListed(page);
   return machines;
 }
 
@@ -135,7 +135,7 @@ test('the card grid draws the rows near the view and keeps the height of the res
 test('the Varnel AI panel opens from the top bar on another page and closes with Escape', async ({ page }) => {
   await knownFleet();
   await openConsoleAt(page, '/logs');
-  await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
+  await fleetListed(page);
   const button = page.getByRole('button', { name: 'Varnel AI', exact: true });
   await expect(button).toHaveAttribute('aria-expanded', 'false');
   await button.click();

@@ -85,6 +85,11 @@ export const consoleFrame = (page: Page) => ({
   theme: page.getByRole('button', { name: 'Toggle colour theme' }),
 });
 
+/** Waits until the first machine list has answered: the health pill then reads neither "checking" nor "none". */
+export async function fleetListed(page: Page): Promise<void> {
+  await expect(consoleFrame(page).healthPill).not.toHaveText(/^(No VMs enrolled|Checking the estate…)$/);
+}
+
 /** Sign Out from the profile menu. */
 export async function signOutFromConsole(page: Page): Promise<void> {
   await consoleFrame(page).profile.click();

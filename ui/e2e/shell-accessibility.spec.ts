@@ -1,4 +1,4 @@
-import { consoleFrame, expect } from './fixtures';
+import { consoleFrame, expect, fleetListed } from './fixtures';
 import { scanInEachPalette, type PageState } from './page-states';
 import { openConsoleAt } from './shell-helpers';
 
@@ -9,14 +9,14 @@ const states: PageState[] = [
     name: 'console-frame',
     async reach(page) {
       await openConsoleAt(page, '/');
-      await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
+      await fleetListed(page);
     },
   },
   {
     name: 'console-notifications',
     async reach(page) {
       await openConsoleAt(page, '/');
-      await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
+      await fleetListed(page);
       await consoleFrame(page).bell.click();
       await expect(consoleFrame(page).panel.getByRole('listitem').first()).toBeVisible();
     },

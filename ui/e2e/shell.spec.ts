@@ -1,4 +1,4 @@
-import { consoleFrame, expect, preference, signInScreen, signOutFromConsole, test } from './fixtures';
+import { consoleFrame, expect, fleetListed, preference, signInScreen, signOutFromConsole, test } from './fixtures';
 import { historyLength, pathname, openConsoleAt } from './shell-helpers';
 import { standIn } from './stand-in';
 
@@ -117,7 +117,7 @@ test.describe('watch lists and the machine list', () => {
 
     await banner.getByRole('button', { name: 'Retry' }).click();
     await expect(banner).toHaveCount(0);
-    await expect(consoleFrame(page).healthPill).not.toHaveText('No VMs enrolled');
+    await fleetListed(page);
   });
 
   test('a required password change shows the blue banner without Retry', async ({ page }) => {

@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { consoleFrame, expect, test } from './fixtures';
+import { consoleFrame, expect, fleetListed, test } from './fixtures';
 import { fleet } from './hub-control';
 import { openConsoleAt } from './shell-helpers';
 
@@ -36,7 +36,7 @@ for (const size of SIZES) {
     test('the top bar fits with its controls on screen; the bell and the status menu open without a sideways scroll', async ({ page }) => {
       await openConsoleAt(page, '/');
       const frame = consoleFrame(page);
-      await expect(frame.healthPill).not.toHaveText('No VMs enrolled');
+      await fleetListed(page);
       await noSidewaysScroll(page, 'with the dashboard');
       for (const control of [frame.bell, frame.theme, page.getByRole('button', { name: /Varnel AI/ }), page.locator('.vt-topbar .vt-avatar')]) {
         await expectOnScreen(control, (await control.getAttribute('aria-label')) ?? 'top bar control');

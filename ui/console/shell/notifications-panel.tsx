@@ -4,6 +4,7 @@ import { RunningText } from '../../core/views/name';
 import { BellIcon } from '../../core/views/icons';
 import { bellCount, bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
 import { usePopover } from './use-popover';
+import { FLEET_CHECKING } from '../workstations/fleet-state';
 
 interface Props {
   items: readonly NotificationItem[];
@@ -23,7 +24,7 @@ export function PanelContent({ body }: { body: PanelBody }) {
     case 'checking':
       return (
         <div className="vt-notes__state" aria-busy="true">
-          <span>Checking the estate…</span>
+          <span>{FLEET_CHECKING}</span>
         </div>
       );
     case 'clear':

@@ -24,17 +24,20 @@ export function fleetKnowledge(fleet: FleetLoadState): FleetKnowledge {
 
 /** Where a view would list machines or count them while none are known. */
 export const FLEET_NOT_LOADED = 'Virtual machines not loaded';
+/** While the first list is on its way: an empty list is not yet "none". */
+export const FLEET_CHECKING = 'Checking the estate…';
 /** In place of insights drawn from an empty fleet. */
 export const NOTHING_KNOWN_TO_REPORT = 'The machine list is not loaded, so there is nothing to report.';
 /** In place of a figure counted over machines. */
 export const UNKNOWN_FIGURE = '—';
 
-/** The health line, or "not loaded" instead of "No VMs enrolled" when the fleet is unknown. */
+/** The health line; "No VMs enrolled" only once a list has said so. */
 export function knownHealth(
   statuses: readonly ConsoleStatus[],
   knowledge: FleetKnowledge,
   summarise: (statuses: readonly ConsoleStatus[]) => HealthSummary = healthSummary,
 ): HealthSummary {
   if (knowledge === 'unknown') return { label: FLEET_NOT_LOADED, tone: 'neutral' };
+  if (knowledge === 'loading') return { label: FLEET_CHECKING, tone: 'neutral' };
   return summarise(statuses);
 }
