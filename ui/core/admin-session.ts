@@ -4,6 +4,7 @@ import { apiClient, CLIENT_HEADER, CLIENT_NAME, type ApiClient, type FetchFuncti
 import { ApiError, isApiError, readErrorText, toApiError } from './api-error';
 import { clearHadSession, hasHadSession, markHadSession, preferences, type GuardedStore } from './storage';
 import { roleFromToken, subjectFromToken } from './token-claims';
+import { createObservableStore } from './observable-store';
 import { employeeSession, type EmployeeSession } from '../portal/employee-session/employee-session';
 
 export const TOO_MANY_ATTEMPTS = 'Too many attempts. Please wait a minute and try again.';
@@ -244,23 +245,12 @@ export function createAdminSession(deps: AdminSessionDeps): AdminSession {
 
 /** The "session expired" mark: set by the unauthorised handler, cleared by signing in. */
 function createFlag() {
-  let value = false;
-  const listeners = new Set<() => void>();
-  const set = (next: boolean) => {
-    if (next === value) return;
-    value = next;
-    for (const listener of [...listeners]) listener();
-  };
+  const flag = createObservableStore(false);
   return {
-    mark: () => set(true),
-    clear: () => set(false),
-    getSnapshot: () => value,
-    subscribe(listener: () => void) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    mark: () => flag.set(true),
+    clear: () => flag.set(false),
+    getSnapshot: flag.getSnapshot,
+    subscribe: flag.subscribe,
   };
 }
 

@@ -2,28 +2,11 @@
 import type { BreakSummaryEntry } from '../../core/hub/api';
 import type { BreakNotifier, BreakNotifierSnapshot } from '../../core/hub/break-notifier';
 import type { LiveStatus, LiveStatusLink } from '../../core/hub/live-status-link';
+import { createObservableStore } from '../../core/observable-store';
 import { createFleetStore, type FleetLoader } from '../workstations/fleet-store';
 import type { AddressBar } from './navigation';
 import type { ShellServices } from './shell-services';
 import { createWatchLists, type WatchLoaders } from './watch-lists';
-
-function observable<T>(initial: T) {
-  let value = initial;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => value,
-    set(next: T) {
-      value = next;
-      for (const listener of [...listeners]) listener();
-    },
-    subscribe(listener: () => void) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-  };
-}
 
 export function memoryAddressBar(start = '/') {
   const entries = [start];
@@ -67,19 +50,19 @@ export interface FakeShellOptions {
 }
 
 export function fakeShellServices(options: FakeShellOptions = {}) {
-  const role = observable<string | null>(options.role === undefined ? 'SuperAdministrator' : options.role);
-  const live = observable<LiveStatus>('live');
-  const breaks = observable<BreakNotifierSnapshot>({ summaryByVm: new Map<string, BreakSummaryEntry>(), toasts: [] });
+  const role = createObservableStore<string | null>(options.role === undefined ? 'SuperAdministrator' : options.role);
+  const live = createObservableStore<LiveStatus>('live');
+  const breaks = createObservableStore<BreakNotifierSnapshot>({ summaryByVm: new Map<string, BreakSummaryEntry>(), toasts: [] });
   const link: LiveStatusLink = {
     subscribe: live.subscribe,
-    getSnapshot: live.get,
+    getSnapshot: live.getSnapshot,
     start: () => undefined,
     stop: () => undefined,
     reconnect: () => undefined,
   };
   const notifier: BreakNotifier = {
     subscribe: breaks.subscribe,
-    getSnapshot: breaks.get,
+    getSnapshot: breaks.getSnapshot,
     start: () => undefined,
     stop: () => undefined,
     notify: () => undefined,
@@ -99,7 +82,7 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
       signOut: () => hubCalls.push('signOut'),
       reconnect: () => hubCalls.push('reconnect'),
     },
-    role: { subscribe: role.subscribe, getSnapshot: role.get },
+    role: { subscribe: role.subscribe, getSnapshot: role.getSnapshot },
   };
   return { services, setRole: role.set, setLiveStatus: live.set, setBreaks: breaks.set, hubCalls };
 }
