@@ -5,7 +5,8 @@ import { apiClient } from '../../core/api-client';
 import { isApiError } from '../../core/api-error';
 import { createObservableStore } from '../../core/observable-store';
 import { loadFleet, MACHINES_FAILED } from './api';
-import { applyStatusEvent, applyStatusEvents, mapWorkstations, type ServiceMachineRecord, type StatusEvent, type Workstation } from './workstation';
+import { mapWorkstationsInSlices } from './map-in-slices';
+import { applyStatusEvent, applyStatusEvents, type ServiceMachineRecord, type StatusEvent, type Workstation } from './workstation';
 
 export interface FleetError {
   message: string;
@@ -50,7 +51,9 @@ export function createFleetStore(load: FleetLoader): FleetStore {
       try {
         const records = await load(mine.signal);
         if (running !== mine) return;
-        set({ machines: mapWorkstations(records), loading: false, error: null });
+        const machines = await mapWorkstationsInSlices(records, () => running !== mine);
+        if (machines === null || running !== mine) return;
+        set({ machines, loading: false, error: null });
       } catch (error) {
         if (running !== mine) return;
         // A failed load leaves the previous list in place.
