@@ -5,6 +5,7 @@ import { ApiError, isApiError, readErrorText, toApiError } from './api-error';
 import { clearHadSession, hasHadSession, markHadSession, preferences, type GuardedStore } from './storage';
 import { roleFromToken, subjectFromToken } from './token-claims';
 import { createObservableStore } from './observable-store';
+import { callForJson } from './request/service-call';
 import { employeeSession, type EmployeeSession } from '../portal/employee-session/employee-session';
 
 export const TOO_MANY_ATTEMPTS = 'Too many attempts. Please wait a minute and try again.';
@@ -164,9 +165,7 @@ export function createAdminSession(deps: AdminSessionDeps): AdminSession {
   };
 
   const loadOwnAccount = async (signal?: AbortSignal): Promise<AdministratorRecord> => {
-    const response = await client.request('/api/administrators/me', signal ? { signal } : {});
-    if (!response.ok) throw new Error(await readErrorText(response, OWN_ACCOUNT_FAILED));
-    return (await response.json()) as AdministratorRecord;
+    return (await callForJson(client, '/api/administrators/me', OWN_ACCOUNT_FAILED, { signal })) as AdministratorRecord;
   };
 
   const restoreSession = async (): Promise<RestoreResult> => {
