@@ -164,11 +164,9 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
                 <td colSpan={12}>{fleet.loading && machines.length === 0 ? 'Loading…' : NO_MATCHES}</td>
               </tr>
             ) : (
-              // Keyed by place on the page: a new search fills the same rows with other
-              // machines instead of removing and building 25 rows per keystroke.
               pageRows.map((machine, index) => (
                 <MachineRow
-                  key={index}
+                  key={machine.id}
                   machine={machine}
                   alternate={index % 2 === 1}
                   open={drawer?.id === machine.id}
