@@ -84,12 +84,10 @@ function firstNonEmpty(...values: (string | null | undefined)[]): string {
 }
 
 export function buildNotifications(inputs: NotificationInputs): NotificationItem[] {
-  // Built on the first watch-list entry named: most refreshes name none.
-  let byId: Map<string, Workstation> | null = null;
   // A watch-list entry is named by the machine it refers to, as far as that is known.
+  // At most three entries a list are named, so a search costs less than an index of the fleet.
   const entryName = (entry: WatchEntry) => {
-    byId ??= new Map(inputs.machines.map((machine) => [machine.id, machine]));
-    const machine = byId.get(entry.virtualMachineId);
+    const machine = inputs.machines.find((candidate) => candidate.id === entry.virtualMachineId);
     return firstNonEmpty(machine?.employee, machine?.vm, entry.employeeName, entry.virtualMachineId);
   };
   const items: NotificationItem[] = [];
