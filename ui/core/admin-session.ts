@@ -4,6 +4,8 @@ import { CLIENT_HEADER, CLIENT_NAME, type ApiClient, type FetchFunction } from '
 import { ApiError, isApiError, readErrorText, toApiError } from './api-error';
 import { clearHadSession, hasHadSession, markHadSession, type GuardedStore } from './storage';
 import { roleFromToken, subjectFromToken } from './token-claims';
+import { createObservableStore } from './observable-store';
+import { callForJson } from './request/service-call';
 
 export const TOO_MANY_ATTEMPTS = 'Too many attempts. Please wait a minute and try again.';
 export const INVALID_CREDENTIALS = 'Invalid email or password.';
@@ -167,9 +169,7 @@ export function createAdminSession(deps: AdminSessionDeps): AdminSession {
   };
 
   const loadOwnAccount = async (signal?: AbortSignal): Promise<AdministratorRecord> => {
-    const response = await client.request('/api/administrators/me', signal ? { signal } : {});
-    if (!response.ok) throw new Error(await readErrorText(response, OWN_ACCOUNT_FAILED));
-    return (await response.json()) as AdministratorRecord;
+    return (await callForJson(client, '/api/administrators/me', OWN_ACCOUNT_FAILED, { signal })) as AdministratorRecord;
   };
 
   const restoreSession = async (): Promise<RestoreResult> => {
@@ -248,23 +248,12 @@ export function createAdminSession(deps: AdminSessionDeps): AdminSession {
 
 /** The "session expired" mark: set by the unauthorised handler, cleared by signing in. */
 function createFlag() {
-  let value = false;
-  const listeners = new Set<() => void>();
-  const set = (next: boolean) => {
-    if (next === value) return;
-    value = next;
-    for (const listener of [...listeners]) listener();
-  };
+  const flag = createObservableStore(false);
   return {
-    mark: () => set(true),
-    clear: () => set(false),
-    getSnapshot: () => value,
-    subscribe(listener: () => void) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    mark: () => flag.set(true),
+    clear: () => flag.set(false),
+    getSnapshot: flag.getSnapshot,
+    subscribe: flag.subscribe,
   };
 }
 

@@ -1,6 +1,7 @@
 // The one request function for the console. Dependencies (origin, fetch, the
 // cross-window lock manager) are injected so tests drive it with fakes.
 import { API_ORIGIN } from './config';
+import { createObservableStore } from './observable-store';
 
 export const CLIENT_HEADER = 'X-VarnelTeam-Client';
 export const CLIENT_NAME = 'admin-web (web)';
@@ -45,16 +46,11 @@ function isMultipart(body: BodyInit | null | undefined): boolean {
 }
 
 export function createApiClient(deps: ApiClientDeps): ApiClient {
-  let accessToken: string | null = null;
+  const token = createObservableStore<string | null>(null);
+  const accessToken = token.getSnapshot;
   let unauthorizedHandler: (() => void) | null = null;
   let refreshInFlight: Promise<boolean> | null = null;
-  const listeners = new Set<TokenListener>();
-
-  const setAccessToken = (token: string | null): void => {
-    if (token === accessToken) return;
-    accessToken = token;
-    for (const listener of [...listeners]) listener();
-  };
+  const setAccessToken = token.set;
 
   const sendRefresh = async (): Promise<boolean> => {
     const response = await deps.fetch(deps.origin + REFRESH_PATH, {
@@ -66,18 +62,18 @@ export function createApiClient(deps: ApiClientDeps): ApiClient {
       setAccessToken(null);
       return false;
     }
-    let token: unknown;
+    let issued: unknown;
     try {
-      token = ((await response.json()) as { accessToken?: unknown } | null)?.accessToken;
+      issued = ((await response.json()) as { accessToken?: unknown } | null)?.accessToken;
     } catch {
-      token = undefined;
+      issued = undefined;
     }
     // A 2xx without a usable token is no session at all.
-    if (typeof token !== 'string' || token === '') {
+    if (typeof issued !== 'string' || issued === '') {
       setAccessToken(null);
       return false;
     }
-    setAccessToken(token);
+    setAccessToken(issued);
     return true;
   };
 
@@ -117,7 +113,8 @@ export function createApiClient(deps: ApiClientDeps): ApiClient {
   const send = (path: string, options: RequestInit): Promise<Response> => {
     const headers = new Headers(options.headers);
     headers.set(CLIENT_HEADER, CLIENT_NAME);
-    if (accessToken !== null) headers.set('Authorization', `Bearer ${accessToken}`);
+    const held = accessToken();
+    if (held !== null) headers.set('Authorization', `Bearer ${held}`);
     if (hasBody(options.body) && !isMultipart(options.body) && !headers.has('Content-Type')) {
       headers.set('Content-Type', 'application/json');
     }
@@ -125,12 +122,13 @@ export function createApiClient(deps: ApiClientDeps): ApiClient {
   };
 
   const request = async (path: string, options: RequestInit = {}, allowRefresh = true): Promise<Response> => {
-    const sentWith = accessToken;
+    const sentWith = accessToken();
     const response = await send(path, options);
     if (response.status !== 401 || !allowRefresh || path === REFRESH_PATH) return response;
     // A refresh (or a sign-in) finished while this request was out: its token
     // is the answer, and another refresh would only spend the cookie again.
-    if (accessToken !== null && accessToken !== sentWith) return send(path, options);
+    const now = accessToken();
+    if (now !== null && now !== sentWith) return send(path, options);
     if (await refreshAccessToken()) return send(path, options);
     // The token is already cleared, so requests made by the handler go out without one.
     unauthorizedHandler?.();
@@ -140,12 +138,9 @@ export function createApiClient(deps: ApiClientDeps): ApiClient {
   return {
     origin: deps.origin,
     request,
-    getAccessToken: () => accessToken,
+    getAccessToken: accessToken,
     setAccessToken,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe: token.subscribe,
     setUnauthorizedHandler(handler) {
       unauthorizedHandler = handler;
     },

@@ -1,6 +1,6 @@
 // Service calls for tab permissions and capabilities, one wrapper per call.
 import { apiClient, type ApiClient } from './api-client';
-import { readErrorText, toApiError } from './api-error';
+import { callForJson, callService } from './request/service-call';
 import type { TabPermission } from './permissions';
 
 export const OWN_ACCESS_FAILED = 'Failed to load your access.';
@@ -24,18 +24,15 @@ function asCapabilities(value: unknown): string[] {
   return Array.isArray(list) ? (list as unknown[]).filter((id): id is string => typeof id === 'string') : [];
 }
 
-const json = (body: unknown): RequestInit => ({ method: 'PUT', body: JSON.stringify(body) });
+const put = (body: unknown): RequestInit => ({ method: 'PUT', body: JSON.stringify(body) });
 
 export async function fetchOwnTabPermissions(client: ApiClient = apiClient, signal?: AbortSignal): Promise<TabPermission[]> {
-  const response = await client.request('/api/tab-permissions/me', signal ? { signal } : {});
-  if (!response.ok) throw new Error(await readErrorText(response, OWN_ACCESS_FAILED));
-  return asTabPermissions(await response.json());
+  return asTabPermissions(await callForJson(client, '/api/tab-permissions/me', OWN_ACCESS_FAILED, { signal }));
 }
 
 export async function fetchTabPermissions(administratorId: string, client: ApiClient = apiClient): Promise<TabPermission[]> {
-  const response = await client.request(`/api/tab-permissions/administrator/${encodeURIComponent(administratorId)}`);
-  if (!response.ok) throw new Error(await readErrorText(response, ACCESS_FAILED));
-  return asTabPermissions(await response.json());
+  const path = `/api/tab-permissions/administrator/${encodeURIComponent(administratorId)}`;
+  return asTabPermissions(await callForJson(client, path, ACCESS_FAILED));
 }
 
 export async function setTabPermission(
@@ -43,23 +40,23 @@ export async function setTabPermission(
   permission: TabPermission,
   client: ApiClient = apiClient,
 ): Promise<void> {
-  const response = await client.request(
+  await callService(
+    client,
     `/api/tab-permissions/administrator/${encodeURIComponent(administratorId)}`,
-    json({ tab: permission.tab, level: permission.level }),
+    ACCESS_UPDATE_FAILED,
+    put({ tab: permission.tab, level: permission.level }),
   );
-  if (!response.ok) throw new Error(await readErrorText(response, ACCESS_UPDATE_FAILED));
 }
 
 export async function fetchOwnCapabilities(client: ApiClient = apiClient): Promise<string[]> {
-  const response = await client.request('/api/administrators/me/capabilities');
-  if (!response.ok) throw await toApiError(response, OWN_CAPABILITIES_FAILED);
-  return asCapabilities(await response.json());
+  return asCapabilities(
+    await callForJson(client, '/api/administrators/me/capabilities', OWN_CAPABILITIES_FAILED, { withCode: true }),
+  );
 }
 
 export async function fetchCapabilities(administratorId: string, client: ApiClient = apiClient): Promise<string[]> {
-  const response = await client.request(`/api/administrators/${encodeURIComponent(administratorId)}/capabilities`);
-  if (!response.ok) throw await toApiError(response, CAPABILITIES_FAILED);
-  return asCapabilities(await response.json());
+  const path = `/api/administrators/${encodeURIComponent(administratorId)}/capabilities`;
+  return asCapabilities(await callForJson(client, path, CAPABILITIES_FAILED, { withCode: true }));
 }
 
 export async function replaceCapabilities(
@@ -67,10 +64,8 @@ export async function replaceCapabilities(
   capabilities: readonly string[],
   client: ApiClient = apiClient,
 ): Promise<string[]> {
-  const response = await client.request(
-    `/api/administrators/${encodeURIComponent(administratorId)}/capabilities`,
-    json({ capabilities }),
+  const path = `/api/administrators/${encodeURIComponent(administratorId)}/capabilities`;
+  return asCapabilities(
+    await callForJson(client, path, CAPABILITIES_SAVE_FAILED, { ...put({ capabilities }), withCode: true }),
   );
-  if (!response.ok) throw await toApiError(response, CAPABILITIES_SAVE_FAILED);
-  return asCapabilities(await response.json());
 }

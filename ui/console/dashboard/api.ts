@@ -1,6 +1,7 @@
 // The dashboard's one service call: last week's tracked time by category.
 import { apiClient, type ApiClient } from '../../core/api-client';
-import { readErrorText } from '../../core/api-error';
+import { positiveNumber as seconds } from '../../core/request/fields';
+import { callService } from '../../core/request/service-call';
 
 export const ACTIVITY_FAILED = 'Failed to load analytics.';
 export const SUMMARY_PERIOD_MINUTES = 10080;
@@ -13,10 +14,6 @@ export interface ActivitySummary {
   unknownSeconds: number;
 }
 
-function seconds(value: unknown): number {
-  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0;
-}
-
 /** GET /api/activity/summary over the seven days up to `now`. */
 export async function fetchActivitySummary(
   now: Date,
@@ -25,15 +22,8 @@ export async function fetchActivitySummary(
 ): Promise<ActivitySummary> {
   const from = new Date(now.getTime() - SUMMARY_PERIOD_MINUTES * 60_000);
   const query = new URLSearchParams({ fromUtc: from.toISOString(), toUtc: now.toISOString() });
-  const response = await client.request(`/api/activity/summary?${query.toString()}`, signal ? { signal } : {});
-  if (!response.ok) throw new Error(await readErrorText(response, ACTIVITY_FAILED));
-  let body: Record<string, unknown> | null;
-  try {
-    body = (await response.json()) as Record<string, unknown> | null;
-  } catch {
-    throw new Error(ACTIVITY_FAILED);
-  }
-  if (body === null || typeof body !== 'object') throw new Error(ACTIVITY_FAILED);
+  const reply = await callService(client, `/api/activity/summary?${query.toString()}`, ACTIVITY_FAILED, { signal });
+  const body = await reply.object();
   return {
     totalSeconds: seconds(body.totalSeconds),
     productiveSeconds: seconds(body.productiveSeconds),

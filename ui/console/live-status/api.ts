@@ -1,6 +1,6 @@
 // The break summary call of the status side of the hub.
-import type { ApiClient } from '../../core/api-client';
-import { readErrorText } from '../../core/api-error';
+import { finiteNumber as count } from '../../core/request/fields';
+import { callForJson, type RequestClient } from '../../core/request/service-call';
 
 export const BREAK_SUMMARY_FAILED = 'Failed to load the break summary.';
 
@@ -27,10 +27,6 @@ export function breakSummaryPath(now: Date): string {
   return `/api/breaks/summary?fromUtc=${from}&toUtc=${to}`;
 }
 
-function count(value: unknown): number {
-  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
-}
-
 /** Entries without a machine id are left out; a later entry of the same machine wins. */
 export function readBreakSummary(body: unknown): Map<string, BreakSummaryEntry> {
   if (!Array.isArray(body)) throw new Error(BREAK_SUMMARY_FAILED);
@@ -53,17 +49,9 @@ export function readBreakSummary(body: unknown): Map<string, BreakSummaryEntry> 
 }
 
 export async function loadBreakSummary(
-  client: Pick<ApiClient, 'request'>,
+  client: RequestClient,
   now: Date,
   signal?: AbortSignal,
 ): Promise<Map<string, BreakSummaryEntry>> {
-  const response = await client.request(breakSummaryPath(now), signal ? { signal } : {});
-  if (!response.ok) throw new Error(await readErrorText(response, BREAK_SUMMARY_FAILED));
-  let body: unknown;
-  try {
-    body = await response.json();
-  } catch {
-    throw new Error(BREAK_SUMMARY_FAILED);
-  }
-  return readBreakSummary(body);
+  return readBreakSummary(await callForJson(client, breakSummaryPath(now), BREAK_SUMMARY_FAILED, { signal }));
 }

@@ -5,6 +5,7 @@ import { formatBreakDuration } from '../../core/format/duration';
 import { nameOf, type RunningText } from '../../core/format/names-in-text';
 import type { BreakSummaryEntry } from './api';
 import type { BreakChange } from './status-connection';
+import { createObservableStore } from '../../core/observable-store';
 
 export const SUMMARY_INTERVAL_MS = 60_000;
 export const NOTICE_LIFETIME_MS = 9_000;
@@ -109,7 +110,8 @@ const EMPTY: BreakNotifierSnapshot = { summaryByVm: new Map(), toasts: [] };
 export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
   const timers = deps.timers ?? globalTimers;
   const now = deps.now ?? Date.now;
-  let snapshot = EMPTY;
+  const store = createObservableStore<BreakNotifierSnapshot>(EMPTY);
+  const { set, getSnapshot: current } = store;
   let nextId = 1;
   let active = false;
   let interval: unknown = null;
@@ -117,12 +119,6 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
   // Per shown notice: its timer (none while held) and the time it has left when it started.
   const expiry = new Map<number, { handle: unknown; startedAt: number; leftMs: number }>();
   let held = false;
-  const listeners = new Set<() => void>();
-
-  const set = (next: BreakNotifierSnapshot) => {
-    snapshot = next;
-    for (const listener of [...listeners]) listener();
-  };
 
   const dropTimer = (id: number) => {
     const entry = expiry.get(id);
@@ -138,8 +134,8 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
 
   const dismiss = (id: number) => {
     dropTimer(id);
-    if (!snapshot.toasts.some((toast) => toast.id === id)) return;
-    set({ ...snapshot, toasts: snapshot.toasts.filter((toast) => toast.id !== id) });
+    if (!current().toasts.some((toast) => toast.id === id)) return;
+    store.update((shown) => ({ ...shown, toasts: shown.toasts.filter((toast) => toast.id !== id) }));
   };
 
   const refresh = async () => {
@@ -151,7 +147,7 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
     try {
       const map = await deps.loadSummary(mine.signal);
       if (loading !== mine || !active) return;
-      set({ ...snapshot, summaryByVm: map });
+      store.update((shown) => ({ ...shown, summaryByVm: map }));
     } catch {
       // A failed load keeps the last good map; its text is never shown.
     } finally {
@@ -160,13 +156,8 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
   };
 
   return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getSnapshot: () => snapshot,
+    subscribe: store.subscribe,
+    getSnapshot: store.getSnapshot,
     start() {
       if (active) return;
       active = true;
@@ -180,10 +171,10 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
       loading?.abort();
       loading = null;
       for (const id of [...expiry.keys()]) dropTimer(id);
-      if (snapshot !== EMPTY) set(EMPTY);
+      if (current() !== EMPTY) set(EMPTY);
     },
     notify(change) {
-      let toasts = snapshot.toasts;
+      let toasts = current().toasts;
       const notice = breakNotice(nextId, change);
       if (notice) {
         nextId++;
@@ -192,13 +183,13 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
         toasts = toasts.slice(-MAX_NOTICES);
         runDown(notice.id, NOTICE_LIFETIME_MS);
       }
-      let summaryByVm = snapshot.summaryByVm;
+      let summaryByVm = current().summaryByVm;
       if (change.machineId !== '') {
         const map = new Map(summaryByVm);
         map.set(change.machineId, applyBreakChange(map.get(change.machineId), change));
         summaryByVm = map;
       }
-      if (toasts !== snapshot.toasts || summaryByVm !== snapshot.summaryByVm) set({ summaryByVm, toasts });
+      if (toasts !== current().toasts || summaryByVm !== current().summaryByVm) set({ summaryByVm, toasts });
       void refresh();
     },
     dismiss,

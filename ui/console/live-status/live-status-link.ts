@@ -3,6 +3,7 @@
 // starting after it was abandoned is stopped and never used.
 import type { HubChannel } from '../../core/hub/hub-transport';
 import type { StatusHandlers } from './status-connection';
+import { createObservableStore } from '../../core/observable-store';
 
 export type LiveStatus = 'connecting' | 'live' | 'reconnecting' | 'down';
 
@@ -32,18 +33,11 @@ function stopQuietly(connection: HubChannel): void {
 }
 
 export function createLiveStatusLink(deps: LiveStatusLinkDeps): LiveStatusLink {
-  let status: LiveStatus = 'connecting';
+  const status = createObservableStore<LiveStatus>('connecting');
+  const set = status.set;
   let current: HubChannel | null = null;
   // Each opening gets a number; anything from an older one is ignored.
   let attempt = 0;
-  const listeners = new Set<() => void>();
-
-  const set = (next: LiveStatus) => {
-    if (next === status) return;
-    status = next;
-    for (const listener of [...listeners]) listener();
-  };
-
   const drop = () => {
     attempt++;
     const old = current;
@@ -90,13 +84,8 @@ export function createLiveStatusLink(deps: LiveStatusLinkDeps): LiveStatusLink {
   };
 
   return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getSnapshot: () => status,
+    subscribe: status.subscribe,
+    getSnapshot: status.getSnapshot,
     start: open,
     stop() {
       drop();

@@ -1,7 +1,8 @@
 // The service calls of the Virtual Machines page and its details drawer. Each
 // wrapper raises the service's message, else its own fixed failure text.
-import { apiClient, type ApiClient } from '../../core/api-client';
-import { ApiError, readErrorText } from '../../core/api-error';
+import { apiClient } from '../../core/api-client';
+import { finiteNumber, member, records, text, textOrNone } from '../../core/request/fields';
+import { callForJson, callService, type RequestClient } from '../../core/request/service-call';
 
 export const DISCONNECT_FAILED = 'Failed to disconnect the machine.';
 export const DELETE_FAILED = 'Failed to delete the machine.';
@@ -14,7 +15,7 @@ export const REVOKE_FAILED = 'Failed to revoke certificate.';
 export const PRESENCE_FAILED = 'Failed to load VM presence.';
 export const AUDIT_FAILED = 'Failed to load audit events.';
 
-export type Client = Pick<ApiClient, 'request'>;
+export type Client = RequestClient;
 
 export interface Certificate {
   id: string;
@@ -48,80 +49,40 @@ export interface AuditEvent {
   utcTimestamp: string;
 }
 
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
-const optionalText = (value: unknown): string | null => (typeof value === 'string' && value !== '' ? value : null);
-
-function records(value: unknown): Record<string, unknown>[] {
-  if (!Array.isArray(value)) return [];
-  return value.filter((item): item is Record<string, unknown> => item !== null && typeof item === 'object');
-}
-
 const vmPath = (vmId: string, rest = ''): string => `/api/vms/${encodeURIComponent(vmId)}${rest}`;
 
-/**
- * Sends the request and hands back a successful response. A refusal raises the
- * service's text with its status; a transport failure raises the fixed text.
- */
-async function send(client: Client, path: string, init: RequestInit, failure: string): Promise<Response> {
-  let response: Response;
-  try {
-    response = await client.request(path, init);
-  } catch (error) {
-    if (error instanceof DOMException && error.name === 'AbortError') throw error;
-    throw new ApiError(failure, 0);
-  }
-  if (!response.ok) throw new ApiError(await readErrorText(response, failure), response.status);
-  return response;
-}
-
-async function readJson(response: Response, failure: string): Promise<unknown> {
-  try {
-    return (await response.json()) as unknown;
-  } catch {
-    throw new ApiError(failure, response.status);
-  }
-}
-
-function member(body: unknown, name: string): unknown {
-  return body !== null && typeof body === 'object' ? (body as Record<string, unknown>)[name] : undefined;
-}
-
 export async function disconnectMachine(vmId: string, client: Client = apiClient): Promise<void> {
-  await send(client, vmPath(vmId, '/disconnect'), { method: 'POST' }, DISCONNECT_FAILED);
+  await callService(client, vmPath(vmId, '/disconnect'), DISCONNECT_FAILED, { method: 'POST' });
 }
 
 export async function deleteMachine(vmId: string, client: Client = apiClient): Promise<void> {
-  await send(client, vmPath(vmId), { method: 'DELETE' }, DELETE_FAILED);
+  await callService(client, vmPath(vmId), DELETE_FAILED, { method: 'DELETE' });
 }
 
 /** The password, or null when none is set. */
 export async function fetchUninstallPassword(vmId: string, client: Client = apiClient): Promise<string | null> {
-  const response = await send(client, vmPath(vmId, '/uninstall-password'), {}, PASSWORD_LOAD_FAILED);
-  const value = member(await readJson(response, PASSWORD_LOAD_FAILED), 'uninstallPassword');
-  return typeof value === 'string' && value !== '' ? value : null;
+  const body = await callForJson(client, vmPath(vmId, '/uninstall-password'), PASSWORD_LOAD_FAILED);
+  return textOrNone(member(body, 'uninstallPassword'));
 }
 
 /** Sets the password, or clears it with null. */
 export async function setUninstallPassword(vmId: string, password: string | null, client: Client = apiClient): Promise<void> {
-  await send(
-    client,
-    vmPath(vmId, '/uninstall-password'),
-    { method: 'PUT', body: JSON.stringify({ password }) },
-    PASSWORD_UPDATE_FAILED,
-  );
+  await callService(client, vmPath(vmId, '/uninstall-password'), PASSWORD_UPDATE_FAILED, {
+    method: 'PUT',
+    body: JSON.stringify({ password }),
+  });
 }
 
 export async function generateEnrollmentToken(vmId: string, client: Client = apiClient): Promise<EnrollmentToken> {
-  const response = await send(client, vmPath(vmId, '/enrollment-tokens'), { method: 'POST' }, TOKEN_FAILED);
-  const body = await readJson(response, TOKEN_FAILED);
+  const reply = await callService(client, vmPath(vmId, '/enrollment-tokens'), TOKEN_FAILED, { method: 'POST' });
+  const body = await reply.json();
   const token = text(member(body, 'token'));
-  if (token === '') throw new ApiError(TOKEN_FAILED, response.status);
-  return { token, expiresUtc: optionalText(member(body, 'expiresUtc')) };
+  if (token === '') reply.fail();
+  return { token, expiresUtc: textOrNone(member(body, 'expiresUtc')) };
 }
 
 export async function fetchCertificates(vmId: string, client: Client = apiClient, signal?: AbortSignal): Promise<Certificate[]> {
-  const response = await send(client, vmPath(vmId, '/certificates'), signal ? { signal } : {}, CERTIFICATES_FAILED);
-  const body = await readJson(response, CERTIFICATES_FAILED);
+  const body = await callForJson(client, vmPath(vmId, '/certificates'), CERTIFICATES_FAILED, { signal });
   // A plain list, or a list under `items`.
   const list = Array.isArray(body) ? body : member(body, 'items');
   return records(list).map((item) => ({
@@ -134,30 +95,25 @@ export async function fetchCertificates(vmId: string, client: Client = apiClient
 }
 
 export async function issueCertificate(vmId: string, client: Client = apiClient): Promise<IssuedCertificate> {
-  const response = await send(client, vmPath(vmId, '/certificates'), { method: 'POST' }, ISSUE_FAILED);
-  const body = await readJson(response, ISSUE_FAILED);
+  const reply = await callService(client, vmPath(vmId, '/certificates'), ISSUE_FAILED, { method: 'POST' });
+  const body = await reply.json();
   const pfxBase64 = text(member(body, 'pfxBase64'));
   const exportPassword = text(member(body, 'exportPassword'));
-  if (pfxBase64 === '') throw new ApiError(ISSUE_FAILED, response.status);
+  if (pfxBase64 === '') reply.fail();
   return { pfxBase64, exportPassword };
 }
 
 export async function revokeCertificate(certificateId: string, client: Client = apiClient): Promise<void> {
-  await send(
-    client,
-    `/api/vms/certificates/${encodeURIComponent(certificateId)}/revoke`,
-    { method: 'POST' },
-    REVOKE_FAILED,
-  );
+  await callService(client, `/api/vms/certificates/${encodeURIComponent(certificateId)}/revoke`, REVOKE_FAILED, {
+    method: 'POST',
+  });
 }
 
 export async function fetchPresence(vmId: string, client: Client = apiClient, signal?: AbortSignal): Promise<Presence> {
-  const response = await send(client, vmPath(vmId, '/presence'), signal ? { signal } : {}, PRESENCE_FAILED);
-  const body = await readJson(response, PRESENCE_FAILED);
-  const count = member(body, 'activeViewerCount');
+  const body = await callForJson(client, vmPath(vmId, '/presence'), PRESENCE_FAILED, { signal });
   return {
     notificationState: text(member(body, 'notificationState')),
-    activeViewerCount: typeof count === 'number' && Number.isFinite(count) ? count : 0,
+    activeViewerCount: finiteNumber(member(body, 'activeViewerCount')),
   };
 }
 
@@ -165,13 +121,12 @@ export const RECENT_ACTIVITY_SIZE = 10;
 
 export async function fetchRecentActivity(vmId: string, client: Client = apiClient, signal?: AbortSignal): Promise<AuditEvent[]> {
   const query = new URLSearchParams({ virtualMachineId: vmId, pageSize: String(RECENT_ACTIVITY_SIZE) });
-  const response = await send(client, `/api/audit-events?${query.toString()}`, signal ? { signal } : {}, AUDIT_FAILED);
-  const body = await readJson(response, AUDIT_FAILED);
+  const body = await callForJson(client, `/api/audit-events?${query.toString()}`, AUDIT_FAILED, { signal });
   return records(member(body, 'items')).map((item) => ({
     id: text(item.id),
     eventType: text(item.eventType),
     result: text(item.result),
-    sourceAddress: optionalText(item.sourceAddress),
+    sourceAddress: textOrNone(item.sourceAddress),
     utcTimestamp: text(item.utcTimestamp),
   }));
 }

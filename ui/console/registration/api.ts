@@ -1,11 +1,11 @@
 // The registration call: creates the machine's record before its agent is installed.
-import { apiClient, type ApiClient } from '../../core/api-client';
-import { ApiError, readErrorText } from '../../core/api-error';
+import { apiClient } from '../../core/api-client';
+import { callService, type RequestClient } from '../../core/request/service-call';
 import type { RegistrationValues } from './rules';
 
 export const REGISTER_FAILED = 'Failed to register virtual machine.';
 
-export type Client = Pick<ApiClient, 'request'>;
+export type Client = RequestClient;
 
 /** Values go as typed or chosen; the work email is only checked, not sent. */
 export function registrationBody(values: RegistrationValues): Record<string, unknown> {
@@ -21,11 +21,5 @@ export function registrationBody(values: RegistrationValues): Record<string, unk
 }
 
 export async function registerMachine(values: RegistrationValues, client: Client = apiClient): Promise<void> {
-  let response: Response;
-  try {
-    response = await client.request('/api/vms', { method: 'POST', body: JSON.stringify(registrationBody(values)) });
-  } catch {
-    throw new ApiError(REGISTER_FAILED, 0);
-  }
-  if (!response.ok) throw new ApiError(await readErrorText(response, REGISTER_FAILED), response.status);
+  await callService(client, '/api/vms', REGISTER_FAILED, { method: 'POST', body: JSON.stringify(registrationBody(values)) });
 }

@@ -1,7 +1,7 @@
 // The shell's own service calls: the estate-wide watch lists it polls and the
 // loads it makes once per sign-in. Each wrapper has its fixed failure text.
-import type { ApiClient } from '../../core/api-client';
-import { readErrorText } from '../../core/api-error';
+import { records, text, type Fields } from '../../core/request/fields';
+import { callForJson, callService, type RequestClient } from '../../core/request/service-call';
 import type { PendingInstall, PendingTransfer, WatchEntry } from './notifications';
 
 export const POSTURE_FAILED = 'Failed to load the security posture.';
@@ -15,54 +15,37 @@ export interface SecurityPosture {
   totalCount: number;
 }
 
-type Client = Pick<ApiClient, 'request'>;
+type Client = RequestClient;
 
-async function getJson(client: Client, path: string, failure: string, signal?: AbortSignal): Promise<unknown> {
-  const response = await client.request(path, signal ? { signal } : {});
-  if (!response.ok) throw new Error(await readErrorText(response, failure));
-  try {
-    return (await response.json()) as unknown;
-  } catch {
-    throw new Error(failure);
-  }
-}
-
-function records(value: unknown): Record<string, unknown>[] {
-  if (!Array.isArray(value)) return [];
-  return value.filter((item): item is Record<string, unknown> => item !== null && typeof item === 'object');
-}
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
-
-function watchEntry(item: Record<string, unknown>): WatchEntry {
+function watchEntry(item: Fields): WatchEntry {
   return { machineId: text(item.virtualMachineId), employeeName: text(item.employeeName) };
 }
 
 export async function fetchPosture(client: Client, signal?: AbortSignal): Promise<SecurityPosture> {
-  const body = await getJson(client, '/api/security/posture', POSTURE_FAILED, signal);
-  const { enforcedCount, totalCount } = (body ?? {}) as Record<string, unknown>;
-  if (typeof enforcedCount !== 'number' || typeof totalCount !== 'number') throw new Error(POSTURE_FAILED);
+  const reply = await callService(client, '/api/security/posture', POSTURE_FAILED, { signal });
+  const { enforcedCount, totalCount } = await reply.object();
+  if (typeof enforcedCount !== 'number' || typeof totalCount !== 'number') return reply.fail();
   return { enforcedCount, totalCount };
 }
 
 /** Machines locked for a tamper violation that is not cleared yet. */
 export async function fetchTamperLockouts(client: Client, signal?: AbortSignal): Promise<WatchEntry[]> {
-  const body = await getJson(client, '/api/security-violations?cleared=false', VIOLATIONS_FAILED, signal);
+  const body = await callForJson(client, '/api/security-violations?cleared=false', VIOLATIONS_FAILED, { signal });
   return records(body).filter((item) => item.lockoutInEffect === true).map(watchEntry);
 }
 
 export async function fetchMaintenanceMachines(client: Client, signal?: AbortSignal): Promise<WatchEntry[]> {
-  const body = await getJson(client, '/api/monitoring-policies/maintenance', MAINTENANCE_FAILED, signal);
+  const body = await callForJson(client, '/api/monitoring-policies/maintenance', MAINTENANCE_FAILED, { signal });
   return records(body).map(watchEntry);
 }
 
 export async function fetchPendingInstalls(client: Client, signal?: AbortSignal): Promise<PendingInstall[]> {
-  const body = await getJson(client, '/api/install-requests/pending', INSTALLS_FAILED, signal);
+  const body = await callForJson(client, '/api/install-requests/pending', INSTALLS_FAILED, { signal });
   return records(body).map((item) => ({ ...watchEntry(item), processName: text(item.processName) }));
 }
 
 export async function fetchPendingTransfers(client: Client, signal?: AbortSignal): Promise<PendingTransfer[]> {
-  const body = await getJson(client, '/api/file-transfer-requests/pending', TRANSFERS_FAILED, signal);
+  const body = await callForJson(client, '/api/file-transfer-requests/pending', TRANSFERS_FAILED, { signal });
   return records(body).map((item) => ({
     ...watchEntry(item),
     fileName: text(item.fileName),

@@ -3,28 +3,11 @@ import type { BreakSummaryEntry } from '../live-status/api';
 import type { BreakNotifier, BreakNotifierSnapshot } from '../live-status/break-notifier';
 import type { LiveStatus, LiveStatusLink } from '../live-status/live-status-link';
 import { createMediaArchiver } from '../../media/archiver/media-archiver';
+import { createObservableStore } from '../../core/observable-store';
 import { createFleetStore, type FleetLoader } from '../workstations/fleet-store';
 import type { AddressBar } from './navigation';
 import type { ShellServices } from './shell-services';
 import { createWatchLists, type WatchLoaders } from './watch-lists';
-
-function observable<T>(initial: T) {
-  let value = initial;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => value,
-    set(next: T) {
-      value = next;
-      for (const listener of [...listeners]) listener();
-    },
-    subscribe(listener: () => void) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-  };
-}
 
 export function memoryAddressBar(start = '/') {
   const entries = [start];
@@ -68,19 +51,19 @@ export interface FakeShellOptions {
 }
 
 export function fakeShellServices(options: FakeShellOptions = {}) {
-  const role = observable<string | null>(options.role === undefined ? 'SuperAdministrator' : options.role);
-  const live = observable<LiveStatus>('live');
-  const breaks = observable<BreakNotifierSnapshot>({ summaryByVm: new Map<string, BreakSummaryEntry>(), toasts: [] });
+  const role = createObservableStore<string | null>(options.role === undefined ? 'SuperAdministrator' : options.role);
+  const live = createObservableStore<LiveStatus>('live');
+  const breaks = createObservableStore<BreakNotifierSnapshot>({ summaryByVm: new Map<string, BreakSummaryEntry>(), toasts: [] });
   const link: LiveStatusLink = {
     subscribe: live.subscribe,
-    getSnapshot: live.get,
+    getSnapshot: live.getSnapshot,
     start: () => undefined,
     stop: () => undefined,
     reconnect: () => undefined,
   };
   const notifier: BreakNotifier = {
     subscribe: breaks.subscribe,
-    getSnapshot: breaks.get,
+    getSnapshot: breaks.getSnapshot,
     start: () => undefined,
     stop: () => undefined,
     notify: () => undefined,
@@ -100,7 +83,7 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
       signOut: () => hubCalls.push('signOut'),
       reconnect: () => hubCalls.push('reconnect'),
     },
-    role: { subscribe: role.subscribe, getSnapshot: role.get },
+    role: { subscribe: role.subscribe, getSnapshot: role.getSnapshot },
     // A plain browser's archiver: no folder, and the service is never asked.
     media: {
       archiver: createMediaArchiver({

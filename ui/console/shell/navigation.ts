@@ -2,6 +2,7 @@
 // sign-out within one window, so this lives beside the session, not in the frame.
 import { useSyncExternalStore } from 'react';
 import type { PageId } from '../pages/page-id';
+import { createObservableStore } from '../../core/observable-store';
 import { pageForPath, pathForPage } from './routes';
 
 /** The parts of the window the navigation uses. */
@@ -37,13 +38,8 @@ export interface Navigation {
 }
 
 export function createNavigation(address: AddressBar): Navigation {
-  let page = pageForPath(address.pathname());
-  const listeners = new Set<() => void>();
-  const set = (next: PageId) => {
-    if (next === page) return;
-    page = next;
-    for (const listener of [...listeners]) listener();
-  };
+  const page = createObservableStore<PageId>(pageForPath(address.pathname()));
+  const set = page.set;
   const names = (target: PageId) => {
     const path = address.pathname();
     return path === pathForPage(target) || pageForPath(path) === target;
@@ -51,13 +47,8 @@ export function createNavigation(address: AddressBar): Navigation {
   const unsubscribe = address.onPop(() => set(pageForPath(address.pathname())));
 
   return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getSnapshot: () => page,
+    subscribe: page.subscribe,
+    getSnapshot: page.getSnapshot,
     choose(target) {
       set(target);
       if (!names(target)) address.push(pathForPage(target));

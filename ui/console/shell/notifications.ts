@@ -63,11 +63,16 @@ const SHOWN_NAMES = 3;
  * The first three names joined by ", ", then " and {n} more" for the rest. A
  * plain text is one name; an entry may also be running text of several.
  */
-export function nameList(names: readonly (string | RunningText)[]): RunningText {
+export function nameList(names: readonly (string | RunningText)[], total: number = names.length): RunningText {
   const shown = names.slice(0, SHOWN_NAMES).map((name) => (typeof name === 'string' ? [nameOf(name)] : name));
   const head = joinText(shown, ', ');
-  const rest = names.length - SHOWN_NAMES;
+  const rest = total - SHOWN_NAMES;
   return rest > 0 ? [...head, ` and ${rest} more`] : head;
+}
+
+/** nameList of a long list, naming only the entries it shows: lists can hold the whole fleet. */
+function namesOf<T>(list: readonly T[], name: (entry: T) => string | RunningText): RunningText {
+  return nameList(list.slice(0, SHOWN_NAMES).map(name), list.length);
 }
 
 function counted(count: number, one: string, many: string, tail: string): string {
@@ -80,10 +85,10 @@ function firstNonEmpty(...values: (string | null | undefined)[]): string {
 }
 
 export function buildNotifications(inputs: NotificationInputs): NotificationItem[] {
-  const byId = new Map(inputs.machines.map((machine) => [machine.id, machine]));
   // A watch-list entry is named by the machine it refers to, as far as that is known.
+  // At most three entries a list are named, so a search costs less than an index of the fleet.
   const entryName = (entry: WatchEntry) => {
-    const machine = byId.get(entry.machineId);
+    const machine = inputs.machines.find((candidate) => candidate.id === entry.machineId);
     return firstNonEmpty(machine?.employee, machine?.vm, entry.employeeName, entry.machineId);
   };
   const items: NotificationItem[] = [];
@@ -93,29 +98,29 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
   if (inputs.tamperLockouts.length > 0) {
     const n = inputs.tamperLockouts.length;
     add('tamperLockout', 'error', counted(n, 'machine is', 'machines are', ' locked for a tamper violation'),
-      nameList(inputs.tamperLockouts.map(entryName)));
+      namesOf(inputs.tamperLockouts, entryName));
   }
   if (inputs.pendingInstalls.length > 0) {
     const n = inputs.pendingInstalls.length;
-    const names = inputs.pendingInstalls.map((entry) => withNames`${entry.processName} on ${entryName(entry)}`);
+    const names = namesOf(inputs.pendingInstalls, (entry) => withNames`${entry.processName} on ${entryName(entry)}`);
     add('installPending', 'warning', counted(n, 'install is', 'installs are', ' waiting for your approval'),
-      [...nameList(names), " — open the computer's Software tab to approve or deny."]);
+      [...names, " — open the computer's Software tab to approve or deny."]);
   }
   if (inputs.pendingTransfers.length > 0) {
     const n = inputs.pendingTransfers.length;
-    const names = inputs.pendingTransfers.map((entry) =>
+    const names = namesOf(inputs.pendingTransfers, (entry) =>
       entry.site
         ? withNames`${entry.fileName} to ${entry.site} from ${entryName(entry)}`
         : withNames`${entry.fileName} from ${entryName(entry)}`,
     );
     add('fileTransferPending', 'warning', counted(n, 'zip file is', 'zip files are', ' waiting for your approval'),
-      [...nameList(names), " — open the computer's Transfers tab to approve or deny."]);
+      [...names, " — open the computer's Transfers tab to approve or deny."]);
   }
   if (inputs.maintenance.length > 0) {
     const n = inputs.maintenance.length;
     add('maintenanceMode', 'warning',
       counted(n, 'machine has', 'machines have', ' protection suspended (maintenance mode)'),
-      nameList(inputs.maintenance.map(entryName)));
+      namesOf(inputs.maintenance, entryName));
   }
 
   const overstay: string[] = [];
@@ -144,24 +149,24 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
     const detail = captureFailed.find((machine) => machine.captureDetail)?.captureDetail;
     const n = captureFailed.length;
     add('captureFailed', 'error', `Screen capture failed on ${n} ${n === 1 ? 'machine' : 'machines'}`,
-      detail ? [...nameList(captureFailed.map((machine) => machine.vm)), ` — ${detail}`] : nameList(captureFailed.map((machine) => machine.vm)));
+      detail ? [...namesOf(captureFailed, (machine) => machine.vm), ` — ${detail}`] : namesOf(captureFailed, (machine) => machine.vm));
   }
   const erroring = inputs.machines.filter(
     (machine) => machine.status === 'error' && machine.captureState !== 'CaptureFailed',
   );
   if (erroring.length > 0) {
     add('vmError', 'error', counted(erroring.length, 'machine is', 'machines are', ' reporting an error'),
-      nameList(erroring.map((machine) => machine.vm)));
+      namesOf(erroring, (machine) => machine.vm));
   }
   const silent = inputs.machines.filter((machine) => machine.status === 'offline' || machine.status === 'agentStopped');
   if (silent.length > 0) {
     add('vmSilent', 'warning', counted(silent.length, 'machine is', 'machines are', ' not reporting'),
-      nameList(silent.map((machine) => machine.vm)));
+      namesOf(silent, (machine) => machine.vm));
   }
   const outdated = inputs.machines.filter((machine) => machine.status === 'updateRequired');
   if (outdated.length > 0) {
     add('agentUpdate', 'warning', counted(outdated.length, 'agent needs', 'agents need', ' updating'),
-      nameList(outdated.map((machine) => machine.vm)));
+      namesOf(outdated, (machine) => machine.vm));
   }
   return items;
 }

@@ -109,7 +109,8 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
         pendingInstalls: lists.pendingInstalls,
         pendingTransfers: lists.pendingTransfers,
       }),
-    [machines.machines, liveStatus, breaks.summaryByVm, lists],
+    // The lists one by one: a new posture or permission must not rebuild them over the whole fleet.
+    [machines.machines, liveStatus, breaks.summaryByVm, lists.tamperLockouts, lists.maintenance, lists.pendingInstalls, lists.pendingTransfers],
   );
   const body = panelBody(machines.error, machines.loading, machines.machines.length, notifications);
   const statuses = useMemo(() => machines.machines.map((machine) => machine.status), [machines.machines]);

@@ -2,6 +2,7 @@
 // polled every 15 s and three loads made once per sign-in. A failed poll keeps
 // the previous list; everything that answers after stop() is dropped.
 import { useSyncExternalStore } from 'react';
+import { createObservableStore, sameMembers } from '../../core/observable-store';
 import type { TabPermission } from '../../core/permissions';
 import type { SecurityPosture } from './api';
 import type { PendingInstall, PendingTransfer, WatchEntry } from './notifications';
@@ -62,15 +63,13 @@ type PolledKey = 'tamperLockouts' | 'maintenance' | 'pendingInstalls' | 'pending
 const POLLED: readonly PolledKey[] = ['tamperLockouts', 'maintenance', 'pendingInstalls', 'pendingTransfers'];
 
 export function createWatchLists(loaders: WatchLoaders, timers: IntervalTimers = globalIntervals): WatchLists {
-  let snapshot = EMPTY_WATCH;
+  const store = createObservableStore<WatchSnapshot>(EMPTY_WATCH, sameMembers);
   let session: AbortController | null = null;
   let interval: unknown = null;
-  const listeners = new Set<() => void>();
 
   const update = (signal: AbortSignal, patch: Partial<WatchSnapshot>) => {
     if (signal.aborted) return;
-    snapshot = { ...snapshot, ...patch };
-    for (const listener of [...listeners]) listener();
+    store.update((snapshot) => ({ ...snapshot, ...patch }));
   };
 
   const settle = <T>(signal: AbortSignal, load: Promise<T>, apply: (value: T) => Partial<WatchSnapshot>) => {
@@ -87,13 +86,8 @@ export function createWatchLists(loaders: WatchLoaders, timers: IntervalTimers =
   };
 
   return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getSnapshot: () => snapshot,
+    subscribe: store.subscribe,
+    getSnapshot: store.getSnapshot,
     start() {
       if (session) return;
       const mine = new AbortController();
@@ -110,9 +104,7 @@ export function createWatchLists(loaders: WatchLoaders, timers: IntervalTimers =
       session = null;
       if (interval !== null) timers.clearInterval(interval);
       interval = null;
-      if (snapshot === EMPTY_WATCH) return;
-      snapshot = EMPTY_WATCH;
-      for (const listener of [...listeners]) listener();
+      store.set(EMPTY_WATCH);
     },
   };
 }

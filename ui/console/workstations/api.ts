@@ -1,6 +1,7 @@
 // Loading the whole fleet from the service, page by page.
 import { apiClient, type ApiClient } from '../../core/api-client';
-import { toApiError } from '../../core/api-error';
+import { member } from '../../core/request/fields';
+import { callForJson } from '../../core/request/service-call';
 import type { ServiceMachineRecord } from './workstation';
 
 export const MACHINES_FAILED = 'Failed to load virtual machines.';
@@ -19,13 +20,14 @@ export async function fetchMachinesPage(
   signal?: AbortSignal,
 ): Promise<MachinesPage> {
   const query = new URLSearchParams({ page: String(page), pageSize: String(pageSize) });
-  const response = await client.request(`/api/vms?${query.toString()}`, signal ? { signal } : {});
-  if (!response.ok) throw await toApiError(response, MACHINES_FAILED);
-  const body = (await response.json()) as Partial<MachinesPage> | null;
+  const body = await callForJson(client, `/api/vms?${query.toString()}`, MACHINES_FAILED, { signal, withCode: true });
+  const items = member(body, 'items');
+  const total = member(body, 'totalCount');
+  const size = member(body, 'pageSize');
   return {
-    items: Array.isArray(body?.items) ? body.items : [],
-    totalCount: typeof body?.totalCount === 'number' ? body.totalCount : 0,
-    pageSize: typeof body?.pageSize === 'number' ? body.pageSize : 0,
+    items: Array.isArray(items) ? (items as ServiceMachineRecord[]) : [],
+    totalCount: typeof total === 'number' ? total : 0,
+    pageSize: typeof size === 'number' ? size : 0,
   };
 }
 

@@ -3,9 +3,11 @@
 import { useSyncExternalStore } from 'react';
 import { apiClient } from '../../core/api-client';
 import { isApiError } from '../../core/api-error';
+import { createObservableStore } from '../../core/observable-store';
 import { loadFleet, MACHINES_FAILED } from './api';
 import type { StatusEvent } from './status-event';
-import { applyStatusEvent, applyStatusEvents, mapWorkstations, type ServiceMachineRecord, type Workstation } from './workstation';
+import { mapWorkstationsInSlices } from './map-in-slices';
+import { applyStatusEvent, applyStatusEvents, type ServiceMachineRecord, type Workstation } from './workstation';
 
 export interface FleetError {
   message: string;
@@ -37,49 +39,44 @@ export interface FleetStore {
 const EMPTY: FleetSnapshot = { machines: [], loaded: false, loading: false, error: null };
 
 export function createFleetStore(load: FleetLoader): FleetStore {
-  let snapshot = EMPTY;
+  const store = createObservableStore<FleetSnapshot>(EMPTY);
+  const { set, update } = store;
   let running: AbortController | null = null;
-  const listeners = new Set<() => void>();
-
-  const set = (next: FleetSnapshot) => {
-    if (next === snapshot) return;
-    snapshot = next;
-    for (const listener of [...listeners]) listener();
-  };
 
   return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getSnapshot: () => snapshot,
+    subscribe: store.subscribe,
+    getSnapshot: store.getSnapshot,
     async reload() {
       running?.abort();
       const mine = new AbortController();
       running = mine;
-      set({ ...snapshot, loading: true });
+      update((snapshot) => ({ ...snapshot, loading: true }));
       try {
         const records = await load(mine.signal);
         if (running !== mine) return;
-        set({ machines: mapWorkstations(records), loaded: true, loading: false, error: null });
+        const machines = await mapWorkstationsInSlices(records, () => running !== mine);
+        if (machines === null || running !== mine) return;
+        set({ machines, loaded: true, loading: false, error: null });
       } catch (error) {
         if (running !== mine) return;
         // A failed load leaves the previous list in place.
         const message = error instanceof Error && error.message !== '' ? error.message : MACHINES_FAILED;
-        set({ ...snapshot, loading: false, error: { message, code: isApiError(error) ? error.code : null } });
+        update((snapshot) => ({ ...snapshot, loading: false, error: { message, code: isApiError(error) ? error.code : null } }));
       } finally {
         if (running === mine) running = null;
       }
     },
     applyStatusEvent(event) {
-      const machines = applyStatusEvent(snapshot.machines, event);
-      if (machines !== snapshot.machines) set({ ...snapshot, machines });
+      update((snapshot) => {
+        const machines = applyStatusEvent(snapshot.machines, event);
+        return machines === snapshot.machines ? snapshot : { ...snapshot, machines };
+      });
     },
     applyStatusEvents(events) {
-      const machines = applyStatusEvents(snapshot.machines, events);
-      if (machines !== snapshot.machines) set({ ...snapshot, machines });
+      update((snapshot) => {
+        const machines = applyStatusEvents(snapshot.machines, events);
+        return machines === snapshot.machines ? snapshot : { ...snapshot, machines };
+      });
     },
     clear() {
       running?.abort();

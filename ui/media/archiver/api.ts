@@ -1,8 +1,9 @@
 // The media-archive calls of the service: what waits to be saved, the bytes of
 // one file, receipts, the save status, and clearing one workstation. Each
-// wrapper raises an Error with the service's message or its fixed text.
-import type { ApiClient } from '../../core/api-client';
-import { readErrorText } from '../../core/api-error';
+// wrapper raises an ApiError with the service's message or its fixed text.
+import { ApiError } from '../../core/api-error';
+import { isFields, positiveNumber, text, textOrNone } from '../../core/request/fields';
+import { callService, type RequestClient, type ServiceReply } from '../../core/request/service-call';
 import type { MediaKind } from './local-path';
 
 export const LIST_FAILED = 'Could not list the recordings and screenshots waiting to be saved.';
@@ -13,7 +14,7 @@ export const CLEAR_FAILED = 'Could not clear the saved recordings and screenshot
 
 export const PENDING_PAGE_SIZE = 100;
 
-type Client = Pick<ApiClient, 'request'>;
+type Client = RequestClient;
 
 export interface PendingMediaItem {
   kind: MediaKind;
@@ -59,38 +60,8 @@ export interface ClearVmMediaResult {
   screenshotFilesNotSaved: number;
 }
 
-type Fields = Record<string, unknown>;
-
-const isFields = (value: unknown): value is Fields =>
-  value !== null && typeof value === 'object' && !Array.isArray(value);
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
-const textOrNone = (value: unknown): string | null => (typeof value === 'string' && value !== '' ? value : null);
-const count = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0);
-
-/** Sends one request; a refused answer or a failed connection raises the call's text. */
-async function send(client: Client, path: string, init: RequestInit, failure: string): Promise<Response> {
-  let response: Response;
-  try {
-    response = await client.request(path, init);
-  } catch {
-    throw new Error(failure);
-  }
-  if (!response.ok) throw new Error(await readErrorText(response, failure));
-  return response;
-}
-
-async function readJson(response: Response, failure: string): Promise<unknown> {
-  try {
-    return (await response.json()) as unknown;
-  } catch {
-    throw new Error(failure);
-  }
-}
-
-function pendingItem(value: unknown, kind: MediaKind): PendingMediaItem {
-  if (!isFields(value) || typeof value.key !== 'string' || typeof value.downloadPath !== 'string') {
-    throw new Error(LIST_FAILED);
-  }
+function pendingItem(value: unknown, kind: MediaKind, reply: ServiceReply): PendingMediaItem {
+  if (!isFields(value) || typeof value.key !== 'string' || typeof value.downloadPath !== 'string') return reply.fail();
   const size = value.sizeBytes;
   return {
     kind: value.kind === 'Recording' || value.kind === 'Screenshot' ? value.kind : kind,
@@ -113,10 +84,11 @@ export async function listPendingMedia(
 ): Promise<PendingMediaPage> {
   const query = new URLSearchParams({ kind, limit: String(limit) });
   if (cursor !== null && cursor !== '') query.set('cursor', cursor);
-  const response = await send(client, `/api/media-archive/pending?${query.toString()}`, {}, LIST_FAILED);
-  const body = await readJson(response, LIST_FAILED);
-  if (!isFields(body) || !Array.isArray(body.items)) throw new Error(LIST_FAILED);
-  return { items: body.items.map((item) => pendingItem(item, kind)), nextCursor: textOrNone(body.nextCursor) };
+  const reply = await callService(client, `/api/media-archive/pending?${query.toString()}`, LIST_FAILED);
+  const body = await reply.object();
+  if (!Array.isArray(body.items)) return reply.fail();
+  const items = (body.items as unknown[]).map((item) => pendingItem(item, kind, reply));
+  return { items, nextCursor: textOrNone(body.nextCursor) };
 }
 
 /**
@@ -125,14 +97,9 @@ export async function listPendingMedia(
  */
 export async function fetchMediaBytes(client: Client, downloadPath: string): Promise<ArrayBuffer> {
   if (!downloadPath.startsWith('/') || downloadPath.startsWith('//') || downloadPath.includes('\\')) {
-    throw new Error(DOWNLOAD_FAILED);
+    throw new ApiError(DOWNLOAD_FAILED, 0);
   }
-  const response = await send(client, downloadPath, {}, DOWNLOAD_FAILED);
-  try {
-    return await response.arrayBuffer();
-  } catch {
-    throw new Error(DOWNLOAD_FAILED);
-  }
+  return (await callService(client, downloadPath, DOWNLOAD_FAILED)).bytes();
 }
 
 /** Posts receipts; answers the service's texts for the entries it refused. */
@@ -141,51 +108,43 @@ export async function postMediaReceipts(
   deviceName: string,
   items: readonly MediaReceipt[],
 ): Promise<string[]> {
-  const response = await send(
-    client,
-    '/api/media-archive/receipts',
-    { method: 'POST', body: JSON.stringify({ deviceName, items }) },
-    RECEIPTS_FAILED,
-  );
-  const body = await readJson(response, RECEIPTS_FAILED);
-  if (!isFields(body)) throw new Error(RECEIPTS_FAILED);
-  if (body.rejected === undefined || body.rejected === null) return [];
-  if (!Array.isArray(body.rejected)) throw new Error(RECEIPTS_FAILED);
-  return body.rejected.map((entry) => (typeof entry === 'string' ? entry : JSON.stringify(entry)));
+  const reply = await callService(client, '/api/media-archive/receipts', RECEIPTS_FAILED, {
+    method: 'POST',
+    body: JSON.stringify({ deviceName, items }),
+  });
+  const { rejected } = await reply.object();
+  if (rejected === undefined || rejected === null) return [];
+  if (!Array.isArray(rejected)) return reply.fail();
+  return (rejected as unknown[]).map((entry) => (typeof entry === 'string' ? entry : JSON.stringify(entry)));
 }
 
 export async function getMediaArchiveStatus(client: Client): Promise<MediaArchiveStatus> {
-  const response = await send(client, '/api/media-archive/status', {}, STATUS_FAILED);
-  const body = await readJson(response, STATUS_FAILED);
-  if (!isFields(body)) throw new Error(STATUS_FAILED);
+  const body = await (await callService(client, '/api/media-archive/status', STATUS_FAILED)).object();
   return {
-    pendingRecordings: count(body.pendingRecordings),
-    pendingRecordingBytes: count(body.pendingRecordingBytes),
-    pendingScreenshotFiles: count(body.pendingScreenshotFiles),
+    pendingRecordings: positiveNumber(body.pendingRecordings),
+    pendingRecordingBytes: positiveNumber(body.pendingRecordingBytes),
+    pendingScreenshotFiles: positiveNumber(body.pendingScreenshotFiles),
     oldestPendingUtc: textOrNone(body.oldestPendingUtc),
     intakePaused: body.intakePaused === true,
-    serverFreeBytes: count(body.serverFreeBytes),
-    serverTotalBytes: count(body.serverTotalBytes),
+    serverFreeBytes: positiveNumber(body.serverFreeBytes),
+    serverTotalBytes: positiveNumber(body.serverTotalBytes),
     lastSavedUtc: textOrNone(body.lastSavedUtc),
     lastSavedDevice: textOrNone(body.lastSavedDevice),
   };
 }
 
 export async function clearVmMedia(client: Client, vmId: string, asOfUtc: string): Promise<ClearVmMediaResult> {
-  const response = await send(
-    client,
-    `/api/vms/${encodeURIComponent(vmId)}/media/clear`,
-    { method: 'POST', body: JSON.stringify({ asOfUtc }) },
-    CLEAR_FAILED,
-  );
-  const body = await readJson(response, CLEAR_FAILED);
-  if (!isFields(body)) throw new Error(CLEAR_FAILED);
+  const reply = await callService(client, `/api/vms/${encodeURIComponent(vmId)}/media/clear`, CLEAR_FAILED, {
+    method: 'POST',
+    body: JSON.stringify({ asOfUtc }),
+  });
+  const body = await reply.object();
   return {
-    recordingsCleared: count(body.recordingsCleared),
-    screenshotsCleared: count(body.screenshotsCleared),
-    recordingBytes: count(body.recordingBytes),
-    screenshotBytes: count(body.screenshotBytes),
-    recordingsNotSaved: count(body.recordingsNotSaved),
-    screenshotFilesNotSaved: count(body.screenshotFilesNotSaved),
+    recordingsCleared: positiveNumber(body.recordingsCleared),
+    screenshotsCleared: positiveNumber(body.screenshotsCleared),
+    recordingBytes: positiveNumber(body.recordingBytes),
+    screenshotBytes: positiveNumber(body.screenshotBytes),
+    recordingsNotSaved: positiveNumber(body.recordingsNotSaved),
+    screenshotFilesNotSaved: positiveNumber(body.screenshotFilesNotSaved),
   };
 }

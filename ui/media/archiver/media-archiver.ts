@@ -19,6 +19,7 @@
 import type { ApiClient } from '../../core/api-client';
 import type { ArchiveBridge } from '../../core/archive-bridge';
 import { errorMessage } from '../../core/api-error';
+import { createObservableStore, sameMembers } from '../../core/observable-store';
 import {
   clearVmMedia,
   fetchMediaBytes,
@@ -92,8 +93,8 @@ export function refusedReceipts(rejected: readonly string[]): string {
 
 export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
   const now = deps.now ?? (() => Date.now());
-  const listeners = new Set<() => void>();
-  let status: ArchiverStatus = INITIAL_STATUS;
+  const store = createObservableStore<ArchiverStatus>(INITIAL_STATUS, sameMembers);
+  const status = store.getSnapshot;
   let started = false;
   // Bumped by every start and stop, so that a pass begun in an earlier period schedules nothing.
   let period = 0;
@@ -104,8 +105,7 @@ export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
   let tail: Promise<unknown> = Promise.resolve();
 
   const update = (change: Partial<ArchiverStatus>): void => {
-    status = { ...status, ...change };
-    for (const listener of [...listeners]) listener();
+    store.update((current) => ({ ...current, ...change }));
   };
 
   const cancelTimer = (): void => {
@@ -157,8 +157,8 @@ export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
         batch.push({ kind, key: item.key, sizeBytes: written.size });
         saved += 1;
         update({
-          savedThisSession: status.savedThisSession + 1,
-          savedBytesThisSession: status.savedBytesThisSession + written.size,
+          savedThisSession: status().savedThisSession + 1,
+          savedBytesThisSession: status().savedBytesThisSession + written.size,
         });
         if (batch.length >= RECEIPT_BATCH) await sendBatch(batch);
       }
@@ -171,7 +171,7 @@ export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
   const pass = async (vmId: string | undefined): Promise<number> => {
     const startedIn = period;
     const unrestricted = vmId === undefined;
-    if (status.folder === null) {
+    if (status().folder === null) {
       await refreshServerStatus();
       if (unrestricted && startedIn === period) schedule(delay);
       return 0;
@@ -203,13 +203,8 @@ export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
   };
 
   return {
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getStatus: () => status,
+    subscribe: store.subscribe,
+    getStatus: store.getSnapshot,
     async start() {
       if (started) return;
       started = true;
@@ -248,7 +243,7 @@ export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
     },
     runPass,
     async saveAndClear(vmId) {
-      if (status.folder === null) throw new Error(NO_FOLDER);
+      if (status().folder === null) throw new Error(NO_FOLDER);
       // Taken before anything is saved, so that files captured during the pass stay.
       const cutOff = new Date(now()).toISOString();
       const saved = await runPass(vmId);
