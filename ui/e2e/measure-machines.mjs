@@ -2,7 +2,8 @@
 // Prints how fast the Virtual Machines page is with a large fleet, in milliseconds:
 //   - first draw: from the press on "Virtual Machines" in the sidebar (fleet already loaded) to the
 //     table's rows painted;
-//   - keystroke: from each key pressed in the top bar's search to the filtered table painted;
+//   - keystroke: from each key pressed in the top bar's search to the filtered table painted, and
+//     the script's share of it (key pressed to the table's new rows in the document);
 //   - also the cold figure: from navigation start at /vms to the table's rows painted.
 // Starts its own stand-in service with 5,000 machines on a port of its own and a UI build made
 // for that origin. Goals: first draw under 200 ms, keystroke under 50 ms.
@@ -15,11 +16,12 @@ const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({ port:
 // Marks taken inside the page. `start` is set by the measured action; the first table change after
 // it, followed by a paint, ends the measurement.
 function installMarks() {
-  const marks = { start: null, painted: null, rowsPainted: null };
+  const marks = { start: null, updated: null, painted: null, rowsPainted: null };
   window.__vtMarks = marks;
   const afterPaint = (done) => requestAnimationFrame(() => setTimeout(() => done(performance.now()), 0));
   document.addEventListener('keydown', () => {
     marks.start = performance.now();
+    marks.updated = null;
     marks.painted = null;
   }, true);
   const onPage = (records) =>
@@ -35,6 +37,7 @@ function installMarks() {
     }
     if (marks.start !== null && marks.painted === null && onPage(records)) {
       marks.painted = -1;
+      marks.updated = performance.now();
       afterPaint((t) => (marks.painted = t));
     }
   }).observe(document, { subtree: true, childList: true, characterData: true });
@@ -59,6 +62,7 @@ try {
   const switches = [];
   const colds = [];
   const keys = [];
+  const updates = [];
   for (let run = 0; run < runs; run++) {
     // Cold: the page's own address, the fleet loading with it.
     await page.goto(origin + '/vms');
@@ -92,11 +96,13 @@ try {
       await page.keyboard.press(key);
       await page.waitForFunction(() => (window.__vtMarks?.painted ?? -1) > 0, null, { timeout: 10_000 });
       keys.push(await page.evaluate(() => window.__vtMarks.painted - window.__vtMarks.start));
+      updates.push(await page.evaluate(() => window.__vtMarks.updated - window.__vtMarks.start));
     }
     for (let i = 0; i < 5; i++) {
       await page.keyboard.press('Backspace');
       await page.waitForFunction(() => (window.__vtMarks?.painted ?? -1) > 0, null, { timeout: 10_000 });
       keys.push(await page.evaluate(() => window.__vtMarks.painted - window.__vtMarks.start));
+      updates.push(await page.evaluate(() => window.__vtMarks.updated - window.__vtMarks.start));
     }
     console.log(
       `run ${run + 1}: cold /vms rows painted at ${fmt(colds[colds.length - 1])} ms; ` +
@@ -107,6 +113,7 @@ try {
   console.log(`fleet: ${fleet} machines, ${runs} runs`);
   console.log(`first draw of Virtual Machines (sidebar press to rows painted): median ${fmt(median(switches))} ms, worst ${fmt(Math.max(...switches))} ms (goal < 200 ms)`);
   console.log(`keystroke to filtered table painted: median ${fmt(median(keys))} ms, worst ${fmt(Math.max(...keys))} ms over ${keys.length} keys (goal < 50 ms)`);
+  console.log(`keystroke to the table's rows in the document (script work): median ${fmt(median(updates))} ms, worst ${fmt(Math.max(...updates))} ms`);
   console.log(`cold load at /vms (navigation start to rows painted, fleet load included): median ${fmt(median(colds))} ms`);
 } finally {
   await browser.close();

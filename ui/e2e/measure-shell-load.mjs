@@ -10,7 +10,8 @@ import { startMeasuredStandIn } from './measure-stand-in.mjs';
 
 const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({ port: 5191, runs: 5 });
 
-// Marks taken inside the page: the frame's first appearance and the loaded list in the health pill.
+// Marks taken inside the page: the frame's first appearance and the loaded list in the health pill
+// (which reads "Checking the estate…" until the list answers).
 function installMarks() {
   const marks = {};
   window.__vtMarks = marks;
@@ -21,7 +22,7 @@ function installMarks() {
       afterPaint('framePainted');
     }
     const pill = document.querySelector('[data-pill="health"]');
-    if (marks.listed === undefined && pill && !/No VMs enrolled/.test(pill.textContent ?? '')) {
+    if (marks.listed === undefined && pill && !/^(No VMs enrolled|Checking the estate…)$/.test(pill.textContent ?? '')) {
       marks.listed = performance.now();
       afterPaint('listedPainted');
     }
