@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 export API_ORIGIN ?= http://127.0.0.1:5080
 BUILD := build
 
-.PHONY: all bootstrap ui build build-asan build-fuzz test test-fast run bench clean
+.PHONY: all bootstrap ui build build-asan build-fuzz test test-fast run bench format clean
 
 all: build
 
@@ -45,6 +45,10 @@ run: build
 
 bench: build
 	scripts/bench.sh
+
+# The house style: clang-format for C++, prettier for the UI (`scripts/format.sh --check` only checks).
+format: bootstrap
+	scripts/format.sh
 
 clean:
 	rm -rf $(BUILD)

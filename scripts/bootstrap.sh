@@ -9,6 +9,7 @@ debian_packages=(
   g++ make cmake ninja-build pkg-config git ca-certificates curl ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-19 libclang-rt-19-dev            # libFuzzer targets (g++ has no -fsanitize=fuzzer)
+  clang-format-19                        # the C++ house style (make format)
   # desktop host
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev zlib1g-dev
   libssl-dev
