@@ -3,7 +3,8 @@
 #include "http/header_value.hpp"
 #include "http/url.hpp"
 #include "routes/refresh_cookie.hpp"
-#include "routes/route_support.hpp"
+#include "routes/kit/guarded.hpp"
+#include "routes/kit/json_body.hpp"
 #include "routes/route_tables.hpp"
 #include "server/server_context.hpp"
 
@@ -159,25 +160,24 @@ const sso_connection* find_connection(const service_state& state, const std::str
 }
 } // namespace
 
-route_table auth_routes(service_state& state, const server_context& ctx, auth_config cfg) {
+route_family auth_routes(service_state& state, const server_context& ctx, auth_config cfg) {
   auto book = std::make_shared<sso_book>();
   const cors_policy* cors = &ctx.cors;
-  return {
+  const route_kit kit{state};
+  return {{
       {http::verb::post, "/api/auth/login",
-       [&state](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         const auto& b = *body.value;
+       kit.open(reads::body, [&state](const route_call& c) {
+         const auto& rr = c.rr;
+         const auto& b = c.body;
          auto email = text_member(b, "email");
          auto password = text_member(b, "password");
          if (!email || !password)
-           return error_response(http::status::bad_request, "Email and password are required.", "invalid_request");
+           return bad_request("Email and password are required.");
          std::optional<std::string> code;
-         if (auto c = b.find("totpCode"); c != b.end() && !c->is_null()) {
-           if (!c->is_string())
-             return error_response(http::status::bad_request, "The code must be text.", "invalid_request");
-           if (auto t = trim_copy(c->get<std::string>()); !t.empty())
+         if (auto totp = b.find("totpCode"); totp != b.end() && !totp->is_null()) {
+           if (!totp->is_string())
+             return bad_request("The code must be text.");
+           if (auto t = trim_copy(totp->get<std::string>()); !t.empty())
              code = t;
          }
          auto key = "login:" + rr.remote_address;
@@ -201,7 +201,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          }
          state.login_limiter.clear(key);
          return signed_in(state, *admin, rr.now, is_cross_site(rr.origin, host_of(rr)));
-       }},
+       })},
       {http::verb::post, "/api/auth/refresh",
        [&state](const route_request& rr) {
          bool cross = is_cross_site(rr.origin, host_of(rr));
@@ -315,6 +315,6 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          issue_refresh_cookie(res, state, admin->id, rr.now, cross);
          return res;
        }},
-  };
+  }, {}};
 }
 } // namespace vt::demo
