@@ -2,6 +2,7 @@
 
 #include "auth/crypto.hpp"
 #include "http/character_count.hpp"
+#include "http/trimmed.hpp"
 #include "media/media_seed.hpp"
 #include "routes/kit/guarded.hpp"
 #include "routes/kit/json_body.hpp"
@@ -11,13 +12,6 @@
 
 namespace vt::demo::media {
 namespace {
-
-std::string trim(std::string s) {
-  auto not_space = [](unsigned char c) { return !std::isspace(c); };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), not_space));
-  s.erase(std::find_if(s.rbegin(), s.rend(), not_space).base(), s.end());
-  return s;
-}
 
 json status_json(const archive_status& s) {
   return {{"pendingRecordings", s.pending_recordings},
@@ -99,7 +93,7 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                      const auto device_length = device ? count_characters(*device) : std::nullopt;
                      if (device && !device_length)
                        return bad_request("\"deviceName\" is not valid UTF-8 text.");
-                     if (!device || trim(*device).empty() || *device_length > 255)
+                     if (!device || trim_spaces(*device).empty() || *device_length > 255)
                        return bad_request("\"deviceName\" must be a text of 1 to 255 characters.");
                      auto list = b.find("items");
                      if (list == b.end() || !list->is_array())
@@ -134,7 +128,7 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                        else
                          allowed.push_back(std::move(e));
                      }
-                     auto result = media->store().receive(trim(*device), allowed, c.rr.now);
+                     auto result = media->store().receive(trim_spaces(*device), allowed, c.rr.now);
                      refused.insert(refused.end(), result.rejected.begin(), result.rejected.end());
                      return json_response(http::status::ok, {{"accepted", result.accepted}, {"rejected", refused}});
                    })},

@@ -11,8 +11,12 @@ json tab_list(const std::vector<std::pair<std::string, std::string>>& tabs) {
   return list;
 }
 
-response unknown_admin() {
-  return error_response(http::status::not_found, "Administrator not found.", "not_found");
+// What `read` finds of the route's {administratorId}, or 404.
+template <class Read> response of_administrator(const route_call& c, Read read) {
+  auto found = read(c.rr.param("administratorId"));
+  if (!found)
+    return error_response(http::status::not_found, "Administrator not found.", "not_found");
+  return json_response(http::status::ok, *found);
 }
 } // namespace
 
@@ -32,10 +36,10 @@ route_family account_routes(service_state& state) {
       {http::verb::get, "/api/administrators/{administratorId}/capabilities",
        kit.guarded(rules::administrators_read,
                    [&state](const route_call& c) {
-                     auto caps = state.accounts.capabilities(c.rr.param("administratorId"));
-                     if (!caps)
-                       return unknown_admin();
-                     return json_response(http::status::ok, {{"capabilities", *caps}});
+                     return of_administrator(c, [&](const std::string& id) -> std::optional<json> {
+                       auto caps = state.accounts.capabilities(id);
+                       return caps ? std::optional<json>{{{"capabilities", *caps}}} : std::nullopt;
+                     });
                    })},
       {http::verb::put, "/api/administrators/{administratorId}/capabilities",
        kit.guarded(rules::administrators_write, reads::body,
@@ -52,10 +56,10 @@ route_family account_routes(service_state& state) {
                                                "Unknown capability: " + cap.get<std::string>(), "unknown_capability");
                        caps.push_back(cap.get<std::string>());
                      }
-                     auto stored = state.accounts.set_capabilities(c.rr.param("administratorId"), std::move(caps));
-                     if (!stored)
-                       return unknown_admin();
-                     return json_response(http::status::ok, {{"capabilities", *stored}});
+                     return of_administrator(c, [&](const std::string& id) -> std::optional<json> {
+                       auto stored = state.accounts.set_capabilities(id, std::move(caps));
+                       return stored ? std::optional<json>{{{"capabilities", *stored}}} : std::nullopt;
+                     });
                    })},
       {http::verb::get, "/api/tab-permissions/me",
        kit.guarded(rules::signed_in,
@@ -66,10 +70,10 @@ route_family account_routes(service_state& state) {
       {http::verb::get, "/api/tab-permissions/administrator/{administratorId}",
        kit.guarded(rules::administrators_read,
                    [&state](const route_call& c) {
-                     auto tabs = state.accounts.tab_permissions(c.rr.param("administratorId"));
-                     if (!tabs)
-                       return unknown_admin();
-                     return json_response(http::status::ok, tab_list(*tabs));
+                     return of_administrator(c, [&](const std::string& id) -> std::optional<json> {
+                       auto tabs = state.accounts.tab_permissions(id);
+                       return tabs ? std::optional<json>{tab_list(*tabs)} : std::nullopt;
+                     });
                    })},
       {http::verb::put, "/api/tab-permissions/administrator/{administratorId}",
        kit.guarded(rules::administrators_write, reads::body,
@@ -81,10 +85,11 @@ route_family account_routes(service_state& state) {
                      if (!level || !is_access_level(*level))
                        return error_response(http::status::bad_request,
                                              "The level must be None, ReadOnly or ReadWrite.", "invalid_level");
-                     auto id = c.rr.param("administratorId");
-                     if (!state.accounts.set_tab_permission(id, *tab, *level))
-                       return unknown_admin();
-                     return json_response(http::status::ok, tab_list(*state.accounts.tab_permissions(id)));
+                     return of_administrator(c, [&](const std::string& id) -> std::optional<json> {
+                       if (!state.accounts.set_tab_permission(id, *tab, *level))
+                         return std::nullopt;
+                       return tab_list(*state.accounts.tab_permissions(id));
+                     });
                    })},
   }, {}};
 }

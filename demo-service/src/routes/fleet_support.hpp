@@ -3,6 +3,7 @@
 // audit trail, activity): input checks as plain functions, and the audit entry
 // that every change leaves.
 #include "http/json_response.hpp"
+#include "http/trimmed.hpp"
 #include "http/router.hpp"
 #include "routes/kit/guarded.hpp"
 #include "state/fleet_store.hpp"
@@ -15,9 +16,6 @@
 #include <string_view>
 
 namespace vt::demo {
-
-// Trimmed at both ends (spaces, tabs, line breaks).
-std::string trim_spaces(std::string_view text);
 
 // Four decimal parts of 0..255 (at most three digits each), the first 100 and the
 // second 64..127: the private network's range 100.64.0.0/10.

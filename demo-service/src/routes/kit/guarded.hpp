@@ -50,6 +50,8 @@ struct route_call {
   json body;                 // with reads::…body: a JSON object
 };
 using call_handler = std::function<response(const route_call&)>;
+// A handler written as a plain function of the shared state and the call.
+using state_handler = response (*)(service_state&, const route_call&);
 
 class route_kit {
 public:
@@ -59,6 +61,9 @@ public:
   route_handler guarded(const access_rule& rule, reads what, call_handler answer) const;
   route_handler guarded(const access_rule& rule, call_handler answer) const {
     return guarded(rule, reads::nothing, std::move(answer));
+  }
+  route_handler guarded(const access_rule& rule, state_handler answer) const {
+    return guarded(rule, [&state = m_state, answer](const route_call& c) { return answer(state, c); });
   }
   // The employee portal: a signed-in, active employee.
   route_handler employee(call_handler answer) const;
