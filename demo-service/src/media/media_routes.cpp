@@ -26,6 +26,23 @@ json status_json(const archive_status& s) {
           {"lastSavedDevice", s.last_saved_device.empty() ? json(nullptr) : json(s.last_saved_device)}};
 }
 
+// One entry of a receipt call; `where` names it in the answer.
+std::expected<receipt_entry, response> read_receipt(const json& e, const std::string& where) {
+  if (!e.is_object())
+    return std::unexpected(bad_request(where + "each receipt must be an object."));
+  auto kind_text = text_member(e, "kind");
+  auto kind = kind_text ? parse_kind(*kind_text) : std::nullopt;
+  if (!kind)
+    return std::unexpected(bad_request(where + "\"kind\" must be Recording or Screenshot."));
+  auto key = text_member(e, "key");
+  if (!key || key->empty())
+    return std::unexpected(bad_request(where + "\"key\" must be a non-empty text."));
+  auto size = required_whole(e, "sizeBytes", {}, where + "\"sizeBytes\" must be a whole number from 0.");
+  if (!size)
+    return std::unexpected(std::move(size.error()));
+  return receipt_entry{*kind, *key, *size};
+}
+
 const access_rule& read_rule(media_kind kind) {
   return kind == media_kind::recording ? rules::recordings_read : rules::screenshots_read;
 }
@@ -102,21 +119,10 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                        return bad_request("Send at most 1000 receipts at once.");
                      std::vector<receipt_entry> entries;
                      for (std::size_t i = 0; i < list->size(); ++i) {
-                       const auto& e = (*list)[i];
-                       auto where = "Receipt " + std::to_string(i + 1) + ": ";
-                       if (!e.is_object())
-                         return bad_request(where + "each receipt must be an object.");
-                       auto kind_text = text_member(e, "kind");
-                       auto kind = kind_text ? parse_kind(*kind_text) : std::nullopt;
-                       if (!kind)
-                         return bad_request(where + "\"kind\" must be Recording or Screenshot.");
-                       auto key = text_member(e, "key");
-                       if (!key || key->empty())
-                         return bad_request(where + "\"key\" must be a non-empty text.");
-                       auto size = required_whole(e, "sizeBytes", {}, where + "\"sizeBytes\" must be a whole number from 0.");
-                       if (!size)
-                         return size.error();
-                       entries.push_back({*kind, *key, *size});
+                       auto entry = read_receipt((*list)[i], "Receipt " + std::to_string(i + 1) + ": ");
+                       if (!entry)
+                         return entry.error();
+                       entries.push_back(std::move(*entry));
                      }
                      // Without access to recordings, receipts for them are refused one by one.
                      bool recordings_allowed = !refusal(c.who, rules::recordings_read);
