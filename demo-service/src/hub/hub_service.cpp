@@ -71,7 +71,7 @@ private:
 
 
 hub_service::hub_service(net::io_context& ioc, service_state& state, hub_options options)
-    : m_ioc(ioc), m_state(state), m_options(options), m_hub(std::make_shared<hub_state>()),
+    : m_state(state), m_options(options), m_hub(std::make_shared<hub_state>()),
       m_methods(std::make_shared<hub_method_table>()), m_strand(net::make_strand(ioc)), m_timer(m_strand),
       m_sim(options.seed, state.fleet, m_breaks,
             [this](std::string_view event, const nlohmann::json& argument) { publish(event, argument); }) {}

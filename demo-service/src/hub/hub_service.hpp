@@ -60,7 +60,6 @@ private:
   route_table test_control_routes();
   void schedule_tick();
 
-  net::io_context& m_ioc;
   service_state& m_state;
   hub_options m_options;
   std::shared_ptr<hub_state> m_hub;
