@@ -68,9 +68,10 @@ void service_app::register_routes() {
   register_core_routes(m_ctx, *m_state, own_origin(), m_options.test_control);
 }
 
-// Other parts of the stand-in plug in here: their route tables (m_ctx.routes.add),
-// WebSocket handlers (m_ctx.websocket_handlers["/path"]), test-control tables
-// (only when m_options.test_control), and reset hooks (m_state->reset_hooks).
+// Other parts of the stand-in plug in here as the core families do: a family
+// (add_family: its routes and test-control routes), WebSocket handlers
+// (m_ctx.websocket_handlers["/path"]), and the hooks their stores keep with the
+// shared state (m_state->reset_hooks, m_state->machine_forgetting).
 void service_app::register_extensions() {
 #ifdef VT_DEMO_HAS_HUB
   // The hub: negotiation, /api/breaks/summary, the /hubs/monitor WebSocket, its
@@ -80,7 +81,7 @@ void service_app::register_extensions() {
 #ifdef VT_DEMO_HAS_MEDIA
   // The media archive: pending media, downloads, receipts, status, clearing one
   // workstation, its test-control routes and reset hook.
-  media::register_media(m_ctx, *m_state, m_options.test_control);
+  add_family(m_ctx, media::media_routes(media::start_media(*m_state)), m_options.test_control);
 #endif
 }
 

@@ -26,20 +26,7 @@ response no_content() {
   return res;
 }
 
-json_body parse_json_object(const request& req) {
-  json_body out;
-  auto parsed = json::parse(req.body(), nullptr, false);
-  if (parsed.is_discarded()) {
-    out.error = error_response(http::status::bad_request, "The request body is not valid JSON.",
-                               "invalid_json");
-    return out;
-  }
-  if (!parsed.is_object()) {
-    out.error = error_response(http::status::bad_request, "The request body must be a JSON object.",
-                               "invalid_json");
-    return out;
-  }
-  out.value = std::move(parsed);
-  return out;
+response bad_request(std::string_view message) {
+  return error_response(http::status::bad_request, message, "invalid_request");
 }
 } // namespace vt::demo

@@ -16,11 +16,6 @@ response json_response(http::status status, const json& body);
 response error_response(http::status status, std::string_view message,
                         std::optional<std::string_view> code = std::nullopt);
 response no_content();
-
-// Parses a request body as a JSON object. On failure the answer to send is in `error`.
-struct json_body {
-  std::optional<json> value;
-  std::optional<response> error;
-};
-json_body parse_json_object(const request& req);
+// The 400 answer for a call whose input breaks a rule: {message, code: "invalid_request"}.
+response bad_request(std::string_view message);
 } // namespace vt::demo

@@ -125,4 +125,9 @@ void break_book::clear() {
   m_breaks.clear();
 }
 
+void break_book::forget(const std::string& vm_id) {
+  std::lock_guard lock{m_mutex};
+  m_breaks.erase(vm_id);
+}
+
 } // namespace vt::demo

@@ -55,6 +55,8 @@ public:
   bool on_break(const std::string& vm_id) const;
   std::vector<std::string> machines_on_break() const;
   void clear();
+  // A deleted machine's breaks, running and finished.
+  void forget(const std::string& vm_id);
 
 private:
   struct entry {

@@ -5,9 +5,11 @@
 #include "http/header_value.hpp"
 #include "http/json_response.hpp"
 #include "http/url.hpp"
-#include "routes/route_support.hpp"
+#include "routes/kit/guarded.hpp"
+#include "routes/kit/json_body.hpp"
+#include "routes/kit/machine_lookup.hpp"
+#include "routes/kit/whole_number.hpp"
 
-#include <charconv>
 
 namespace vt::demo {
 using namespace std::chrono;
@@ -65,15 +67,11 @@ private:
   response m_res;
 };
 
-response bad_request(std::string_view message) {
-  return error_response(http::status::bad_request, message, "invalid_request");
-}
-
 } // namespace
 
 
 hub_service::hub_service(net::io_context& ioc, service_state& state, hub_options options)
-    : m_ioc(ioc), m_state(state), m_options(options), m_hub(std::make_shared<hub_state>()),
+    : m_state(state), m_options(options), m_hub(std::make_shared<hub_state>()),
       m_methods(std::make_shared<hub_method_table>()), m_strand(net::make_strand(ioc)), m_timer(m_strand),
       m_sim(options.seed, state.fleet, m_breaks,
             [this](std::string_view event, const nlohmann::json& argument) { publish(event, argument); }) {}
@@ -153,9 +151,10 @@ void hub_service::accept_upgrade(beast::tcp_stream&& stream, request&& req) {
   session->run(std::move(req));
 }
 
-route_table hub_service::routes() {
+route_family hub_service::routes() {
   auto self = shared_from_this();
-  return {
+  const route_kit kit{m_state};
+  route_table routes{
       {http::verb::post, std::string{hub_path} + "/negotiate",
        [self](const route_request& rr) {
          if (self->m_hub->refusing(steady_clock::now()))
@@ -163,13 +162,9 @@ route_table hub_service::routes() {
          auto who = authorize_hub(self->m_state, rr.req, rr.path, rr.query, rr.now);
          if (!who)
            return std::move(who.error());
-         int version = 0;
-         if (auto v = rr.query_value("negotiateVersion")) {
-           int parsed = 0;
-           auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), parsed);
-           if (ec == std::errc{} && p == v->data() + v->size() && parsed > 0)
-             version = 1;
-         }
+         // Any version from 1 is answered as 1; anything else as 0.
+         auto asked = rr.query_value("negotiateVersion");
+         int version = asked && whole_number(*asked, {1, std::numeric_limits<int>::max()}) ? 1 : 0;
          auto n = self->m_hub->negotiate(principal_of(*who), steady_clock::now());
          json body{{"negotiateVersion", version},
                    {"availableTransports",
@@ -184,10 +179,8 @@ route_table hub_service::routes() {
          return json_response(http::status::ok, body);
        }},
       {http::verb::get, "/api/breaks/summary",
-       [self](const route_request& rr) {
-         auto who = authorize_admin(self->m_state, rr);
-         if (!who)
-           return std::move(who.error());
+       kit.guarded(rules::signed_in, [self](const route_call& c) {
+         const auto& rr = c.rr;
          auto now = time_point_cast<system_clock::duration>(rr.now);
          sys_time from = floor<days>(now);
          sys_time to = now;
@@ -209,46 +202,41 @@ route_table hub_service::routes() {
          for (const auto& e : self->m_breaks.summary(from, to, now))
            list.push_back(to_json(e));
          return json_response(http::status::ok, list);
-       }},
+       })},
   };
+  return {std::move(routes), test_control_routes()};
 }
 
 route_table hub_service::test_control_routes() {
   auto self = shared_from_this();
+  const route_kit kit{m_state};
   return {
       {http::verb::post, "/__test/hub/push",
-       [self](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         auto event = text_member(*body.value, "event");
+       kit.open(reads::body, [self](const route_call& c) {
+         auto event = text_member(c.body, "event");
          if (!event || event->empty())
            return bad_request("\"event\" must be the name of a hub event.");
          json args = json::array();
-         if (auto a = body.value->find("arguments"); a != body.value->end()) {
+         if (auto a = c.body.find("arguments"); a != c.body.end()) {
            if (!a->is_array())
              return bad_request("\"arguments\" must be an array.");
            args = *a;
          }
          auto n = self->m_hub->broadcast(hub_status_group, *event, args);
          return json_response(http::status::ok, {{"delivered", n}});
-       }},
+       })},
       {http::verb::post, "/__test/hub/burst",
-       [self](const route_request& rr) {
+       kit.open(reads::body, [self](const route_call& c) {
          // Many status events at once, for measuring delivery; the fleet is left as it is.
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         auto c = body.value->find("count");
-         if (c == body.value->end() || !c->is_number_integer() || c->get<std::int64_t>() < 1 ||
-             c->get<std::int64_t>() > 100000)
-           return bad_request("\"count\" must be a whole number from 1 to 100000.");
+         auto wanted = required_whole(c.body, "count", {1, 100000}, "\"count\" must be a whole number from 1 to 100000.");
+         if (!wanted)
+           return wanted.error();
          auto ids = self->m_state.fleet.ids();
          if (ids.empty())
            return error_response(http::status::conflict, "The fleet is empty.", "conflict");
          auto seen = format_utc(system_clock::now());
          std::size_t delivered = 0;
-         auto count = c->get<std::int64_t>();
+         auto count = static_cast<std::int64_t>(*wanted);
          for (std::int64_t i = 0; i < count; ++i) {
            json msg{{"id", ids[static_cast<std::size_t>(i) % ids.size()]},
                     {"status", i % 2 ? "Reconnecting" : "Online"},
@@ -256,51 +244,42 @@ route_table hub_service::test_control_routes() {
            delivered += self->publish(vm_status_changed_event, msg);
          }
          return json_response(http::status::ok, {{"published", count}, {"delivered", delivered}});
-       }},
+       })},
       {http::verb::post, "/__test/hub/vm-status",
-       [self](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         auto id = text_member(*body.value, "id");
-         auto status = text_member(*body.value, "status");
+       kit.open(reads::body, [self](const route_call& c) {
+         auto id = text_member(c.body, "id");
+         auto status = text_member(c.body, "status");
          if (!id || !status || status->empty())
            return bad_request("\"id\" and \"status\" must be texts.");
          auto vm = self->m_state.fleet.update_status(*id, *status, system_clock::now());
          if (!vm)
-           return error_response(http::status::not_found, "No such VM.", "not_found");
+           return vm_not_found();
          auto n = self->publish(vm_status_changed_event, vm_status_changed(*vm));
          return json_response(http::status::ok, {{"delivered", n}, {"event", vm_status_changed(*vm)}});
-       }},
+       })},
       {http::verb::post, "/__test/hub/break",
-       [self](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         const auto& b = *body.value;
+       kit.open(reads::body, [self](const route_call& c) {
+         const auto& b = c.body;
          auto id = text_member(b, "virtualMachineId");
          auto kind = text_member(b, "kind");
          if (!id || !kind || (*kind != "Started" && *kind != "Ended"))
            return bad_request("\"virtualMachineId\" must be a text and \"kind\" Started or Ended.");
-         auto vm = self->m_state.fleet.get(*id);
+         auto vm = find_vm(self->m_state, *id);
          if (!vm)
-           return error_response(http::status::not_found, "No such VM.", "not_found");
+           return vm.error();
          auto now = system_clock::now();
          std::optional<break_change> change;
          if (*kind == "Started") {
-           std::int64_t planned = 600;
-           if (auto p = b.find("plannedDurationSeconds"); p != b.end()) {
-             if (!p->is_number_integer() || p->get<std::int64_t>() < 1 || p->get<std::int64_t>() > 86400)
-               return bad_request("\"plannedDurationSeconds\" must be a whole number from 1 to 86400.");
-             planned = p->get<std::int64_t>();
-           }
-           std::int64_t ago = 0;
-           if (auto a = b.find("startedSecondsAgo"); a != b.end()) {
-             if (!a->is_number_integer() || a->get<std::int64_t>() < 0 || a->get<std::int64_t>() > 86400)
-               return bad_request("\"startedSecondsAgo\" must be a whole number from 0 to 86400.");
-             ago = a->get<std::int64_t>();
-           }
-           change = self->m_breaks.start(*id, vm->employee_name, now - seconds{ago}, planned);
+           auto planned = member_whole(b, "plannedDurationSeconds", {1, 86400},
+                                       "\"plannedDurationSeconds\" must be a whole number from 1 to 86400.");
+           if (!planned)
+             return planned.error();
+           auto ago = member_whole(b, "startedSecondsAgo", {0, 86400},
+                                   "\"startedSecondsAgo\" must be a whole number from 0 to 86400.");
+           if (!ago)
+             return ago.error();
+           change = self->m_breaks.start(*id, vm->employee_name, now - seconds{ago->value_or(0)},
+                                         static_cast<std::int64_t>(planned->value_or(600)));
            if (!change)
              return error_response(http::status::conflict, "That employee is already on a break.", "conflict");
          } else {
@@ -310,54 +289,50 @@ route_table hub_service::test_control_routes() {
          }
          auto n = self->publish(break_changed_event, to_json(*change));
          return json_response(http::status::ok, {{"delivered", n}, {"event", to_json(*change)}});
-       }},
+       })},
       {http::verb::post, "/__test/hub/drop",
-       [self](const route_request&) {
+       kit.open(reads::nothing, [self](const route_call&) {
          return json_response(http::status::ok, {{"dropped", self->m_hub->drop_all()}});
-       }},
+       })},
       {http::verb::post, "/__test/hub/refuse",
-       [self](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         auto s = body.value->find("seconds");
-         if (s == body.value->end() || !s->is_number_integer() || s->get<std::int64_t>() < 0 ||
-             s->get<std::int64_t>() > 3600)
-           return bad_request("\"seconds\" must be a whole number from 0 to 3600.");
-         self->m_hub->refuse_until(steady_clock::now() + seconds{s->get<std::int64_t>()});
+       kit.open(reads::body, [self](const route_call& c) {
+         auto s = required_whole(c.body, "seconds", {0, 3600}, "\"seconds\" must be a whole number from 0 to 3600.");
+         if (!s)
+           return s.error();
+         self->m_hub->refuse_until(steady_clock::now() + seconds{*s});
          return no_content();
-       }},
+       })},
       {http::verb::post, "/__test/hub/simulation",
-       [self](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         auto on = body.value->find("on");
-         if (on == body.value->end() || !on->is_boolean())
+       kit.open(reads::body, [self](const route_call& c) {
+         auto on = c.body.find("on");
+         if (on == c.body.end() || !on->is_boolean())
            return bad_request("\"on\" must be true or false.");
          self->pause_simulation(!on->get<bool>());
          return no_content();
-       }},
+       })},
       {http::verb::get, "/__test/hub/connections",
-       [self](const route_request&) {
+       kit.open(reads::nothing, [self](const route_call&) {
          return json_response(http::status::ok, {{"connections", self->m_hub->connection_count()},
                                                  {"statusConnections", self->m_hub->group_size(hub_status_group)}});
-       }},
+       })},
   };
 }
 
 std::shared_ptr<hub_service> register_hub(server_context& ctx, service_state& state, net::io_context& ioc,
                                           hub_options options, bool test_control) {
   auto hub = std::make_shared<hub_service>(ioc, state, options);
-  ctx.routes.add(hub->routes());
-  if (test_control)
-    ctx.routes.add(hub->test_control_routes());
+  add_family(ctx, hub->routes(), test_control);
   ctx.websocket_handlers[std::string{hub_path}] = [hub](beast::tcp_stream&& stream, request&& req) {
     hub->accept_upgrade(std::move(stream), std::move(req));
   };
   state.reset_hooks.push_back([weak = std::weak_ptr<hub_service>(hub)] {
     if (auto h = weak.lock())
       h->reset();
+  });
+  // A deleted machine's breaks go with it.
+  state.machine_forgetting.on_forget([weak = std::weak_ptr<hub_service>(hub)](const std::string& vm_id) {
+    if (auto h = weak.lock())
+      h->breaks().forget(vm_id);
   });
   // Calls that change a machine's state (a forced disconnect) tell the status connections.
   state.status_publisher = [weak = std::weak_ptr<hub_service>(hub)](const vm_record& vm) {

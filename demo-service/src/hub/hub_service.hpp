@@ -8,6 +8,7 @@
 #include "hub/hub_state.hpp"
 
 #include "http/router.hpp"
+#include "routes/kit/route_family.hpp"
 #include "server/server_context.hpp"
 #include "state/service_state.hpp"
 #include "state/utc_text.hpp"
@@ -33,10 +34,9 @@ class hub_service : public std::enable_shared_from_this<hub_service> {
 public:
   hub_service(net::io_context& ioc, service_state& state, hub_options options);
 
-  // Negotiation and the break summary.
-  route_table routes();
-  // Only with the test-control switch: push an event, drop connections, refuse connections.
-  route_table test_control_routes();
+  // Negotiation and the break summary, and as test control: push an event, drop
+  // connections, refuse connections.
+  route_family routes();
   // Takes over a WebSocket upgrade for the hub's path.
   void accept_upgrade(beast::tcp_stream&& stream, request&& req);
 
@@ -57,9 +57,9 @@ public:
   break_book& breaks() { return m_breaks; }
 
 private:
+  route_table test_control_routes();
   void schedule_tick();
 
-  net::io_context& m_ioc;
   service_state& m_state;
   hub_options m_options;
   std::shared_ptr<hub_state> m_hub;

@@ -1,19 +1,16 @@
 #pragma once
-// The media archive of the stand-in: what the console's archiver calls
-// (/api/media-archive/..., the download paths, /api/vms/{vmId}/media/clear), its
-// test-control calls under /__test/media/, and the reset hook.
+// The media archive of the stand-in: its store, seeded on first use, and the
+// hooks it keeps with the shared state (reset, a deleted machine's media).
+// Its calls are media_routes.cpp; its test control media_test_control.cpp.
 #include "http/router.hpp"
 #include "media/media_library.hpp"
 #include "media/media_store.hpp"
+#include "routes/kit/route_family.hpp"
 #include "state/service_state.hpp"
 
 #include <memory>
 #include <mutex>
 #include <thread>
-
-namespace vt::demo {
-struct server_context;
-}
 
 namespace vt::demo::media {
 
@@ -22,10 +19,11 @@ public:
   // The library may be shared (tests share one so pictures are encoded once).
   media_service(service_state& state, std::shared_ptr<media_library> library);
 
-  route_table routes();
-  route_table test_control_routes();
   // Back to the seeded set at the next call (so a reset costs nothing until media are used).
   void reset();
+  // A deleted machine's media go with it. Before seeding there is nothing to
+  // forget: the seed is drawn from the fleet as it is then.
+  void forget_machine(const std::string& vm_id);
 
   // Makes the seeded set on a thread of its own now, so the first call does not
   // wait for a few hundred pictures to be encoded.
@@ -34,6 +32,7 @@ public:
   // Seeds on first use; every route calls it before touching the store.
   media_store& store();
   media_library& library() { return *m_library; }
+  service_state& shared() { return m_state; }
 
 private:
   service_state& m_state;
@@ -44,6 +43,10 @@ private:
   std::jthread m_seeder; // last: joined before the rest goes
 };
 
-std::shared_ptr<media_service> register_media(server_context& ctx, service_state& state, bool test_control,
-                                              std::shared_ptr<media_library> library = nullptr);
+// The family: its routes hold the service alive as long as the router.
+route_family media_routes(const std::shared_ptr<media_service>& media);
+route_table media_test_control(const std::shared_ptr<media_service>& media);
+
+// Makes the service, hooks it to the shared state and starts seeding.
+std::shared_ptr<media_service> start_media(service_state& state, std::shared_ptr<media_library> library = nullptr);
 } // namespace vt::demo::media

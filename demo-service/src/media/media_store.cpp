@@ -198,6 +198,13 @@ clear_result media_store::clear(const std::string& vm_id, sys_time as_of, bool r
   return r;
 }
 
+std::size_t media_store::forget(const std::string& vm_id) {
+  std::lock_guard lock{m_mutex};
+  auto gone = std::erase_if(m_items, [&](const media_item& it) { return it.vm_id == vm_id; });
+  index_locked();
+  return gone;
+}
+
 archive_status media_store::status() const {
   std::lock_guard lock{m_mutex};
   archive_status s;

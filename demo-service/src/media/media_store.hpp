@@ -80,6 +80,8 @@ public:
   // Removes the saved media of one workstation captured at or before `as_of`, of the
   // kinds allowed; counts what was not saved, which stays.
   clear_result clear(const std::string& vm_id, sys_time as_of, bool recordings, bool screenshots);
+  // A deleted workstation's media go with it, saved or not. Returns how many went.
+  std::size_t forget(const std::string& vm_id);
   archive_status status() const;
 
   void set_overrides(status_overrides o);

@@ -4,34 +4,15 @@
 #include "auth/crypto.hpp"
 #include "media/media_seed.hpp"
 #include "media/media_service.hpp"
-#include "routes/route_support.hpp"
+#include "routes/kit/guarded.hpp"
+#include "routes/kit/json_body.hpp"
+#include "routes/kit/whole_number.hpp"
 #include "state/seeded_random.hpp"
 
 #include <algorithm>
 
 namespace vt::demo::media {
 namespace {
-response bad(std::string_view message) { return error_response(http::status::bad_request, message, "invalid_request"); }
-
-std::optional<std::uint64_t> whole(const json& v, std::uint64_t lo, std::uint64_t hi) {
-  if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<std::int64_t>() < 0))
-    return std::nullopt;
-  auto n = v.get<std::uint64_t>();
-  return n >= lo && n <= hi ? std::optional{n} : std::nullopt;
-}
-
-// A member that, when present, must be a whole number in range. Outer nullopt: invalid.
-std::optional<std::optional<std::uint64_t>> optional_whole(const json& body, const char* key, std::uint64_t lo,
-                                                           std::uint64_t hi) {
-  auto it = body.find(key);
-  if (it == body.end())
-    return std::optional<std::uint64_t>{};
-  auto n = whole(*it, lo, hi);
-  if (!n)
-    return std::nullopt;
-  return std::optional<std::uint64_t>{*n};
-}
-
 json item_state(const media_item& it, bool with_hash) {
   json j{{"id", it.id},
          {"kind", kind_name(it.kind)},
@@ -55,67 +36,62 @@ constexpr std::uint64_t max_screenshot_bytes = 64ull * 1024 * 1024;
 constexpr std::uint64_t max_recording_bytes = 1024ull * 1024 * 1024;
 } // namespace
 
-route_table media_service::test_control_routes() {
+route_table media_test_control(const std::shared_ptr<media_service>& media) {
+  const route_kit kit{media->shared()};
   return {
       {http::verb::post, "/__test/media/set",
-       [this](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         const auto& b = *body.value;
+       kit.open(reads::body, [media](const route_call& c) {
+         const auto& b = c.body;
          bulk_request req;
-         auto shots = optional_whole(b, "screenshots", 0, 20000);
-         auto shot_bytes = optional_whole(b, "screenshotBytes", 1, max_screenshot_bytes);
-         auto recs = optional_whole(b, "recordings", 0, 1000);
-         auto rec_bytes = optional_whole(b, "recordingBytes", 1, max_recording_bytes);
-         auto machines = optional_whole(b, "machines", 1, 5000);
-         if (!shots || !recs)
-           return bad("\"screenshots\" (0 to 20000) and \"recordings\" (0 to 1000) must be whole numbers.");
-         if (!shot_bytes || !rec_bytes)
-           return bad("\"screenshotBytes\" (up to 64 MiB) and \"recordingBytes\" (up to 1 GiB) must be whole "
-                      "numbers from 1.");
-         if (!machines)
-           return bad("\"machines\" must be a whole number from 1.");
+         constexpr std::string_view counts =
+             "\"screenshots\" (0 to 20000) and \"recordings\" (0 to 1000) must be whole numbers.";
+         constexpr std::string_view sizes = "\"screenshotBytes\" (up to 64 MiB) and \"recordingBytes\" (up to 1 GiB) "
+                                            "must be whole numbers from 1.";
+         auto shots = member_whole(b, "screenshots", {0, 20000}, counts);
+         auto recs = member_whole(b, "recordings", {0, 1000}, counts);
+         auto shot_bytes = member_whole(b, "screenshotBytes", {1, max_screenshot_bytes}, sizes);
+         auto rec_bytes = member_whole(b, "recordingBytes", {1, max_recording_bytes}, sizes);
+         auto machines = member_whole(b, "machines", {1, 5000}, "\"machines\" must be a whole number from 1.");
+         for (const auto* read : {&shots, &recs, &shot_bytes, &rec_bytes, &machines})
+           if (!*read)
+             return read->error();
          req.screenshots = shots->value_or(0);
          req.recordings = recs->value_or(0);
          req.screenshot_bytes = shot_bytes->value_or(req.screenshot_bytes);
          req.recording_bytes = rec_bytes->value_or(req.recording_bytes);
          req.machines = machines->value_or(req.machines);
-         store(); // the seed is replaced, not laid over this set later
-         auto items = bulk_media(m_state.fleet.snapshot(), req, m_state.config.seed, rr.now, *m_library);
+         auto& store = media->store(); // the seed is replaced, not laid over this set later
+         auto items = bulk_media(media->shared().fleet.snapshot(), req, media->shared().config.seed, c.rr.now, media->library());
          std::uint64_t total = 0;
          for (const auto& it : items)
            total += it.size_bytes();
-         auto status = m_store.status();
-         m_store.replace(std::move(items), status.last_saved, status.last_saved_device);
-         auto after = m_store.status();
+         auto status = store.status();
+         store.replace(std::move(items), status.last_saved, status.last_saved_device);
+         auto after = store.status();
          return json_response(http::status::ok, {{"screenshots", after.pending_screenshot_files},
                                                  {"recordings", after.pending_recordings},
                                                  {"totalBytes", total}});
-       }},
+       })},
       {http::verb::post, "/__test/media/items",
-       [this](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         const auto& b = *body.value;
+       kit.open(reads::body, [media](const route_call& c) {
+         const auto& b = c.body;
          auto list = b.find("items");
          if (list == b.end() || !list->is_array() || list->size() > 5000)
-           return bad("\"items\" must be a list of at most 5000 items.");
+           return bad_request("\"items\" must be a list of at most 5000 items.");
          bool replace = false;
          if (auto r = b.find("replace"); r != b.end()) {
            if (!r->is_boolean())
-             return bad("\"replace\" must be true or false.");
+             return bad_request("\"replace\" must be true or false.");
            replace = r->get<bool>();
          }
-         auto fleet = m_state.fleet.snapshot();
-         seeded_random rnd{m_state.config.seed ^ static_cast<std::uint64_t>(rr.now.time_since_epoch().count())};
+         auto fleet = media->shared().fleet.snapshot();
+         seeded_random rnd{media->shared().config.seed ^ static_cast<std::uint64_t>(c.rr.now.time_since_epoch().count())};
          std::vector<media_item> items;
          for (std::size_t i = 0; i < list->size(); ++i) {
            const auto& e = (*list)[i];
            auto where = "Item " + std::to_string(i + 1) + ": ";
            if (!e.is_object())
-             return bad(where + "each item must be an object.");
+             return bad_request(where + "each item must be an object.");
            auto kind_text = text_member(e, "kind");
            // A plain value and a flag: GCC 12 at -O2 takes an optional enum for uninitialised.
            media_kind kind{};
@@ -130,14 +106,14 @@ route_table media_service::test_control_routes() {
            auto captured_text = text_member(e, "capturedUtc");
            auto captured = captured_text ? parse_utc_text(*captured_text) : std::nullopt;
            if (!has_kind || !key || key->empty() || !captured)
-             return bad(where + "\"kind\" (Recording or Screenshot), \"key\" and \"capturedUtc\" are required.");
+             return bad_request(where + "\"kind\" (Recording or Screenshot), \"key\" and \"capturedUtc\" are required.");
            media_item it;
            it.kind = kind;
            it.key = *key;
            it.captured = *captured;
            it.id = text_member(e, "id").value_or(rnd.uuid());
            if (it.id.empty() || it.id.find('/') != std::string::npos)
-             return bad(where + "\"id\" must be a non-empty text without \"/\".");
+             return bad_request(where + "\"id\" must be a non-empty text without \"/\".");
            // By default the item belongs to the first machine of the fleet.
            const vm_record* vm = fleet.empty() ? nullptr : &fleet.front();
            if (auto vm_id = text_member(e, "virtualMachineId")) {
@@ -150,18 +126,19 @@ route_table media_service::test_control_routes() {
            it.vm_name = text_member(e, "vmName").value_or(vm ? vm->name : "");
            it.employee_name = text_member(e, "employeeName").value_or(vm ? vm->employee_name : "");
            it.file_extension = text_member(e, "fileExtension").value_or(kind == media_kind::recording ? "mp4" : "jpg");
-           auto size = optional_whole(e, "sizeBytes", 1, kind == media_kind::recording ? max_recording_bytes
-                                                                                         : max_screenshot_bytes);
+           auto size = member_whole(e, "sizeBytes",
+                                    {1, kind == media_kind::recording ? max_recording_bytes : max_screenshot_bytes},
+                                    where + "\"sizeBytes\" must be a whole number from 1.");
            if (!size)
-             return bad(where + "\"sizeBytes\" must be a whole number from 1.");
+             return size.error();
            if (it.vm_id.empty())
-             return bad(where + "\"virtualMachineId\" is required when the fleet is empty.");
+             return bad_request(where + "\"virtualMachineId\" is required when the fleet is empty.");
            if (kind == media_kind::screenshot) {
-             auto picture = m_library->screenshot(scene_for(it.vm_id, it.vm_name, it.captured));
+             auto picture = media->library().screenshot(scene_for(it.vm_id, it.vm_name, it.captured));
              it.blob = *size ? make_blob(picture, container::jpeg, "VarnelTeam screenshot " + it.key, **size)
                              : plain_blob(picture, container::jpeg);
            } else {
-             const auto& clips = m_library->clips();
+             const auto& clips = media->library().clips();
              if (clips.empty())
                return error_response(http::status::internal_server_error, "No recordings were built in.");
              it.duration_seconds = clips.front().duration_seconds;
@@ -170,55 +147,51 @@ route_table media_service::test_control_routes() {
            }
            items.push_back(std::move(it));
          }
-         auto& media = store();
+         auto& store = media->store();
          if (replace) {
-           auto status = media.status();
-           media.replace({}, status.last_saved, status.last_saved_device);
+           auto status = store.status();
+           store.replace({}, status.last_saved, status.last_saved_device);
          }
-         if (auto added = media.add(std::move(items)); !added)
+         if (auto added = store.add(std::move(items)); !added)
            return error_response(http::status::conflict, added.error(), "conflict");
          json out = json::array();
-         for (const auto& it : media.items())
+         for (const auto& it : store.items())
            if (it.pending())
              out.push_back(item_state(it, false));
          return json_response(http::status::ok, {{"pending", out}});
-       }},
+       })},
       {http::verb::post, "/__test/media/truncate-downloads",
-       [this](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         auto count = body.value->find("count");
-         auto n = count == body.value->end() ? std::nullopt : whole(*count, 0, 100000);
-         auto keep = optional_whole(*body.value, "keepBytes", 0, UINT64_MAX);
-         if (!n || !keep)
-           return bad("\"count\" must be a whole number from 0 and \"keepBytes\", when given, from 0.");
-         store().truncate_downloads(static_cast<int>(*n), *keep);
+       kit.open(reads::body, [media](const route_call& c) {
+         constexpr std::string_view wrong =
+             "\"count\" must be a whole number from 0 and \"keepBytes\", when given, from 0.";
+         auto n = required_whole(c.body, "count", {0, 100000}, wrong);
+         if (!n)
+           return n.error();
+         auto keep = member_whole(c.body, "keepBytes", {}, wrong);
+         if (!keep)
+           return keep.error();
+         media->store().truncate_downloads(static_cast<int>(*n), *keep);
          return no_content();
-       }},
+       })},
       {http::verb::post, "/__test/media/reject-receipts",
-       [this](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         auto count = body.value->find("count");
-         auto n = count == body.value->end() ? std::nullopt : whole(*count, 0, 100000);
-         auto text = text_member(*body.value, "text");
-         if (!n || !text || text->empty())
-           return bad("\"count\" must be a whole number from 0 and \"text\" a non-empty text.");
-         store().reject_receipts(static_cast<int>(*n), *text);
+       kit.open(reads::body, [media](const route_call& c) {
+         constexpr std::string_view wrong = "\"count\" must be a whole number from 0 and \"text\" a non-empty text.";
+         auto n = required_whole(c.body, "count", {0, 100000}, wrong);
+         if (!n)
+           return n.error();
+         auto text = text_member(c.body, "text");
+         if (!text || text->empty())
+           return bad_request(wrong);
+         media->store().reject_receipts(static_cast<int>(*n), *text);
          return no_content();
-       }},
+       })},
       {http::verb::post, "/__test/media/status",
-       [this](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         const auto& b = *body.value;
+       kit.open(reads::body, [media](const route_call& c) {
+         const auto& b = c.body;
          status_overrides o;
          if (auto p = b.find("intakePaused"); p != b.end()) {
            if (!p->is_boolean())
-             return bad("\"intakePaused\" must be true or false.");
+             return bad_request("\"intakePaused\" must be true or false.");
            o.intake_paused = p->get<bool>();
          }
          if (auto p = b.find("oldestPendingUtc"); p != b.end()) {
@@ -227,40 +200,43 @@ route_table media_service::test_control_routes() {
            } else {
              auto t = p->is_string() ? parse_utc_text(p->get<std::string>()) : std::nullopt;
              if (!t)
-               return bad("\"oldestPendingUtc\" must be an ISO 8601 UTC time or null.");
+               return bad_request("\"oldestPendingUtc\" must be an ISO 8601 UTC time or null.");
              o.oldest_pending = t;
            }
          }
-         auto free = optional_whole(b, "serverFreeBytes", 0, UINT64_MAX);
-         auto total = optional_whole(b, "serverTotalBytes", 0, UINT64_MAX);
-         if (!free || !total)
-           return bad("\"serverFreeBytes\" and \"serverTotalBytes\" must be whole numbers from 0.");
+         constexpr std::string_view disk = "\"serverFreeBytes\" and \"serverTotalBytes\" must be whole numbers from 0.";
+         auto free = member_whole(b, "serverFreeBytes", {}, disk);
+         if (!free)
+           return free.error();
+         auto total = member_whole(b, "serverTotalBytes", {}, disk);
+         if (!total)
+           return total.error();
          o.server_free_bytes = *free;
          o.server_total_bytes = *total;
-         auto& media = store();
+         auto& store = media->store();
          if (auto p = b.find("lastSavedUtc"); p != b.end()) {
            std::optional<sys_time> when;
            if (!p->is_null()) {
              when = p->is_string() ? parse_utc_text(p->get<std::string>()) : std::nullopt;
              if (!when)
-               return bad("\"lastSavedUtc\" must be an ISO 8601 UTC time or null.");
+               return bad_request("\"lastSavedUtc\" must be an ISO 8601 UTC time or null.");
            }
            auto device = text_member(b, "lastSavedDevice").value_or("");
-           media.set_last_saved(when, when ? device : "");
+           store.set_last_saved(when, when ? device : "");
          }
-         media.set_overrides(o);
+         store.set_overrides(o);
          return no_content();
-       }},
+       })},
       {http::verb::get, "/__test/media/state",
-       [this](const route_request& rr) {
-         bool hash = rr.query_value("sha256").value_or("") == "true";
+       kit.open(reads::nothing, [media](const route_call& c) {
+         bool hash = c.rr.query_value("sha256").value_or("") == "true";
          json pending = json::array(), saved = json::array();
-         auto& media = store();
-         for (const auto& it : media.items())
+         auto& store = media->store();
+         for (const auto& it : store.items())
            (it.pending() ? pending : saved).push_back(item_state(it, hash));
          return json_response(http::status::ok,
-                              {{"pending", pending}, {"saved", saved}, {"receiptCalls", media.receipts_posted()}});
-       }},
+                              {{"pending", pending}, {"saved", saved}, {"receiptCalls", store.receipts_posted()}});
+       })},
   };
 }
 } // namespace vt::demo::media

@@ -3,7 +3,9 @@
 #include "http/header_value.hpp"
 #include "http/url.hpp"
 #include "routes/refresh_cookie.hpp"
-#include "routes/route_support.hpp"
+#include "http/trimmed.hpp"
+#include "routes/kit/guarded.hpp"
+#include "routes/kit/json_body.hpp"
 #include "routes/route_tables.hpp"
 #include "server/server_context.hpp"
 
@@ -14,12 +16,6 @@ namespace vt::demo {
 namespace {
 using namespace std::chrono;
 constexpr std::string_view too_many = "Too many attempts. Please wait a minute and try again.";
-
-std::string trim_copy(std::string s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  auto e = s.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string{} : s.substr(b, e - b + 1);
-}
 
 std::string host_of(const route_request& rr) { return std::string{rr.header(http::field::host)}; }
 
@@ -68,6 +64,12 @@ response html_page(http::status status, std::string body) {
   res.body() = std::move(body);
   res.prepare_payload();
   return res;
+}
+
+response sign_in_expired() {
+  return html_page(http::status::bad_request,
+                   "<!doctype html><meta charset=\"utf-8\"><title>Sign-in expired</title><p>This sign-in "
+                   "request is unknown or has expired. Start again from the console.</p>");
 }
 
 struct sso_request {
@@ -159,25 +161,24 @@ const sso_connection* find_connection(const service_state& state, const std::str
 }
 } // namespace
 
-route_table auth_routes(service_state& state, const server_context& ctx, auth_config cfg) {
+route_family auth_routes(service_state& state, const server_context& ctx, auth_config cfg) {
   auto book = std::make_shared<sso_book>();
   const cors_policy* cors = &ctx.cors;
-  return {
+  const route_kit kit{state};
+  return {{
       {http::verb::post, "/api/auth/login",
-       [&state](const route_request& rr) {
-         auto body = parse_json_object(rr.req);
-         if (body.error)
-           return *body.error;
-         const auto& b = *body.value;
+       kit.open(reads::body, [&state](const route_call& c) {
+         const auto& rr = c.rr;
+         const auto& b = c.body;
          auto email = text_member(b, "email");
          auto password = text_member(b, "password");
          if (!email || !password)
-           return error_response(http::status::bad_request, "Email and password are required.", "invalid_request");
+           return bad_request("Email and password are required.");
          std::optional<std::string> code;
-         if (auto c = b.find("totpCode"); c != b.end() && !c->is_null()) {
-           if (!c->is_string())
-             return error_response(http::status::bad_request, "The code must be text.", "invalid_request");
-           if (auto t = trim_copy(c->get<std::string>()); !t.empty())
+         if (auto totp = b.find("totpCode"); totp != b.end() && !totp->is_null()) {
+           if (!totp->is_string())
+             return bad_request("The code must be text.");
+           if (auto t = trim_spaces(totp->get<std::string>()); !t.empty())
              code = t;
          }
          auto key = "login:" + rr.remote_address;
@@ -187,7 +188,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
            state.login_limiter.record_failure(key, rr.now);
            return error_response(http::status::unauthorized, message, why);
          };
-         auto admin = state.accounts.find_admin_by_email(trim_copy(*email));
+         auto admin = state.accounts.find_admin_by_email(trim_spaces(*email));
          if (!admin || !state.accounts.check_admin_password(admin->id, *password))
            return fail("Invalid email or password.", "invalid_credentials");
          if (admin->status != "Active")
@@ -201,7 +202,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          }
          state.login_limiter.clear(key);
          return signed_in(state, *admin, rr.now, is_cross_site(rr.origin, host_of(rr)));
-       }},
+       })},
       {http::verb::post, "/api/auth/refresh",
        [&state](const route_request& rr) {
          bool cross = is_cross_site(rr.origin, host_of(rr));
@@ -273,9 +274,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          auto key = rr.query_value("state").value_or("");
          auto pending = book->peek(key, rr.now);
          if (!pending)
-           return html_page(http::status::bad_request,
-                            "<!doctype html><meta charset=\"utf-8\"><title>Sign-in expired</title><p>This sign-in "
-                            "request is unknown or has expired. Start again from the console.</p>");
+           return sign_in_expired();
          const auto* conn = find_connection(state, pending->connection_id);
          return html_page(http::status::ok, sso_form(*conn, key, conn->account_email, ""));
        }},
@@ -285,9 +284,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          auto key = form.contains("state") ? form["state"] : std::string{};
          auto pending = book->peek(key, rr.now);
          if (!pending)
-           return html_page(http::status::bad_request,
-                            "<!doctype html><meta charset=\"utf-8\"><title>Sign-in expired</title><p>This sign-in "
-                            "request is unknown or has expired. Start again from the console.</p>");
+           return sign_in_expired();
          const auto* conn = find_connection(state, pending->connection_id);
          if (form["action"] == "cancel") {
            book->take(key, rr.now);
@@ -297,7 +294,7 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          if (state.login_limiter.blocked(lkey, rr.now))
            return html_page(http::status::too_many_requests,
                             sso_form(*conn, key, form["email"], std::string{too_many}));
-         auto admin = state.accounts.find_admin_by_email(trim_copy(form["email"]));
+         auto admin = state.accounts.find_admin_by_email(trim_spaces(form["email"]));
          if (!admin || !state.accounts.check_admin_password(admin->id, form["password"])) {
            state.login_limiter.record_failure(lkey, rr.now);
            return html_page(http::status::ok, sso_form(*conn, key, form["email"], "Invalid email or password."));
@@ -315,6 +312,6 @@ route_table auth_routes(service_state& state, const server_context& ctx, auth_co
          issue_refresh_cookie(res, state, admin->id, rr.now, cross);
          return res;
        }},
-  };
+  }, {}};
 }
 } // namespace vt::demo

@@ -5,10 +5,6 @@
 
 namespace vt::demo {
 namespace {
-// The certificates tab of the Virtual Machines page: its tab at None closes it too.
-const access_rule super_rule{role_set::super_only, std::string{"VirtualMachines"}, false};
-const access_rule super_write{role_set::super_only, std::string{"VirtualMachines"}, true};
-
 std::string base64(const std::string& raw) {
   std::string out(4 * ((raw.size() + 2) / 3), '\0');
   int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
@@ -18,45 +14,34 @@ std::string base64(const std::string& raw) {
 }
 } // namespace
 
-route_table certificate_routes(service_state& state) {
-  return {
+// The certificates tab of the Virtual Machines page: its tab at None closes it too.
+route_family certificate_routes(service_state& state) {
+  const route_kit kit{state};
+  return {{
       {http::verb::get, "/api/vms/{vmId}/certificates",
-       [&state](const route_request& rr) {
-         auto who = authorize_admin(state, rr, super_rule);
-         if (!who)
-           return who.error();
-         auto vm = find_vm(state, rr);
-         if (!vm)
-           return vm.error();
-         json list = json::array();
-         for (const auto& c : state.certificates.list(vm->id))
-           list.push_back(to_json(c));
-         return json_response(http::status::ok, list);
-       }},
+       kit.guarded(rules::machines_super_read, reads::machine,
+                   [&state](const route_call& c) {
+                     json list = json::array();
+                     for (const auto& cert : state.certificates.list(c.vm.id))
+                       list.push_back(to_json(cert));
+                     return json_response(http::status::ok, list);
+                   })},
       {http::verb::post, "/api/vms/{vmId}/certificates",
-       [&state](const route_request& rr) {
-         auto who = authorize_admin(state, rr, super_write);
-         if (!who)
-           return who.error();
-         auto vm = find_vm(state, rr);
-         if (!vm)
-           return vm.error();
-         auto issued = state.certificates.issue(*vm, rr.now);
-         record_audit(state, rr, *who, "DeviceCertificateIssued", vm->id, "Success",
-                      "thumbprint=" + issued.certificate.thumbprint);
-         auto answer = to_json(issued.certificate);
-         answer["pfxBase64"] = base64(issued.pfx);
-         answer["exportPassword"] = issued.export_password;
-         return json_response(http::status::created, answer);
-       }},
+       kit.guarded(rules::machines_super_write, reads::machine,
+                   [&state](const route_call& c) {
+                     auto issued = state.certificates.issue(c.vm, c.rr.now);
+                     record_audit(state, c, "DeviceCertificateIssued", c.vm.id, "Success",
+                                  "thumbprint=" + issued.certificate.thumbprint);
+                     auto answer = to_json(issued.certificate);
+                     answer["pfxBase64"] = base64(issued.pfx);
+                     answer["exportPassword"] = issued.export_password;
+                     return json_response(http::status::created, answer);
+                   })},
       {http::verb::post, "/api/vms/certificates/{certificateId}/revoke",
-       [&state](const route_request& rr) {
-         auto who = authorize_admin(state, rr, super_write);
-         if (!who)
-           return who.error();
-         auto id = rr.param("certificateId");
+       kit.guarded(rules::machines_super_write, [&state](const route_call& c) {
+         auto id = c.rr.param("certificateId");
          auto cert = state.certificates.find(id);
-         switch (state.certificates.revoke(id, rr.now)) {
+         switch (state.certificates.revoke(id, c.rr.now)) {
          case revoke_outcome::unknown:
            return error_response(http::status::not_found, "No certificate has this id.", "not_found");
          case revoke_outcome::already_revoked:
@@ -64,10 +49,10 @@ route_table certificate_routes(service_state& state) {
          case revoke_outcome::revoked:
            break;
          }
-         record_audit(state, rr, *who, "DeviceCertificateRevoked", cert ? std::optional{cert->vm_id} : std::nullopt,
+         record_audit(state, c, "DeviceCertificateRevoked", cert ? std::optional{cert->vm_id} : std::nullopt,
                       "Success", cert ? std::optional{"thumbprint=" + cert->thumbprint} : std::nullopt);
          return no_content();
-       }},
-  };
+       })},
+  }, {}};
 }
 } // namespace vt::demo

@@ -1,30 +1,12 @@
 #include "routes/fleet_support.hpp"
 
 #include "http/character_count.hpp"
+#include "routes/kit/whole_number.hpp"
 
 #include <algorithm>
 #include <charconv>
 
 namespace vt::demo {
-
-std::string trim_spaces(std::string_view text) {
-  constexpr std::string_view space = " \t\r\n\f\v";
-  auto b = text.find_first_not_of(space);
-  if (b == std::string_view::npos)
-    return {};
-  auto e = text.find_last_not_of(space);
-  return std::string{text.substr(b, e - b + 1)};
-}
-
-std::optional<long long> parse_whole_number(std::string_view text) {
-  if (text.empty() || text.front() < '0' || text.front() > '9')
-    return std::nullopt;
-  long long v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || p != text.data() + text.size())
-    return std::nullopt;
-  return v;
-}
 
 bool is_tailscale_address(std::string_view text) {
   int parts[4];
@@ -34,8 +16,8 @@ bool is_tailscale_address(std::string_view text) {
     auto piece = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (count == 4 || piece.empty() || piece.size() > 3)
       return false;
-    auto v = parse_whole_number(piece);
-    if (!v || *v > 255)
+    auto v = whole_number(piece, {0, 255});
+    if (!v)
       return false;
     parts[count++] = static_cast<int>(*v);
     if (dot == std::string_view::npos)
@@ -116,31 +98,18 @@ std::expected<vm_record, std::string> read_registration(const json& body) {
   return vm;
 }
 
-response vm_not_found() {
-  return error_response(http::status::not_found, "No virtual machine has this id.", "not_found");
-}
-
-std::expected<vm_record, response> find_vm(service_state& state, const route_request& rr) {
-  if (auto vm = state.fleet.get(rr.param("vmId")))
-    return *vm;
-  return std::unexpected(vm_not_found());
-}
-
-void record_audit(service_state& state, const route_request& rr, const caller& who, std::string event_type,
+void record_audit(service_state& state, const route_call& call, std::string event_type,
                   std::optional<std::string> vm_id, std::string result, std::optional<std::string> metadata) {
   audit_event e;
-  e.when = rr.now;
+  e.when = call.rr.now;
   e.event_type = std::move(event_type);
-  e.actor_id = who.claims.sub;
+  e.actor_id = call.who.claims.sub;
   e.vm_id = std::move(vm_id);
-  if (!rr.remote_address.empty())
-    e.source_address = rr.remote_address;
+  if (!call.rr.remote_address.empty())
+    e.source_address = call.rr.remote_address;
   e.result = std::move(result);
   e.metadata = std::move(metadata);
   state.audit.append(std::move(e));
 }
 
-response bad_request_message(std::string_view message) {
-  return error_response(http::status::bad_request, message, "invalid_request");
-}
 } // namespace vt::demo

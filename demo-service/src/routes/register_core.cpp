@@ -4,18 +4,15 @@
 namespace vt::demo {
 void register_core_routes(server_context& ctx, service_state& state, const std::string& own_origin,
                           bool test_control) {
-  ctx.routes.add(auth_routes(state, ctx, auth_config{own_origin}));
-  ctx.routes.add(employee_auth_routes(state));
-  ctx.routes.add(account_routes(state));
-  ctx.routes.add(vm_routes(state));
-  ctx.routes.add(watch_routes(state));
-  ctx.routes.add(vm_admin_routes(state));
-  ctx.routes.add(certificate_routes(state));
-  ctx.routes.add(audit_routes(state));
-  ctx.routes.add(activity_routes(state));
-  if (test_control) {
-    ctx.routes.add(test_control_routes(state));
-    ctx.routes.add(fleet_test_control_routes(state));
-  }
+  add_family(ctx, auth_routes(state, ctx, auth_config{own_origin}), test_control);
+  add_family(ctx, employee_auth_routes(state), test_control);
+  add_family(ctx, account_routes(state), test_control);
+  add_family(ctx, vm_routes(state), test_control);
+  add_family(ctx, watch_routes(state), test_control);
+  add_family(ctx, vm_admin_routes(state), test_control);
+  add_family(ctx, certificate_routes(state), test_control);
+  add_family(ctx, audit_routes(state), test_control);
+  add_family(ctx, activity_routes(state), test_control);
+  add_family(ctx, test_control_routes(state), test_control);
 }
 } // namespace vt::demo

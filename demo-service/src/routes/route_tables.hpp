@@ -1,6 +1,7 @@
 #pragma once
-// One table per API family; each captures the shared state it needs.
-#include "http/router.hpp"
+// The service's own route families: each is `routes/x_routes.cpp` returning its
+// routes and its test-control routes; register_core_routes adds them all.
+#include "routes/kit/route_family.hpp"
 #include "state/service_state.hpp"
 
 #include <string>
@@ -12,22 +13,20 @@ struct auth_config {
   std::string own_origin; // e.g. http://127.0.0.1:5080
 };
 
-route_table auth_routes(service_state& state, const server_context& ctx, auth_config cfg);
-route_table employee_auth_routes(service_state& state);
-route_table account_routes(service_state& state);
-route_table vm_routes(service_state& state);
-route_table watch_routes(service_state& state);
-route_table vm_admin_routes(service_state& state);    // registration and the machine's own actions
-route_table certificate_routes(service_state& state); // device certificates of the agents
-route_table audit_routes(service_state& state);
-route_table activity_routes(service_state& state);
-// Only registered with --test-control. Other families append their own tables
-// under the same prefix (e.g. "/__test/hub/...").
-route_table test_control_routes(service_state& state);
-route_table fleet_test_control_routes(service_state& state); // "/__test/vms/..."
-} // namespace vt::demo
+route_family auth_routes(service_state& state, const server_context& ctx, auth_config cfg);
+route_family employee_auth_routes(service_state& state);
+route_family account_routes(service_state& state);
+route_family vm_routes(service_state& state);
+route_family watch_routes(service_state& state);
+route_family vm_admin_routes(service_state& state);    // registration and the machine's own actions
+route_table vm_admin_test_control(service_state& state); // "/__test/vms/..."
+route_family certificate_routes(service_state& state); // device certificates of the agents
+route_family audit_routes(service_state& state);
+route_family activity_routes(service_state& state);
+// Reset, faults, latency, the request log: test control alone. Other families
+// bring their own under the same prefix (e.g. "/__test/hub/...").
+route_family test_control_routes(service_state& state);
 
-namespace vt::demo {
 // Adds every family of this folder to the context's router.
 void register_core_routes(server_context& ctx, service_state& state, const std::string& own_origin,
                           bool test_control);

@@ -1,56 +1,42 @@
-#include "routes/route_support.hpp"
+#include "routes/kit/guarded.hpp"
 #include "routes/route_tables.hpp"
 
 namespace vt::demo {
-namespace {
-const access_rule security_read{role_set::any_admin, "Security", false};
-const access_rule policies_read{role_set::any_admin, "Policies", false};
-const access_rule machines_read{role_set::any_admin, "VirtualMachines", false};
 
-template <class F> route_handler guarded(service_state& state, access_rule rule, F answer) {
-  return [&state, rule, answer](const route_request& rr) -> response {
-    auto who = authorize_admin(state, rr, rule);
-    if (!who)
-      return who.error();
-    return answer(rr);
-  };
-}
-} // namespace
-
-route_table watch_routes(service_state& state) {
-  return {
+route_family watch_routes(service_state& state) {
+  const route_kit kit{state};
+  return {{
       {http::verb::get, "/api/security/posture",
-       guarded(state, security_read,
-               [&state](const route_request& rr) { return json_response(http::status::ok, state.watch.posture(rr.now)); })},
+       kit.guarded(rules::security_read,
+                   [&state](const route_call& c) { return json_response(http::status::ok, state.watch.posture(c.rr.now)); })},
       {http::verb::get, "/api/security-violations",
-       guarded(state, security_read,
-               [&state](const route_request& rr) {
-                 std::optional<bool> cleared;
-                 if (auto c = rr.query_value("cleared")) {
-                   if (*c == "true")
-                     cleared = true;
-                   else if (*c == "false")
-                     cleared = false;
-                   else
-                     return error_response(http::status::bad_request, "\"cleared\" must be true or false.",
-                                           "invalid_request");
-                 }
-                 return json_response(http::status::ok, state.watch.violations(cleared, rr.query_value("vmId")));
-               })},
+       kit.guarded(rules::security_read,
+                   [&state](const route_call& c) {
+                     std::optional<bool> cleared;
+                     if (auto text = c.rr.query_value("cleared")) {
+                       if (*text == "true")
+                         cleared = true;
+                       else if (*text == "false")
+                         cleared = false;
+                       else
+                         return bad_request("\"cleared\" must be true or false.");
+                     }
+                     return json_response(http::status::ok, state.watch.violations(cleared, c.rr.query_value("vmId")));
+                   })},
       {http::verb::get, "/api/monitoring-policies/maintenance",
-       guarded(state, policies_read,
-               [&state](const route_request&) { return json_response(http::status::ok, state.watch.maintenance()); })},
+       kit.guarded(rules::policies_read,
+                   [&state](const route_call&) { return json_response(http::status::ok, state.watch.maintenance()); })},
       {http::verb::get, "/api/install-requests/pending",
-       guarded(state, machines_read,
-               [&state](const route_request&) { return json_response(http::status::ok, state.watch.pending_installs()); })},
+       kit.guarded(rules::machines_read,
+                   [&state](const route_call&) { return json_response(http::status::ok, state.watch.pending_installs()); })},
       {http::verb::get, "/api/file-transfer-requests/pending",
-       guarded(state, machines_read,
-               [&state](const route_request&) { return json_response(http::status::ok, state.watch.pending_transfers()); })},
+       kit.guarded(rules::machines_read,
+                   [&state](const route_call&) { return json_response(http::status::ok, state.watch.pending_transfers()); })},
       {http::verb::get, "/api/varneldns/status",
-       guarded(state, access_rule{},
-               [&state](const route_request&) {
-                 return json_response(http::status::ok, {{"enabled", state.watch.varneldns_enabled()}});
-               })},
-  };
+       kit.guarded(rules::signed_in,
+                   [&state](const route_call&) {
+                     return json_response(http::status::ok, {{"enabled", state.watch.varneldns_enabled()}});
+                   })},
+  }, {}};
 }
 } // namespace vt::demo

@@ -1,4 +1,5 @@
 #include "state/account_store.hpp"
+#include "state/lower_ascii.hpp"
 
 #include "auth/crypto.hpp"
 #include "auth/password_hash.hpp"
@@ -10,13 +11,6 @@
 
 namespace vt::demo {
 using json = nlohmann::json;
-
-std::string lower_ascii(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 namespace {
 std::string normalise_code(std::string_view code) {
@@ -107,21 +101,25 @@ void account_store::reset() {
   m_employees = m_seed_employees;
 }
 
+// A copy of the first entry that matches, read under the caller's lock.
+template <class Entry, class Pred> std::optional<Entry> first_match(const std::vector<Entry>& list, Pred pred) {
+  auto it = std::ranges::find_if(list, pred);
+  return it == list.end() ? std::nullopt : std::optional<Entry>{*it};
+}
+
 #define VT_FIND(vec, pred)                                                                                          \
   auto it = std::ranges::find_if(vec, pred);                                                                        \
   if (it == vec.end())
 
 std::optional<administrator> account_store::find_admin(const std::string& id) const {
   std::lock_guard lock{m_mutex};
-  VT_FIND(m_admins, [&](const administrator& a) { return a.id == id; }) return std::nullopt;
-  return *it;
+  return first_match(m_admins, [&](const administrator& a) { return a.id == id; });
 }
 
 std::optional<administrator> account_store::find_admin_by_email(const std::string& email) const {
   std::lock_guard lock{m_mutex};
   auto wanted = lower_ascii(email);
-  VT_FIND(m_admins, [&](const administrator& a) { return lower_ascii(a.email) == wanted; }) return std::nullopt;
-  return *it;
+  return first_match(m_admins, [&](const administrator& a) { return lower_ascii(a.email) == wanted; });
 }
 
 bool account_store::check_admin_password(const std::string& id, const std::string& password) const {
@@ -214,16 +212,13 @@ std::optional<std::vector<std::string>> account_store::set_capabilities(const st
 
 std::optional<employee_account> account_store::find_employee(const std::string& id) const {
   std::lock_guard lock{m_mutex};
-  VT_FIND(m_employees, [&](const employee_account& e) { return e.id == id; }) return std::nullopt;
-  return *it;
+  return first_match(m_employees, [&](const employee_account& e) { return e.id == id; });
 }
 
 std::optional<employee_account> account_store::find_employee_by_email(const std::string& email) const {
   std::lock_guard lock{m_mutex};
   auto wanted = lower_ascii(email);
-  VT_FIND(m_employees, [&](const employee_account& e) { return lower_ascii(e.email) == wanted; })
-  return std::nullopt;
-  return *it;
+  return first_match(m_employees, [&](const employee_account& e) { return lower_ascii(e.email) == wanted; });
 }
 
 bool account_store::check_employee_password(const std::string& id, const std::string& password) const {

@@ -84,5 +84,4 @@ private:
   std::vector<employee_account> m_seed_employees, m_employees;
 };
 
-std::string lower_ascii(std::string s);
 } // namespace vt::demo

@@ -1,4 +1,5 @@
 #include "state/audit_store.hpp"
+#include "state/lower_ascii.hpp"
 
 #include "state/seeded_random.hpp"
 
@@ -10,16 +11,9 @@ namespace {
 using namespace std::chrono;
 using json = nlohmann::json;
 
-std::string lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // What a search looks through: the type, the outcome, the address and the details.
 std::string haystack_of(const audit_event& e) {
-  return lower(e.event_type + "\n" + e.result + "\n" + e.source_address.value_or("") + "\n" +
+  return lower_ascii(e.event_type + "\n" + e.result + "\n" + e.source_address.value_or("") + "\n" +
                e.metadata.value_or(""));
 }
 

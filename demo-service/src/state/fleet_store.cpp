@@ -1,4 +1,5 @@
 #include "state/fleet_store.hpp"
+#include "state/lower_ascii.hpp"
 
 #include "state/seeded_random.hpp"
 
@@ -36,13 +37,6 @@ std::string initials_code(const std::string& dept) {
     if (c >= 'A' && c <= 'Z')
       code.push_back(c);
   return code.empty() ? "VM" : code;
-}
-
-std::string lower_ascii_copy(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 std::string record_text(const vm_record& vm) {
@@ -292,10 +286,10 @@ std::optional<vm_record> fleet_store::update_status(const std::string& id, const
 }
 
 std::optional<vm_record> fleet_store::add_if_name_free(vm_record vm) {
-  auto wanted = lower_ascii_copy(vm.name);
+  auto wanted = lower_ascii(vm.name);
   std::lock_guard lock{m_mutex};
   for (const auto& other : m_vms)
-    if (lower_ascii_copy(other.name) == wanted)
+    if (lower_ascii(other.name) == wanted)
       return std::nullopt;
   char code[96];
   std::snprintf(code, sizeof code, "%s-%04zu", initials_code(vm.department).c_str(), m_next_number++);

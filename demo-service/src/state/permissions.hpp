@@ -27,13 +27,22 @@ bool is_capability(std::string_view cap);
 enum class role_set { any_admin, managers /* Super + Administrator */, super_only };
 
 // What a route needs. `tab` narrows: a tab at None refuses; a write also refuses ReadOnly.
+// With `any_capability`, the caller must also hold one of them (the route kit checks
+// that: capabilities belong to the account, not to the token).
 struct access_rule {
+  access_rule() = default;
+  access_rule(role_set r, std::optional<std::string> t, bool w, std::vector<std::string> caps = {},
+              std::string refusal = {})
+      : roles(r), tab(std::move(t)), write(w), any_capability(std::move(caps)), capability_refusal(std::move(refusal)) {}
+
   role_set roles = role_set::any_admin;
   std::optional<std::string> tab;
   bool write = false;
+  std::vector<std::string> any_capability;
+  std::string capability_refusal;
 };
 
-// nullopt when allowed, otherwise the refusal text for the 403 body.
+// nullopt when role and tab allow it, otherwise the refusal text for the 403 body.
 std::optional<std::string> check_access(std::string_view role, const std::map<std::string, std::string>& tabs,
                                         const access_rule& rule);
 } // namespace vt::demo

@@ -8,6 +8,17 @@ service_state::service_state(service_settings s, state_config c)
       audit(c.seed), vm_secrets(c.seed), certificates(c.seed), presence(c.seed) {
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
+  machine_forgetting.on_forget([this](const std::string& id) { vm_secrets.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { certificates.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { presence.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { watch.forget(id); });
+}
+
+bool service_state::delete_machine(const std::string& vm_id) {
+  if (!fleet.remove(vm_id))
+    return false;
+  machine_forgetting.forget(vm_id);
+  return true;
 }
 
 void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now) {

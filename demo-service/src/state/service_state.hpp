@@ -5,6 +5,7 @@
 #include "state/audit_store.hpp"
 #include "state/certificate_store.hpp"
 #include "state/fleet_store.hpp"
+#include "state/machine_cascade.hpp"
 #include "state/presence_store.hpp"
 #include "state/rate_limiter.hpp"
 #include "state/session_store.hpp"
@@ -35,6 +36,10 @@ struct service_state {
   // then every reset hook (the hub registers one).
   void reset();
 
+  // Removes the machine from the fleet, then every store forgets it (its audit
+  // events stay: the trail outlives the machine). False when the fleet lacks it.
+  bool delete_machine(const std::string& vm_id);
+
   const service_settings settings; // read-only after start
   const state_config config;
   fleet_store fleet;
@@ -48,6 +53,7 @@ struct service_state {
   certificate_store certificates;
   presence_store presence;
   std::vector<std::function<void()>> reset_hooks; // add before the listener starts
+  machine_cascade machine_forgetting;             // stores outside this struct add theirs too
   // Tells the status connections that a machine's state changed (the hub sets it;
   // without a hub nothing is sent). Call it after the store's lock is released.
   std::function<void(const vm_record&)> status_publisher;

@@ -163,4 +163,12 @@ json watch_store::posture(system_clock::time_point now) const {
   }
   return {{"enforcedCount", enforced}, {"totalCount", list.size()}, {"generatedUtc", format_utc(now)}, {"controls", list}};
 }
+void watch_store::forget(const std::string& vm_id) {
+  std::lock_guard lock{m_mutex};
+  auto of_machine = [&](const nlohmann::json& entry) { return entry.value("virtualMachineId", "") == vm_id; };
+  for (auto* list : {&m_violations, &m_maintenance, &m_installs, &m_transfers}) {
+    auto& items = list->get_ref<nlohmann::json::array_t&>();
+    std::erase_if(items, of_machine);
+  }
+}
 } // namespace vt::demo

@@ -26,6 +26,9 @@ public:
   nlohmann::json posture(std::chrono::system_clock::time_point now) const;
   bool varneldns_enabled() const { return true; }
 
+  // A deleted machine's violations and requests go with it.
+  void forget(const std::string& vm_id);
+
 private:
   mutable std::mutex m_mutex;
   std::uint64_t m_seed;

@@ -25,7 +25,8 @@ struct media_fixture : service_fixture {
   std::string super_token, admin_token, monitor_token;
 
   media_fixture() : service_fixture(16) {
-    media = register_media(ctx, *state, true, shared_library());
+    media = start_media(*state, shared_library());
+    add_family(ctx, media_routes(media), true);
     super_token = sign_in("super@example.test", "super-pw");
     admin_token = sign_in("admin@example.test", "admin-pw");
     monitor_token = sign_in("monitor@example.test", "monitor-pw");
@@ -634,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MediaTestControl, is_absent_without_test_control) {
   service_fixture plain(4, false);
-  register_media(plain.ctx, *plain.state, false, shared_library());
+  add_family(plain.ctx, media_routes(start_media(*plain.state, shared_library())), false);
   EXPECT_EQ(plain.call(http::verb::get, "/__test/media/state").res.result_int(), 404);
 }
 } // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// Every access rule a route states, declared once and named by what it opens.
+#include "state/permissions.hpp"
+
+namespace vt::demo::rules {
+inline constexpr bool reading = false, writing = true;
+
+// Any administrator who is signed in.
+inline const access_rule signed_in{};
+
+// The Virtual Machines page: the estate's requests for any administrator, the
+// machine's own actions and certificates for a super administrator.
+inline const access_rule machines_read{role_set::any_admin, "VirtualMachines", reading};
+inline const access_rule machines_super_read{role_set::super_only, "VirtualMachines", reading};
+inline const access_rule machines_super_write{role_set::super_only, "VirtualMachines", writing};
+// Registration is also offered on the Employees page to administrators who manage it.
+inline const access_rule machine_registration{role_set::managers, "Employees", writing};
+inline const access_rule presence_read{role_set::managers, std::nullopt, reading};
+
+inline const access_rule security_read{role_set::any_admin, "Security", reading};
+inline const access_rule policies_read{role_set::any_admin, "Policies", reading};
+inline const access_rule logs_read{role_set::any_admin, "Logs", reading};
+inline const access_rule analytics_read{role_set::any_admin, "Analytics", reading};
+
+inline const access_rule administrators_read{role_set::super_only, "Administrators", reading};
+inline const access_rule administrators_write{role_set::super_only, "Administrators", writing};
+
+// Screenshots are open to every administrator; recordings sit behind their tab.
+inline const access_rule screenshots_read{};
+inline const access_rule recordings_read{role_set::any_admin, "Recordings", reading};
+inline const access_rule media_delete{role_set::managers, std::nullopt, writing,
+                                      {"DeleteRecordings", "DeleteScreenshots"},
+                                      "You do not have permission to delete recordings or screenshots."};
+} // namespace vt::demo::rules
