@@ -1,9 +1,9 @@
 import type { Page } from '@playwright/test';
 import { formatBytes } from '../core/format/bytes';
 import { formatCount } from '../core/format/numbers';
-import { expect, test } from './fixtures';
+import { expect, signedInAs, test } from './fixtures';
 import { scanInEachPalette } from './page-states';
-import { openConsoleAt } from './shell-helpers';
+import { administratorWithRole, openConsoleAt } from './shell-helpers';
 import { standIn } from './stand-in';
 
 // The save panel in a plain browser: the service's save status from the stand-in and the
@@ -66,9 +66,15 @@ test('in a plain browser the status refreshes every 60 seconds', async ({ page }
   const start = new Date('2026-12-15T09:00:00Z');
   await page.clock.install({ time: start });
   await page.clock.pauseAt(new Date(start.getTime() + 1_000));
-  await openConsoleAt(page, '/screenshots');
+  await signedInAs(page, administratorWithRole('SuperAdministrator'));
+  await page.goto('/screenshots');
+  // React reveals lazily loaded code after a short timer: step the stopped clock until the
+  // panel stands, so its 60-second timer starts within the last step.
   const panel = panelOf(page);
-  await expect(panel).toContainText('Waiting to be saved');
+  await expect(async () => {
+    await page.clock.runFor(100);
+    await expect(panel).toContainText('Waiting to be saved', { timeout: 200 });
+  }).toPass();
   await expect.poll(() => standIn.calls(STATUS_PATH)).toBe(1);
 
   await standIn.setMediaStatus({ intakePaused: true, serverFreeBytes: GIB, serverTotalBytes: 250 * GIB });
