@@ -8,8 +8,14 @@ import tseslint from 'typescript-eslint';
 
 const UP = {
   subsystems: { group: ['**/console/**', '**/media/**', '**/portal/**'], message: 'core sits below the subsystems.' },
-  face: { group: ['**/app/**', '**/main', '**/main.tsx'], message: 'The face (console/app, main.tsx) sits above the subsystems.' },
-  shell: { group: ['**/shell/**', './shell/*'], message: 'The shell sits above the pages: a page gets its props and useConsole().' },
+  face: {
+    group: ['**/app/**', '**/main', '**/main.tsx'],
+    message: 'The face (console/app, main.tsx) sits above the subsystems.',
+  },
+  shell: {
+    group: ['**/shell/**', './shell/*'],
+    message: 'The shell sits above the pages: a page gets its props and useConsole().',
+  },
   manifest: { group: ['**/pages/page-manifest'], message: 'Only the shell and the face read the page manifest.' },
   console: { group: ['**/console/**', '**/media/**'], message: 'The employee portal does not reach into the console.' },
 };

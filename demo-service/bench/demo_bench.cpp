@@ -30,7 +30,7 @@ std::string sign_in(unsigned short port, const std::string& email, const std::st
   http::read(s, buf, res);
   return nlohmann::json::parse(res.body()).at("accessToken").get<std::string>();
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   int connections = argc > 1 ? std::atoi(argv[1]) : 2;
@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
         beast::error_code ec;
         http::write(s, req, ec);
         response res;
-        if (!ec)
-          http::read(s, buf, res, ec);
+        if (!ec) http::read(s, buf, res, ec);
         if (ec || res.result_int() != 200 || !res.keep_alive()) {
           failed = true;
           return;
@@ -83,8 +82,7 @@ int main(int argc, char** argv) {
         ++done;
       }
     });
-  for (auto& t : clients)
-    t.join();
+  for (auto& t : clients) t.join();
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   app.stop();
   server.join();
@@ -98,6 +96,7 @@ int main(int argc, char** argv) {
   std::printf("  requests              %ld in %.2f s\n", done.load(), elapsed);
   std::printf("  requests per second   %.0f\n", static_cast<double>(done.load()) / elapsed);
   std::printf("  bytes per answer      %ld\n", done ? bytes.load() / done.load() : 0);
-  std::printf("  mean latency          %.3f ms\n", done ? elapsed * 1000.0 * connections / static_cast<double>(done.load()) : 0.0);
+  std::printf("  mean latency          %.3f ms\n",
+              done ? elapsed * 1000.0 * connections / static_cast<double>(done.load()) : 0.0);
   return 0;
 }

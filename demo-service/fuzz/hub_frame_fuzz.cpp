@@ -14,14 +14,13 @@ const hub_method_table& methods() {
   static const hub_method_table table = [] {
     hub_method_table t;
     t.add("Echo", 1, [](const hub_call& c) -> hub_method_result { return c.arguments[0]; });
-    t.add("Fail", 0, [](const hub_call&) -> hub_method_result {
-      return std::unexpected(hub_method_error{"failed"});
-    });
+    t.add("Fail", 0,
+          [](const hub_call&) -> hub_method_result { return std::unexpected(hub_method_error{"failed"}); });
     return t;
   }();
   return table;
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes{reinterpret_cast<const char*>(data), size};
@@ -32,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A whole connection, the input cut into transport messages at every 0x1F byte so
   // records also arrive split and joined.
-  hub_connection conn{"fuzz", hub_principal{"s", "Administrator", "n"}, methods(), hub_timing{},
-                      hub_connection::clock::time_point{}, 4096};
+  hub_connection conn{"fuzz",       hub_principal{"s", "Administrator", "n"}, methods(),
+                      hub_timing{}, hub_connection::clock::time_point{},      4096};
   auto now = hub_connection::clock::time_point{};
   while (!bytes.empty() && !conn.closed()) {
     auto cut = bytes.find('\x1f');
@@ -44,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (r.empty() || r.back() != hub_record_separator || r.find(hub_record_separator) != r.size() - 1)
         __builtin_trap();
     }
-    if (cut == std::string_view::npos)
-      break;
+    if (cut == std::string_view::npos) break;
     bytes.remove_prefix(cut + 1);
   }
   (void)conn.tick(now + std::chrono::seconds{20});

@@ -20,8 +20,19 @@ struct fixture {
     service_settings s;
     s.jwt_signing_key = "fuzzing-key-fuzzing-key-fuzzing-key-0123";
     s.pbkdf2_iterations = 1000;
-    s.administrators.push_back({"a1", "super@example.test", "Super", "SuperAdministrator", "pw", "Active",
-                                std::nullopt, std::nullopt, {}, {}, {}, false, "2024-01-01T00:00:00.000Z"});
+    s.administrators.push_back({"a1",
+                                "super@example.test",
+                                "Super",
+                                "SuperAdministrator",
+                                "pw",
+                                "Active",
+                                std::nullopt,
+                                std::nullopt,
+                                {},
+                                {},
+                                {},
+                                false,
+                                "2024-01-01T00:00:00.000Z"});
     s.employees.push_back({"e1", "emp@example.test", "Emp", "Clerk", "pw", "Active", false, std::nullopt, 0});
     state_config c;
     c.fleet_size = 12;
@@ -32,7 +43,7 @@ struct fixture {
     register_core_routes(ctx, *state, "http://127.0.0.1:5080", true);
   }
 };
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   http::request_parser<http::string_body> parser;
@@ -42,10 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   beast::error_code ec;
   std::size_t used = parser.put(net::buffer(data, size), ec);
   (void)used;
-  if (ec == http::error::need_more)
-    parser.put_eof(ec);
-  if (ec || !parser.is_done())
-    return 0;
+  if (ec == http::error::need_more) parser.put_eof(ec);
+  if (ec || !parser.is_done()) return 0;
   auto req = parser.release();
   // A fresh service for every input: sessions, rate limits, injected faults and
   // deletions left by earlier inputs would otherwise shape this answer, and a

@@ -9,19 +9,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <algorithm>
 #include <map>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "archive/archive_state.hpp"
 #include "archive/archive_commands.hpp"
+#include "archive/archive_state.hpp"
 #include "archive/archive_store.hpp"
 #include "archive/durable_write.hpp"
 
@@ -174,11 +174,16 @@ int main(int argc, char** argv) {
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("--size_mib=", 0) == 0) size_mib = std::stoul(arg.substr(11));
-    else if (arg.rfind("--size_kib=", 0) == 0) size_kib = std::stoul(arg.substr(11));
-    else if (arg.rfind("--dir=", 0) == 0) g.dir = arg.substr(6);
-    else if (arg == "--memory") memory_only = true;
-    else rest.push_back(argv[i]);
+    if (arg.rfind("--size_mib=", 0) == 0)
+      size_mib = std::stoul(arg.substr(11));
+    else if (arg.rfind("--size_kib=", 0) == 0)
+      size_kib = std::stoul(arg.substr(11));
+    else if (arg.rfind("--dir=", 0) == 0)
+      g.dir = arg.substr(6);
+    else if (arg == "--memory")
+      memory_only = true;
+    else
+      rest.push_back(argv[i]);
   }
   if (g.dir.empty()) {
     std::cerr << "host_archive_bench: --dir=FOLDER is required (use a folder on the real disk)\n";
@@ -208,19 +213,29 @@ int main(int argc, char** argv) {
       return 1;
     }
     const long peak = status_kib("VmHWM:");
-    std::printf("size_mib=%zu body_kib=%zu peak_rss_before_write_kib=%ld peak_rss_kib=%ld over_body_kib=%ld\n",
-                size_mib, g.size >> 10, before, peak, peak - static_cast<long>(g.size >> 10));
+    std::printf(
+        "size_mib=%zu body_kib=%zu peak_rss_before_write_kib=%ld peak_rss_kib=%ld over_body_kib=%ld\n",
+        size_mib, g.size >> 10, before, peak, peak - static_cast<long>(g.size >> 10));
     fs::remove_all(g.dir);
     return 0;
   }
 
   const std::size_t body_mib = g.size >> 20;
   const int iterations = body_mib >= 512 ? 2 : body_mib >= 64 ? 4 : g.size >= (1u << 20) ? 40 : 400;
-  benchmark::RegisterBenchmark("archive_write_file", archive_write)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("plain_write_fsync_read_sha256", plain_write)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("archive_write_file", archive_write)
+      ->Iterations(iterations)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("plain_write_fsync_read_sha256", plain_write)
+      ->Iterations(iterations)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   // Below 32 MiB malloc may hand back memory it already touched: the copy would not be fresh.
   if (size_kib > 0 && g.size >= (std::size_t{32} << 20))
-    benchmark::RegisterBenchmark("fresh_memory_copy", fresh_memory_copy)->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("fresh_memory_copy", fresh_memory_copy)
+        ->Iterations(iterations)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
   int rest_argc = static_cast<int>(rest.size());
   benchmark::Initialize(&rest_argc, rest.data());
   RatioReporter reporter;
@@ -234,8 +249,10 @@ int main(int argc, char** argv) {
   if (archive && plain && size_kib > 0) {
     const double mib = static_cast<double>(g.size) / (1 << 20);
     const auto copy = reporter.median("fresh_memory_copy");
-    std::printf("size_kib=%zu archive_mib_s=%.1f plain_mib_s=%.1f archive_files_s=%.1f ratio=%.3f fresh_copy_mib_s=%.1f\n",
-                size_kib, mib / *archive, mib / *plain, 1.0 / *archive, *plain / *archive, copy ? mib / *copy : 0.0);
+    std::printf("size_kib=%zu archive_mib_s=%.1f plain_mib_s=%.1f archive_files_s=%.1f ratio=%.3f "
+                "fresh_copy_mib_s=%.1f\n",
+                size_kib, mib / *archive, mib / *plain, 1.0 / *archive, *plain / *archive,
+                copy ? mib / *copy : 0.0);
   } else if (archive && plain) {
     const double mib = static_cast<double>(size_mib);
     std::printf("size_mib=%zu archive_mib_s=%.1f plain_mib_s=%.1f ratio=%.3f\n", size_mib, mib / *archive,

@@ -32,7 +32,7 @@ struct Options {
   std::string dir = "/tmp/vt-bridge-stall";
 };
 
-Options parse_options(int argc, char **argv) {
+Options parse_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -47,11 +47,12 @@ Options parse_options(int argc, char **argv) {
 }
 
 // The page: one body made once, then each write between two marks the bench times.
-std::string bench_page(const Options &options) {
+std::string bench_page(const Options& options) {
   return R"(<!doctype html><html><head><meta charset="utf-8"><title>stall bench</title></head><body><script>
 window.addEventListener('load', async () => {
   const host = window.varnelHost;
-  const size = )" + std::to_string(options.size_mib << 20) +
+  const size = )" +
+         std::to_string(options.size_mib << 20) +
          R"(;
   const bytes = new Uint8Array(size);
   for (let i = 0; i < size; i += 4096) bytes[i] = i & 255;
@@ -59,7 +60,8 @@ window.addEventListener('load', async () => {
   await host.invoke('bench_mark', { phase: 'start' });
   await new Promise((resolve) => setTimeout(resolve, 1000));
   await host.invoke('bench_mark', { phase: 'idle' });
-  for (let i = 0; i < )" + std::to_string(options.writes) +
+  for (let i = 0; i < )" +
+         std::to_string(options.writes) +
          R"(; i++) {
     await host.invoke('bench_mark', { phase: 'start' });
     let error = '';
@@ -89,9 +91,9 @@ double ms_since(Clock::time_point then) {
   return std::chrono::duration<double, std::milli>(Clock::now() - then).count();
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
   varnel::gtk::GtkEventLoop loop;
   if (!loop.init()) {
@@ -115,7 +117,8 @@ int main(int argc, char **argv) {
   }
   varnel::WorkQueue work(threads, loop);
   varnel::CommandTable table(work);
-  if (auto added = varnel::register_archive_commands(table, varnel::ArchiveCommandDeps{store, picker}); !added) {
+  if (auto added = varnel::register_archive_commands(table, varnel::ArchiveCommandDeps{store, picker});
+      !added) {
     std::fprintf(stderr, "bridge-stall: %s\n", added.error().c_str());
     return 1;
   }
@@ -123,7 +126,7 @@ int main(int argc, char **argv) {
   Measure measure;
   int exit_code = 0;
   (void)table.add_json("bench_mark", varnel::Runs::on_loop,
-                       [&](const varnel::Json &args) -> varnel::Result<varnel::OrderedJson> {
+                       [&](const varnel::Json& args) -> varnel::Result<varnel::OrderedJson> {
                          const std::string phase = args.value("phase", "");
                          if (phase == "start") {
                            measure.writing = true;
@@ -131,10 +134,12 @@ int main(int argc, char **argv) {
                            measure.started = measure.last_tick = Clock::now();
                          } else if (phase == "idle") {
                            measure.writing = false;
-                           measure.idle_gap_ms = std::max(measure.longest_gap_ms, ms_since(measure.last_tick));
+                           measure.idle_gap_ms =
+                               std::max(measure.longest_gap_ms, ms_since(measure.last_tick));
                          } else if (phase == "done") {
                            // The gap up to the answer counts too.
-                           measure.longest_gap_ms = std::max(measure.longest_gap_ms, ms_since(measure.last_tick));
+                           measure.longest_gap_ms =
+                               std::max(measure.longest_gap_ms, ms_since(measure.last_tick));
                            measure.writing = false;
                            measure.write_ms.push_back(ms_since(measure.started));
                            measure.gaps_ms.push_back(measure.longest_gap_ms);
@@ -149,11 +154,11 @@ int main(int argc, char **argv) {
   g_timeout_add(
       5,
       [](gpointer data) -> gboolean {
-        auto *m = static_cast<Measure *>(data);
+        auto* m = static_cast<Measure*>(data);
         if (m->writing) {
           const auto now = Clock::now();
-          m->longest_gap_ms =
-              std::max(m->longest_gap_ms, std::chrono::duration<double, std::milli>(now - m->last_tick).count());
+          m->longest_gap_ms = std::max(m->longest_gap_ms,
+                                       std::chrono::duration<double, std::milli>(now - m->last_tick).count());
           m->last_tick = now;
         }
         return G_SOURCE_CONTINUE;
@@ -163,7 +168,7 @@ int main(int argc, char **argv) {
       300,
       [](gpointer data) -> gboolean {
         std::fprintf(stderr, "bridge-stall: timed out\n");
-        static_cast<varnel::gtk::GtkEventLoop *>(data)->quit(1);
+        static_cast<varnel::gtk::GtkEventLoop*>(data)->quit(1);
         return G_SOURCE_REMOVE;
       },
       &loop);
@@ -173,7 +178,7 @@ int main(int argc, char **argv) {
     varnel::platform::WindowConfig config;
     config.label = "main";
     config.title = "stall bench";
-    config.serve_asset = [&page](const std::string &) {
+    config.serve_asset = [&page](const std::string&) {
       return varnel::platform::PageAsset{"text/html", page, {}};
     };
     config.on_close_request = [] { return true; };
@@ -182,8 +187,7 @@ int main(int argc, char **argv) {
       table.dispatch(std::move(request), std::move(reply));
     };
     auto window = windows.create_main_window(config);
-    if (!window)
-      return std::unexpected(window.error());
+    if (!window) return std::unexpected(window.error());
     return {};
   });
   work.close();
@@ -195,15 +199,15 @@ int main(int argc, char **argv) {
 
   std::printf("page idle for 1 s: longest main-loop stall %.1f ms\n", measure.idle_gap_ms);
   for (std::size_t i = 0; i < measure.gaps_ms.size(); ++i)
-    std::printf("write %zu of %zu MiB: took %.1f ms, longest main-loop stall %.1f ms\n", i + 1, options.size_mib,
-                measure.write_ms[i], measure.gaps_ms[i]);
-  for (const auto &error : measure.errors)
-    std::printf("error: %s\n", error.c_str());
+    std::printf("write %zu of %zu MiB: took %.1f ms, longest main-loop stall %.1f ms\n", i + 1,
+                options.size_mib, measure.write_ms[i], measure.gaps_ms[i]);
+  for (const auto& error : measure.errors) std::printf("error: %s\n", error.c_str());
   if (!measure.gaps_ms.empty()) {
     std::vector<double> sorted = measure.gaps_ms;
     std::ranges::sort(sorted);
     std::printf("size_mib=%zu writes=%zu longest_stall_ms=%.1f median_stall_ms=%.1f idle_stall_ms=%.1f\n",
-                options.size_mib, sorted.size(), sorted.back(), sorted[sorted.size() / 2], measure.idle_gap_ms);
+                options.size_mib, sorted.size(), sorted.back(), sorted[sorted.size() / 2],
+                measure.idle_gap_ms);
   }
   return exit_code;
 }

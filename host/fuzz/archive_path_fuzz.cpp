@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "archive/archive_commands.hpp"
 #include "archive/archive_path.hpp"
 #include "archive/archive_state.hpp"
-#include "archive/archive_commands.hpp"
 #include "archive/archive_store.hpp"
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ class NoEnvironment : public varnel::platform::Environment {
 };
 
 struct Sandbox {
-  fs::path root;     // holds only "archive" and whatever escaped it
+  fs::path root;  // holds only "archive" and whatever escaped it
   fs::path archive;
   FixedDisk disk;
   NoEnvironment environment;
@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed->empty() || parsed->size() > varnel::k_max_segments) fail("segment count");
     for (const auto& segment : *parsed) {
       if (segment.empty() || segment == "." || segment == "..") fail("dot or empty segment");
-      if (segment.find('/') != std::string::npos || segment.find('\0') != std::string::npos) fail("separator");
+      if (segment.find('/') != std::string::npos || segment.find('\0') != std::string::npos)
+        fail("separator");
     }
     const fs::path target = varnel::join_target(box.archive, *parsed);
     const fs::path relative = target.lexically_normal().lexically_relative(box.archive);

@@ -32,9 +32,8 @@ std::string read_all(const fs::path& file) {
 std::string deflate_bytes(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
-  int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                     reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                     Z_BEST_COMPRESSION);
+  int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                     static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
   if (rc != Z_OK) throw std::runtime_error("zlib compress2 failed");
   out.resize(size);
   return out;
@@ -94,13 +93,12 @@ int main(int argc, char** argv) {
     }
     out << "const varnel::EmbeddedAsset k_assets[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      out << "  {" << c_string_literal(entries[i].path) << ", k_data_" << i << ", " << packed_sizes[i]
-          << ", " << entries[i].data.size() << "},\n";
+      out << "  {" << c_string_literal(entries[i].path) << ", k_data_" << i << ", " << packed_sizes[i] << ", "
+          << entries[i].data.size() << "},\n";
     }
     if (entries.empty()) out << "  {\"\", nullptr, 0, 0},\n";
     out << "};\n}  // namespace\n\nstd::span<const varnel::EmbeddedAsset> varnel::embedded_assets() {\n"
-        << "  return std::span<const varnel::EmbeddedAsset>(k_assets).first(" << entries.size()
-        << ");\n}\n";
+        << "  return std::span<const varnel::EmbeddedAsset>(k_assets).first(" << entries.size() << ");\n}\n";
 
     fs::create_directories(fs::path(argv[2]).parent_path());
     const fs::path tmp = std::string(argv[2]) + ".tmp";

@@ -53,7 +53,11 @@ console.log(
 );
 
 describe('mapping the fleet', () => {
-  bench('5,000 service records into workstation records', () => {
-    mapWorkstations(records);
-  }, { time: 2000, warmupTime: 500 });
+  bench(
+    '5,000 service records into workstation records',
+    () => {
+      mapWorkstations(records);
+    },
+    { time: 2000, warmupTime: 500 },
+  );
 });

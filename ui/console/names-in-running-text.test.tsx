@@ -21,12 +21,20 @@ const HEBREW = 'אבי כהן';
 
 const machine = machineFixture;
 
-const isolated = (element: Element | null) => [...(element?.querySelectorAll('bdi') ?? [])].map((bdi) => bdi.textContent);
+const isolated = (element: Element | null) =>
+  [...(element?.querySelectorAll('bdi') ?? [])].map((bdi) => bdi.textContent);
 
 function registered(name: string): Promise<Element> {
   const fake = routedFetch({ 'POST /api/vms': () => json(201, { id: 'new' }) });
-  render(<RegistrationDialog client={createApiClient({ origin: 'http://service', fetch: fake.fetch })} onClose={() => undefined} onRegistered={() => undefined} />);
-  const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(new RegExp(`^${label}`)), { target: { value } });
+  render(
+    <RegistrationDialog
+      client={createApiClient({ origin: 'http://service', fetch: fake.fetch })}
+      onClose={() => undefined}
+      onRegistered={() => undefined}
+    />,
+  );
+  const type = (label: string, value: string) =>
+    fireEvent.change(screen.getByLabelText(new RegExp(`^${label}`)), { target: { value } });
   type('FULL NAME', 'Ada Lovelace');
   type('WORK EMAIL', 'ada@example.com');
   fireEvent.click(screen.getByRole('button', { name: 'Continue →' }));
@@ -44,7 +52,12 @@ describe('names inside running text', () => {
       () => {
         const { container } = render(
           <ul>
-            <MachineCard machine={machine('a', { name: `${RLO}PC-1`, employeeName: HEBREW })} position={1} setSize={1} enterDelay={null} />
+            <MachineCard
+              machine={machine('a', { name: `${RLO}PC-1`, employeeName: HEBREW })}
+              position={1}
+              setSize={1}
+              enterDelay={null}
+            />
           </ul>,
         );
         const card = container.querySelector('li');
@@ -55,7 +68,10 @@ describe('names inside running text', () => {
     [
       'the insight that names the machines offline',
       () => {
-        const fleet = [machine('a', { name: `${RLO}PC-1`, status: 'Offline' }), machine('b', { name: 'PC-2', status: 'Offline' })];
+        const fleet = [
+          machine('a', { name: `${RLO}PC-1`, status: 'Offline' }),
+          machine('b', { name: 'PC-2', status: 'Offline' }),
+        ];
         const { container } = render(<InsightList insights={fleetInsights(countFleet(fleet))} className="insights" />);
         return [...container.querySelectorAll('li')].find((li) => li.textContent?.includes('offline')) ?? null;
       },
@@ -70,7 +86,12 @@ describe('names inside running text', () => {
   it('the machine card is still named by its machine and employee', () => {
     render(
       <ul>
-        <MachineCard machine={machine('a', { name: 'PC-1', employeeName: 'Ada' })} position={1} setSize={1} enterDelay={null} />
+        <MachineCard
+          machine={machine('a', { name: 'PC-1', employeeName: 'Ada' })}
+          position={1}
+          setSize={1}
+          enterDelay={null}
+        />
       </ul>,
     );
     expect(screen.getByRole('listitem')).toHaveAccessibleName('PC-1, Ada');

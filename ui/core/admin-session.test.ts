@@ -54,9 +54,18 @@ function rig(routes: Record<string, Route | Route[]>): Rig {
   return { session, client, prefs, sessionStore, calls, count };
 }
 
-const ok = (body: unknown): Route => () => json(200, body);
-const status = (code: number, body: unknown = {}): Route => () => json(code, body);
-const raw = (code: number, text: string): Route => () => new Response(text, { status: code });
+const ok =
+  (body: unknown): Route =>
+  () =>
+    json(200, body);
+const status =
+  (code: number, body: unknown = {}): Route =>
+  () =>
+    json(code, body);
+const raw =
+  (code: number, text: string): Route =>
+  () =>
+    new Response(text, { status: code });
 const offline: Route = () => {
   throw new TypeError('Failed to fetch');
 };
@@ -106,7 +115,13 @@ describe('administrator sign-in', () => {
     ['429 without a message', status(429), 429, TOO_MANY_ATTEMPTS, null],
     ['429 with the service message', status(429, { message: 'Slow down.' }), 429, 'Slow down.', null],
     ['401', status(401), 401, INVALID_CREDENTIALS, null],
-    ['401 with message and code', status(401, { message: 'Locked out.', code: 'locked' }), 401, 'Locked out.', 'locked'],
+    [
+      '401 with message and code',
+      status(401, { message: 'Locked out.', code: 'locked' }),
+      401,
+      'Locked out.',
+      'locked',
+    ],
     ['500 that is not JSON', raw(500, 'oops'), 500, INVALID_CREDENTIALS, null],
     ['2xx without a token', ok({}), 200, INVALID_CREDENTIALS, null],
   ])('%s raises an ApiError', async (_name, route, code, message, errorCode) => {

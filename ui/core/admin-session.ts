@@ -40,10 +40,7 @@ export interface SsoConnection {
 export type AdminSignInResult = 'mfa-required' | 'signed-in';
 export type SharedFormResult = 'mfa-required' | 'admin' | 'employee';
 export type RestoreResult = { signedIn: true; account: AdministratorRecord } | { signedIn: false };
-export type SsoReturnOutcome =
-  | { kind: 'none' }
-  | { kind: 'signed-in' }
-  | { kind: 'failed'; message: string };
+export type SsoReturnOutcome = { kind: 'none' } | { kind: 'signed-in' } | { kind: 'failed'; message: string };
 
 /** The employee sign-in the shared form falls through to; the portal provides it. */
 export interface EmployeeSignIn {
@@ -196,10 +193,9 @@ export function createAdminSession(deps: AdminSessionDeps): AdminSession {
   };
 
   const startSso = async (connectionId: string): Promise<string> => {
-    const response = await deps.fetch(
-      `${origin}/api/auth/sso/${encodeURIComponent(connectionId)}/start`,
-      { credentials: 'include' },
-    );
+    const response = await deps.fetch(`${origin}/api/auth/sso/${encodeURIComponent(connectionId)}/start`, {
+      credentials: 'include',
+    });
     if (!response.ok) throw new Error(await readErrorText(response, SSO_START_FAILED));
     let url: unknown;
     try {

@@ -111,7 +111,9 @@ describe('refresh after 401', () => {
   });
 
   it('the refresh request carries only the client header and credentials', async () => {
-    const { fetch, calls } = recordingFetch((call) => (isRefresh(call) ? json(200, { accessToken: 't' }) : json(401, {})));
+    const { fetch, calls } = recordingFetch((call) =>
+      isRefresh(call) ? json(200, { accessToken: 't' }) : json(401, {}),
+    );
     const client = createApiClient({ origin: ORIGIN, fetch });
     client.setAccessToken('old');
     await client.request('/api/x');
@@ -124,7 +126,9 @@ describe('refresh after 401', () => {
 
   it('a retried request that again gets 401 is returned unchanged with no second refresh', async () => {
     const handler = vi.fn();
-    const { fetch, calls } = recordingFetch((call) => (isRefresh(call) ? json(200, { accessToken: 't' }) : json(401, { n: calls.length })));
+    const { fetch, calls } = recordingFetch((call) =>
+      isRefresh(call) ? json(200, { accessToken: 't' }) : json(401, { n: calls.length }),
+    );
     const client = createApiClient({ origin: ORIGIN, fetch });
     client.setUnauthorizedHandler(handler);
     const response = await client.request('/api/x');

@@ -104,7 +104,10 @@ describe('writing a file', () => {
   it('sends the bytes raw with the percent-encoded path header and answers the write result', async () => {
     const host = fakeHost();
     const bytes = new Uint8Array([1, 2, 3]);
-    const result = await createArchiveBridge(() => host).writeFile('Ada Lovelace/ADA-PC/2026-12-15/Screenshots/08-30-00 k.jpg', bytes);
+    const result = await createArchiveBridge(() => host).writeFile(
+      'Ada Lovelace/ADA-PC/2026-12-15/Screenshots/08-30-00 k.jpg',
+      bytes,
+    );
     expect(result).toEqual({ size: 1, sha256: 'ab', path: '/x' });
     expect(host.invokeRaw).toHaveBeenCalledWith('archive_write_file', bytes, {
       [ARCHIVE_PATH_HEADER]: 'Ada%20Lovelace%2FADA-PC%2F2026-12-15%2FScreenshots%2F08-30-00%20k.jpg',
@@ -125,11 +128,21 @@ describe('writing a file', () => {
   });
 
   it.each([
-    ['the host text', new Error('no archive folder chosen'), 'Could not save a file to this computer: no archive folder chosen'],
-    ['an empty text', new Error(''), 'Could not save a file to this computer: the desktop app could not run archive_write_file'],
+    [
+      'the host text',
+      new Error('no archive folder chosen'),
+      'Could not save a file to this computer: no archive folder chosen',
+    ],
+    [
+      'an empty text',
+      new Error(''),
+      'Could not save a file to this computer: the desktop app could not run archive_write_file',
+    ],
   ])('a failure gets the prefix before %s', async (_name, rejection, message) => {
     const host = fakeHost({ invokeRaw: vi.fn(() => Promise.reject(rejection)) });
-    const error = await createArchiveBridge(() => host).writeFile('a.jpg', new Uint8Array()).catch((e: unknown) => e);
+    const error = await createArchiveBridge(() => host)
+      .writeFile('a.jpg', new Uint8Array())
+      .catch((e: unknown) => e);
     expect((error as Error).message).toBe(message);
   });
 

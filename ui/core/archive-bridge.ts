@@ -4,11 +4,7 @@
 
 export interface VarnelHost {
   invoke(command: string, args?: object): Promise<unknown>;
-  invokeRaw(
-    command: string,
-    body: ArrayBuffer | Uint8Array | Blob,
-    headers: Record<string, string>,
-  ): Promise<unknown>;
+  invokeRaw(command: string, body: ArrayBuffer | Uint8Array | Blob, headers: Record<string, string>): Promise<unknown>;
 }
 
 declare global {
@@ -76,7 +72,11 @@ export function createArchiveBridge(getHost: () => VarnelHost | null | undefined
   };
 
   // Results are checked so that a wrong answer is a failure, never a success.
-  const run = async <T>(command: string, args: object | undefined, accept: (value: unknown) => value is T): Promise<T> => {
+  const run = async <T>(
+    command: string,
+    args: object | undefined,
+    accept: (value: unknown) => value is T,
+  ): Promise<T> => {
     const bridge = host();
     let value: unknown;
     try {

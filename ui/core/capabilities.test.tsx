@@ -35,12 +35,19 @@ describe('cached capability check', () => {
     const [a, b] = await Promise.all([cache.load(), cache.load()]);
     const c = await cache.load();
     expect(loader).toHaveBeenCalledTimes(1);
-    expect([a.has('DeleteRecordings'), b.has('DeleteRecordings'), c.has('DeleteScreenshots')]).toEqual([true, true, false]);
+    expect([a.has('DeleteRecordings'), b.has('DeleteRecordings'), c.has('DeleteScreenshots')]).toEqual([
+      true,
+      true,
+      false,
+    ]);
     expect(c.loaded).toBe(true);
   });
 
   it('a failure gives the waiting views an empty loaded set and the next view asks again', async () => {
-    const loader = vi.fn<() => Promise<string[]>>().mockRejectedValueOnce(new Error('403')).mockResolvedValue(['DeleteMessages']);
+    const loader = vi
+      .fn<() => Promise<string[]>>()
+      .mockRejectedValueOnce(new Error('403'))
+      .mockResolvedValue(['DeleteMessages']);
     const cache = createCapabilityCache(loader);
     const failed = await cache.load();
     expect(failed.loaded).toBe(true);
@@ -75,7 +82,9 @@ describe('cached capability check', () => {
 
 function Probe({ cache }: { cache: CapabilityCache }) {
   const caps = useCapabilities(cache);
-  return <span data-testid="probe">{`${caps.loaded ? 'loaded' : 'pending'}:${caps.has('DeleteRecordings') ? 'yes' : 'no'}`}</span>;
+  return (
+    <span data-testid="probe">{`${caps.loaded ? 'loaded' : 'pending'}:${caps.has('DeleteRecordings') ? 'yes' : 'no'}`}</span>
+  );
 }
 
 describe('capabilities of a signed-in session', () => {
@@ -112,13 +121,25 @@ describe('permission service calls', () => {
   const ORIGIN = 'http://service.test';
 
   it('own capabilities: reads the list, keeping texts only', async () => {
-    const { fetch } = routedFetch({ 'GET /api/administrators/me/capabilities': () => json(200, { capabilities: ['A', 3, 'B'] }) });
+    const { fetch } = routedFetch({
+      'GET /api/administrators/me/capabilities': () => json(200, { capabilities: ['A', 3, 'B'] }),
+    });
     expect(await fetchOwnCapabilities(createApiClient({ origin: ORIGIN, fetch }))).toEqual(['A', 'B']);
   });
 
   it.each([
-    ['own capabilities', (c: ReturnType<typeof createApiClient>) => fetchOwnCapabilities(c), 'GET /api/administrators/me/capabilities', 'Failed to load your permissions.'],
-    ['replacing capabilities', (c: ReturnType<typeof createApiClient>) => replaceCapabilities('a1', ['A'], c), 'PUT /api/administrators/a1/capabilities', CAPABILITIES_SAVE_FAILED],
+    [
+      'own capabilities',
+      (c: ReturnType<typeof createApiClient>) => fetchOwnCapabilities(c),
+      'GET /api/administrators/me/capabilities',
+      'Failed to load your permissions.',
+    ],
+    [
+      'replacing capabilities',
+      (c: ReturnType<typeof createApiClient>) => replaceCapabilities('a1', ['A'], c),
+      'PUT /api/administrators/a1/capabilities',
+      CAPABILITIES_SAVE_FAILED,
+    ],
   ])('%s fails with an ApiError carrying its text and status', async (_name, call, route, text) => {
     const { fetch } = routedFetch({ [route]: () => json(403, { code: 'forbidden' }) });
     const error = await call(createApiClient({ origin: ORIGIN, fetch })).catch((e: unknown) => e);
@@ -126,17 +147,25 @@ describe('permission service calls', () => {
   });
 
   it('replacing sends the complete list and answers the stored one', async () => {
-    const { fetch, calls } = routedFetch({ 'PUT /api/administrators/x%2Fy/capabilities': () => json(200, { capabilities: ['A'] }) });
+    const { fetch, calls } = routedFetch({
+      'PUT /api/administrators/x%2Fy/capabilities': () => json(200, { capabilities: ['A'] }),
+    });
     expect(await replaceCapabilities('x/y', ['A', 'B'], createApiClient({ origin: ORIGIN, fetch }))).toEqual(['A']);
     expect(calls[0]?.body).toEqual({ capabilities: ['A', 'B'] });
     expect(calls[0]?.headers.get('Content-Type')).toBe('application/json');
   });
 
   it('own tab permissions: keeps well-formed pairs, fails with the service message or its text', async () => {
-    const good = routedFetch({ 'GET /api/tab-permissions/me': () => json(200, [{ tab: 'Logs', level: 'None' }, { tab: 1 }]) });
-    expect(await fetchOwnTabPermissions(createApiClient({ origin: ORIGIN, fetch: good.fetch }))).toEqual([{ tab: 'Logs', level: 'None' }]);
+    const good = routedFetch({
+      'GET /api/tab-permissions/me': () => json(200, [{ tab: 'Logs', level: 'None' }, { tab: 1 }]),
+    });
+    expect(await fetchOwnTabPermissions(createApiClient({ origin: ORIGIN, fetch: good.fetch }))).toEqual([
+      { tab: 'Logs', level: 'None' },
+    ]);
     const bad = routedFetch({ 'GET /api/tab-permissions/me': () => json(500, {}) });
-    await expect(fetchOwnTabPermissions(createApiClient({ origin: ORIGIN, fetch: bad.fetch }))).rejects.toThrow('Failed to load your access.');
+    await expect(fetchOwnTabPermissions(createApiClient({ origin: ORIGIN, fetch: bad.fetch }))).rejects.toThrow(
+      'Failed to load your access.',
+    );
   });
 
   it('setting one tab permission puts tab and level', async () => {

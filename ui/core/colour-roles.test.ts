@@ -43,7 +43,9 @@ function rgbOf(hex: string): string {
 describe('colour roles in the style sheet', () => {
   const blocks: Record<Theme, Map<string, string>> = { light: block(':root'), dark: block(':root[data-theme="dark"]') };
   const system = block(':root:not([data-theme])');
-  const rows = ROLES.flatMap((role) => (['light', 'dark'] as const).map((theme) => [role, theme, PALETTE[role][theme]] as const));
+  const rows = ROLES.flatMap((role) =>
+    (['light', 'dark'] as const).map((theme) => [role, theme, PALETTE[role][theme]] as const),
+  );
 
   it.each(rows)('--%s in %s is %s', (role, theme, value) => {
     expect(blocks[theme].get(`--${role}`)).toBe(value);
@@ -71,7 +73,9 @@ describe('colour roles in the style sheet', () => {
   });
 
   it('every derived role of the light theme has a dark value', () => {
-    const derivedLight = [...blocks.light.keys()].filter((k) => k.endsWith('-soft') || k.startsWith('--surface') || k.startsWith('--border'));
+    const derivedLight = [...blocks.light.keys()].filter(
+      (k) => k.endsWith('-soft') || k.startsWith('--surface') || k.startsWith('--border'),
+    );
     for (const role of derivedLight) expect(blocks.dark.has(role), role).toBe(true);
   });
 

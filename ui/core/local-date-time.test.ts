@@ -24,14 +24,29 @@ describe.each([
   ['date-time', DATE_TIME_OPTIONS],
   ['date', DATE_OPTIONS],
 ])('local %s texts match the locale formatter', (_form, options) => {
-  const locales = ['en-US', 'en-GB', 'de-DE', 'fr-FR', 'ja-JP', 'ko-KR', 'zh-CN', 'nl-NL', 'ar-EG', 'th-TH', 'fa-IR', 'ru-RU'];
+  const locales = [
+    'en-US',
+    'en-GB',
+    'de-DE',
+    'fr-FR',
+    'ja-JP',
+    'ko-KR',
+    'zh-CN',
+    'nl-NL',
+    'ar-EG',
+    'th-TH',
+    'fa-IR',
+    'ru-RU',
+  ];
   const zones = ['UTC', 'America/New_York', 'Asia/Kolkata', 'Australia/Lord_Howe', 'Pacific/Chatham'];
   for (const zone of zones) {
     it.each(locales)(`%s in ${zone}`, (locale) => {
       process.env['TZ'] = zone;
       const intl = new Intl.DateTimeFormat(locale, options);
       const format = createLocalDateTimeFormatter(locale, options);
-      const mismatches = INSTANTS.filter((ms) => format(ms) !== intl.format(ms)).map((ms) => new Date(ms).toISOString());
+      const mismatches = INSTANTS.filter((ms) => format(ms) !== intl.format(ms)).map((ms) =>
+        new Date(ms).toISOString(),
+      );
       expect(mismatches).toEqual([]);
     });
   }
@@ -61,9 +76,7 @@ describe('instant texts', () => {
     ['an offset', '2026-12-15T10:30:00+02:00'],
   ])('%s is shown in local time', (_name, text) => {
     process.env['TZ'] = 'UTC';
-    const expected = new Intl.DateTimeFormat(undefined, DATE_TIME_OPTIONS).format(
-      Date.UTC(2026, 11, 15, 8, 30, 0),
-    );
+    const expected = new Intl.DateTimeFormat(undefined, DATE_TIME_OPTIONS).format(Date.UTC(2026, 11, 15, 8, 30, 0));
     expect(formatInstant(text)).toBe(expected);
   });
 

@@ -103,7 +103,9 @@ function compile(format: Intl.DateTimeFormat): InstantFormatter | null {
   const cycle = options.hourCycle ?? 'h23';
 
   // Flattened for speed: a kind per piece, and its literal text.
-  const kinds = pieces.map((piece) => ('literal' in piece ? LITERAL : FIELD_CODES[piece.field] + (piece.pad ? PADDED : 0)));
+  const kinds = pieces.map((piece) =>
+    'literal' in piece ? LITERAL : FIELD_CODES[piece.field] + (piece.pad ? PADDED : 0),
+  );
   const literals = pieces.map((piece) => ('literal' in piece ? piece.literal : ''));
   const hourOf =
     cycle === 'h12'

@@ -11,10 +11,7 @@ export interface ObservableStore<T> {
 }
 
 /** Two values count as the same by `same` (identity unless told otherwise). */
-export function createObservableStore<T>(
-  initial: T,
-  same: (a: T, b: T) => boolean = Object.is,
-): ObservableStore<T> {
+export function createObservableStore<T>(initial: T, same: (a: T, b: T) => boolean = Object.is): ObservableStore<T> {
   let value = initial;
   const listeners = new Set<() => void>();
 

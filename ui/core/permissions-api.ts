@@ -26,11 +26,17 @@ function asCapabilities(value: unknown): string[] {
 
 const put = (body: unknown): RequestInit => ({ method: 'PUT', body: JSON.stringify(body) });
 
-export async function fetchOwnTabPermissions(client: ApiClient = apiClient, signal?: AbortSignal): Promise<TabPermission[]> {
+export async function fetchOwnTabPermissions(
+  client: ApiClient = apiClient,
+  signal?: AbortSignal,
+): Promise<TabPermission[]> {
   return asTabPermissions(await callForJson(client, '/api/tab-permissions/me', OWN_ACCESS_FAILED, { signal }));
 }
 
-export async function fetchTabPermissions(administratorId: string, client: ApiClient = apiClient): Promise<TabPermission[]> {
+export async function fetchTabPermissions(
+  administratorId: string,
+  client: ApiClient = apiClient,
+): Promise<TabPermission[]> {
   const path = `/api/tab-permissions/administrator/${encodeURIComponent(administratorId)}`;
   return asTabPermissions(await callForJson(client, path, ACCESS_FAILED));
 }

@@ -45,7 +45,9 @@ describe('catalogues', () => {
     expect(switches).toHaveLength(14);
     const security = CAPABILITY_PRESETS.find((p) => p.name === 'Security');
     expect(new Set(security?.capabilities).size).toBe(16);
-    expect(security?.capabilities).toEqual(expect.arrayContaining([...switches, 'VarnelDnsOverride', 'VarnelDnsViewAnalytics']));
+    expect(security?.capabilities).toEqual(
+      expect.arrayContaining([...switches, 'VarnelDnsOverride', 'VarnelDnsViewAnalytics']),
+    );
   });
 
   it('each preset contains the one before it', () => {

@@ -1,8 +1,7 @@
 // Reads the access token's payload. Never verified here: the service checks it.
 
 export const ROLE_CLAIM_URI = 'http://schemas.microsoft.com/ws/2008/06/identity/claims/role';
-export const NAME_IDENTIFIER_CLAIM_URI =
-  'http://schemas.xmlsoap.org/ws/2005/05/identity/claims/nameidentifier';
+export const NAME_IDENTIFIER_CLAIM_URI = 'http://schemas.xmlsoap.org/ws/2005/05/identity/claims/nameidentifier';
 
 export type TokenPayload = Record<string, unknown>;
 

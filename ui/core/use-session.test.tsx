@@ -12,7 +12,9 @@ describe('session hooks', () => {
   it('the role and subject follow the access token', () => {
     const client = createApiClient({ origin: 'http://service.test', fetch: () => Promise.reject(new Error('unused')) });
     function Who() {
-      return <span data-testid="who">{`${useCurrentRole(client) ?? 'none'}/${useCurrentSubject(client) ?? 'none'}`}</span>;
+      return (
+        <span data-testid="who">{`${useCurrentRole(client) ?? 'none'}/${useCurrentSubject(client) ?? 'none'}`}</span>
+      );
     }
     render(<Who />);
     expect(screen.getByTestId('who').textContent).toBe('none/none');

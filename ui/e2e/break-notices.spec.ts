@@ -58,7 +58,9 @@ for (const size of [
   { width: 1440, height: 900 },
   { width: 1024, height: 700 },
 ]) {
-  test(`at ${size.width}×${size.height} notices stay clear of the top bar and the bell opens its panel over them`, async ({ page }) => {
+  test(`at ${size.width}×${size.height} notices stay clear of the top bar and the bell opens its panel over them`, async ({
+    page,
+  }) => {
     await page.setViewportSize(size);
     const admin = superAdministrator();
     await page.goto('/');
@@ -69,7 +71,10 @@ for (const size of [
     const frame = consoleFrame(page);
     const bar = await box(page, 'header.vt-topbar');
     const notices = await box(page, '.break-notices');
-    expect(overlaps(notices, bar), `notices ${JSON.stringify(notices)} against the top bar ${JSON.stringify(bar)}`).toBe(false);
+    expect(
+      overlaps(notices, bar),
+      `notices ${JSON.stringify(notices)} against the top bar ${JSON.stringify(bar)}`,
+    ).toBe(false);
 
     // A real press: no force, so a notice over the bell would take it.
     await frame.bell.click();
@@ -78,10 +83,10 @@ for (const size of [
     const panel = await box(page, '.vt-notes');
     const shared = intersection(panel, await box(page, '.break-notices'));
     expect(shared, 'the panel opens where the notices are').not.toBeNull();
-    const onTop = await page.evaluate(([x, y]) => document.elementFromPoint(x as number, y as number)?.closest('.vt-notes') !== null, [
-      (shared as Box).x + (shared as Box).width / 2,
-      (shared as Box).y + (shared as Box).height / 2,
-    ]);
+    const onTop = await page.evaluate(
+      ([x, y]) => document.elementFromPoint(x as number, y as number)?.closest('.vt-notes') !== null,
+      [(shared as Box).x + (shared as Box).width / 2, (shared as Box).y + (shared as Box).height / 2],
+    );
     expect(onTop).toBe(true);
   });
 }

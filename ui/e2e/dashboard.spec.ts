@@ -29,7 +29,7 @@ async function openDashboard(page: Page): Promise<FleetMachine[]> {
   return machines;
 }
 
-test('the figures, attention list and insights match the stand-in\'s fleet', async ({ page }) => {
+test("the figures, attention list and insights match the stand-in's fleet", async ({ page }) => {
   const machines = await openDashboard(page);
   const { total, online, attention } = KNOWN_FLEET;
 
@@ -85,10 +85,22 @@ test('a failed activity summary leaves "—", "no data" and 0 % and shows no err
   await expect(page.getByText('Failed to load analytics.')).toHaveCount(0);
 });
 
-test('search filters the cards as typed by name, employee, address and code, and leaves the figures over the whole fleet', async ({ page }) => {
+test('search filters the cards as typed by name, employee, address and code, and leaves the figures over the whole fleet', async ({
+  page,
+}) => {
   await knownFleet();
-  const first = await addMachine({ name: 'ZEPH-01', employeeName: 'Quincy Zephyrine', department: 'Finance', tailscaleAddress: '100.127.201.7' });
-  const second = await addMachine({ name: 'ZEPH-02', employeeName: 'Ottoline Brack', department: 'Finance', tailscaleAddress: '100.127.201.8' });
+  const first = await addMachine({
+    name: 'ZEPH-01',
+    employeeName: 'Quincy Zephyrine',
+    department: 'Finance',
+    tailscaleAddress: '100.127.201.7',
+  });
+  const second = await addMachine({
+    name: 'ZEPH-02',
+    employeeName: 'Ottoline Brack',
+    department: 'Finance',
+    tailscaleAddress: '100.127.201.8',
+  });
   await openConsoleAt(page, '/');
   const search = consoleFrame(page).search;
   const heading = page.getByRole('heading', { name: /^Virtual Machines/ });
@@ -155,9 +167,11 @@ test('the Varnel AI panel opens from the top bar on another page and closes with
   await expect(tile('Need attention')).toHaveText(String(KNOWN_FLEET.attention));
   await expect(tile('Total enrolled')).toHaveText('40');
   await expect(panel.locator('.vt-insights__bubble').first()).toContainText('currently connected and available.');
-  await expect(panel.getByText(
-    'These are rules over current VM status, not a language model — there is no free-text assistant in this build. Informational only · cannot control employee VMs.',
-  )).toBeVisible();
+  await expect(
+    panel.getByText(
+      'These are rules over current VM status, not a language model — there is no free-text assistant in this build. Informational only · cannot control employee VMs.',
+    ),
+  ).toBeVisible();
 
   await page.keyboard.press('Escape');
   await expect(panel).toHaveCount(0);

@@ -105,7 +105,9 @@ export async function signOutFromConsole(page: Page): Promise<void> {
 export async function signedInAs(page: Page, account: { email: string }): Promise<void> {
   const context = page.context();
   // Through the context's own request client, so the Set-Cookie lands in its jar as sent.
-  const answer = await context.request.post(`${standInOrigin}/__test/refresh/issue`, { data: { email: account.email } });
+  const answer = await context.request.post(`${standInOrigin}/__test/refresh/issue`, {
+    data: { email: account.email },
+  });
   if (!answer.ok()) throw new Error(`no session for ${account.email}: ${answer.status()} ${await answer.text()}`);
   const { cookies } = await context.storageState();
   // The mark an earlier sign-in leaves; without it the console does not try the cookie.

@@ -55,15 +55,15 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
   const { hostname, port } = new URL(standInOrigin);
   // Another server on the port would answer in the stand-in's place.
   if (await answers(`${standInOrigin}/`)) {
-    throw new Error(`${standInOrigin} is already taken; stop what listens there first, or set VT_E2E_REUSE=1 to use it`);
+    throw new Error(
+      `${standInOrigin} is already taken; stop what listens there first, or set VT_E2E_REUSE=1 to use it`,
+    );
   }
 
   const output: string[] = [];
-  const child = spawn(
-    binary,
-    ['--address', hostname, '--port', port, '--test-control', '--ui-dir', uiDir],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
+  const child = spawn(binary, ['--address', hostname, '--port', port, '--test-control', '--ui-dir', uiDir], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
   const keep = (chunk: Buffer) => {
     output.push(chunk.toString());
     if (output.length > 200) output.shift();
@@ -74,7 +74,9 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
   const deadline = Date.now() + 20_000;
   while (!(await answers(`${standInOrigin}/`))) {
     if (exited(child)) {
-      throw new Error(`the stand-in service stopped at start (${child.exitCode ?? child.signalCode}):\n${output.join('')}`);
+      throw new Error(
+        `the stand-in service stopped at start (${child.exitCode ?? child.signalCode}):\n${output.join('')}`,
+      );
     }
     if (Date.now() > deadline) {
       child.kill('SIGKILL');

@@ -30,7 +30,11 @@ export const hub = {
     await control('POST', 'hub/vm-status', { id, status });
   },
   /** Starts or ends a break and publishes "BreakChanged". */
-  async break(virtualMachineId: string, kind: 'Started' | 'Ended', plannedDurationSeconds?: number): Promise<BreakEvent> {
+  async break(
+    virtualMachineId: string,
+    kind: 'Started' | 'Ended',
+    plannedDurationSeconds?: number,
+  ): Promise<BreakEvent> {
     const answer = (await control('POST', 'hub/break', {
       virtualMachineId,
       kind,
@@ -84,14 +88,19 @@ export async function fleet(): Promise<FleetMachine[]> {
 }
 
 /** Registers a machine through the API, as the console's "Add VM" does; answers the new record. */
-export async function addMachine(fields: { name: string; employeeName: string; department: string; tailscaleAddress: string }):
-Promise<FleetMachine & { vmCode: string }> {
+export async function addMachine(fields: {
+  name: string;
+  employeeName: string;
+  department: string;
+  tailscaleAddress: string;
+}): Promise<FleetMachine & { vmCode: string }> {
   const response = await fetch(`${standInOrigin}/api/vms`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${await accessToken()}` },
     body: JSON.stringify({ ...fields, operatingSystem: 'Windows 11 Pro', agentVersion: '2.4.1', displays: [] }),
   });
-  if (response.status !== 201) throw new Error(`registering ${fields.name}: ${response.status} ${await response.text()}`);
+  if (response.status !== 201)
+    throw new Error(`registering ${fields.name}: ${response.status} ${await response.text()}`);
   return (await response.json()) as FleetMachine & { vmCode: string };
 }
 
@@ -113,15 +122,22 @@ export const KNOWN_FLEET = {
 } as const;
 
 const KNOWN_STATUS = (position: number): string =>
-  position < 30 ? 'Online'
-    : position < 33 ? 'Error'
-      : (['AgentStopped', 'UpdateRequired', 'Connecting', 'Reconnecting', 'Offline', 'Offline', 'Maintenance'][position - 33] as string);
+  position < 30
+    ? 'Online'
+    : position < 33
+      ? 'Error'
+      : (['AgentStopped', 'UpdateRequired', 'Connecting', 'Reconnecting', 'Offline', 'Offline', 'Maintenance'][
+          position - 33
+        ] as string);
 
 /** Sets the statuses of KNOWN_FLEET (holding the simulation first) and answers the fleet. */
 export async function knownFleet(): Promise<FleetMachine[]> {
   await hub.simulation(false);
   const machines = await fleet();
-  if (machines.length !== KNOWN_FLEET.total) throw new Error(`the stand-in's seed has ${machines.length} machines, not ${KNOWN_FLEET.total}`);
-  await Promise.all(machines.map((m, i) => (m.status === KNOWN_STATUS(i) ? undefined : hub.setStatus(m.id, KNOWN_STATUS(i)))));
+  if (machines.length !== KNOWN_FLEET.total)
+    throw new Error(`the stand-in's seed has ${machines.length} machines, not ${KNOWN_FLEET.total}`);
+  await Promise.all(
+    machines.map((m, i) => (m.status === KNOWN_STATUS(i) ? undefined : hub.setStatus(m.id, KNOWN_STATUS(i)))),
+  );
   return fleet();
 }

@@ -42,20 +42,26 @@ async function signedInAndConnected(page: Page): Promise<void> {
  */
 async function nextAttempt(page: Page, delay: number, attempts: number): Promise<void> {
   await expect
-    .poll(async () => {
-      await page.clock.fastForward(delay);
-      return standIn.calls(NEGOTIATE);
-    }, { message: `the attempt ${delay} ms after the one before` })
+    .poll(
+      async () => {
+        await page.clock.fastForward(delay);
+        return standIn.calls(NEGOTIATE);
+      },
+      { message: `the attempt ${delay} ms after the one before` },
+    )
     .toBe(attempts);
 }
 
 /** Moves the page's clock on until the break notices have gone by themselves. */
 async function noticesRunOut(page: Page): Promise<void> {
   await expect
-    .poll(async () => {
-      await page.clock.fastForward(9_000);
-      return page.locator('.break-notice').count();
-    }, { message: 'the notices go nine seconds after they are shown' })
+    .poll(
+      async () => {
+        await page.clock.fastForward(9_000);
+        return page.locator('.break-notice').count();
+      },
+      { message: 'the notices go nine seconds after they are shown' },
+    )
     .toBe(0);
 }
 
@@ -106,11 +112,15 @@ test.describe('live status from the hub', () => {
     await hub.refuse(0);
     await nextAttempt(page, RETRY_DELAYS_MS[1] as number, attempts + 1);
     await expect(banner).toHaveCount(0);
-    await expect.poll(() => standIn.calls('/api/vms'), { message: 'the list is reloaded after reconnecting' }).toBeGreaterThan(loads);
+    await expect
+      .poll(() => standIn.calls('/api/vms'), { message: 'the list is reloaded after reconnecting' })
+      .toBeGreaterThan(loads);
     await expect.poll(() => hub.statusConnections()).toBe(1);
   });
 
-  test('a hub that cannot reconnect shows the red banner and "Status not updating"; Reconnect recovers', async ({ page }) => {
+  test('a hub that cannot reconnect shows the red banner and "Status not updating"; Reconnect recovers', async ({
+    page,
+  }) => {
     await page.clock.install();
     const machines = await everyMachineOnline();
     await signedInAndConnected(page);

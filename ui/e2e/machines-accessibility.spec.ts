@@ -24,9 +24,14 @@ async function machinesPage(page: Page): Promise<string> {
 
 async function openDrawer(page: Page, tab?: string): Promise<void> {
   const id = await machinesPage(page);
-  await page.locator(`tr[data-machine="${id}"]`).getByRole('button', { name: /^Details of / }).click();
+  await page
+    .locator(`tr[data-machine="${id}"]`)
+    .getByRole('button', { name: /^Details of / })
+    .click();
   await expect(drawer(page)).toBeVisible();
-  await expect(drawer(page).getByText('Monitoring System Active').or(drawer(page).getByText('Live Monitoring Active'))).toBeVisible();
+  await expect(
+    drawer(page).getByText('Monitoring System Active').or(drawer(page).getByText('Live Monitoring Active')),
+  ).toBeVisible();
   if (tab) await drawer(page).getByRole('tab', { name: tab }).click();
 }
 
@@ -58,7 +63,10 @@ async function registrationStep(page: Page, step: 1 | 2 | 3): Promise<void> {
 /** The first machine has an employee account: its deletion is refused, the failure line takes the focus. */
 async function refusedDelete(page: Page): Promise<void> {
   await machinesPage(page);
-  await page.getByRole('button', { name: /^Delete / }).first().click();
+  await page
+    .getByRole('button', { name: /^Delete / })
+    .first()
+    .click();
   await page.getByRole('button', { name: 'Yes, delete permanently' }).click();
   await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeFocused();
 }
@@ -95,8 +103,7 @@ const states: PageState[] = [
       await expect(drawer(page).getByText('Are you sure?')).toBeVisible();
     },
   },
-  { name: 'machines-drawer-metrics',
-    scope: DRAWER, reach: (page) => openDrawer(page, 'Metrics') },
+  { name: 'machines-drawer-metrics', scope: DRAWER, reach: (page) => openDrawer(page, 'Metrics') },
   {
     name: 'machines-drawer-activity',
     scope: DRAWER,
@@ -137,12 +144,9 @@ const states: PageState[] = [
       await expect(drawer(page).getByRole('alert')).toBeFocused();
     },
   },
-  { name: 'registration-employee',
-    scope: DIALOG, reach: (page) => registrationStep(page, 1) },
-  { name: 'registration-machine',
-    scope: DIALOG, reach: (page) => registrationStep(page, 2) },
-  { name: 'registration-review',
-    scope: DIALOG, reach: (page) => registrationStep(page, 3) },
+  { name: 'registration-employee', scope: DIALOG, reach: (page) => registrationStep(page, 1) },
+  { name: 'registration-machine', scope: DIALOG, reach: (page) => registrationStep(page, 2) },
+  { name: 'registration-review', scope: DIALOG, reach: (page) => registrationStep(page, 3) },
   {
     name: 'registration-done',
     scope: DIALOG,

@@ -33,14 +33,18 @@ async function openPage(page: Page): Promise<FleetMachine[]> {
 const forMachine = (words: string, machine: FleetMachine) => `${words} ${machine.name}`;
 
 async function openDrawer(page: Page, machine: FleetMachine): Promise<Locator> {
-  await row(page, machine.id).getByRole('button', { name: forMachine('Details of', machine), exact: true }).click();
+  await row(page, machine.id)
+    .getByRole('button', { name: forMachine('Details of', machine), exact: true })
+    .click();
   await expect(drawer(page)).toBeVisible();
   return drawer(page);
 }
 
 test('filters by status and searches as the user types', async ({ page }) => {
   const machines = await openPage(page);
-  const offline = machines.filter((m) => !['Online', 'Connecting', 'Reconnecting', 'AgentStopped', 'UpdateRequired', 'Error'].includes(m.status));
+  const offline = machines.filter(
+    (m) => !['Online', 'Connecting', 'Reconnecting', 'AgentStopped', 'UpdateRequired', 'Error'].includes(m.status),
+  );
   expect(offline.length).toBeGreaterThan(1);
 
   await page.getByRole('button', { name: 'Offline', exact: true }).click();
@@ -104,7 +108,9 @@ test('generates an enrolment token to paste into the installer', async ({ page }
   await expect(view.getByText(/^Enrollment token generated — expires /)).toBeVisible();
   const token = view.locator('.vt-copy-row').filter({ hasText: 'Enrollment Token' }).locator('code');
   await expect(token).not.toHaveText('');
-  await expect(view.locator('.vt-copy-row').filter({ hasText: 'Virtual Machine ID' }).locator('code')).toHaveText((machines[0] as FleetMachine).id);
+  await expect(view.locator('.vt-copy-row').filter({ hasText: 'Virtual Machine ID' }).locator('code')).toHaveText(
+    (machines[0] as FleetMachine).id,
+  );
 });
 
 test('reveals, edits and clears the uninstall password', async ({ page }) => {
@@ -139,7 +145,9 @@ test('reveals, edits and clears the uninstall password', async ({ page }) => {
   await expect(again.getByRole('button', { name: 'Set' })).toBeVisible();
 });
 
-test('issues a certificate, downloads it as a PKCS #12 file that opens with the shown password, and revokes it', async ({ page }) => {
+test('issues a certificate, downloads it as a PKCS #12 file that opens with the shown password, and revokes it', async ({
+  page,
+}) => {
   const machines = await openPage(page);
   const first = machines[0] as FleetMachine;
   const view = await openDrawer(page, first);
@@ -155,18 +163,26 @@ test('issues a certificate, downloads it as a PKCS #12 file that opens with the 
   const password = (await view.locator('.vt-issued .vt-copy-row__value').textContent()) ?? '';
   expect(password.length).toBeGreaterThan(0);
 
-  const [download] = await Promise.all([page.waitForEvent('download'), view.getByRole('button', { name: 'Download PFX' }).click()]);
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    view.getByRole('button', { name: 'Download PFX' }).click(),
+  ]);
   const code = (await row(page, first.id).locator('td').nth(2).textContent()) ?? '';
   expect(download.suggestedFilename()).toBe(`${code}-agent-cert.pfx`);
   const file = path.join(mkdtempSync(path.join(tmpdir(), 'vt-pfx-')), download.suggestedFilename());
   await download.saveAs(file);
   // openssl fails (non-zero exit, so execFileSync throws) on a wrong password or a damaged file.
   execFileSync('openssl', ['pkcs12', '-in', file, '-passin', `pass:${password}`, '-noout'], { stdio: 'pipe' });
-  expect(() => execFileSync('openssl', ['pkcs12', '-in', file, '-passin', 'pass:wrong-password', '-noout'], { stdio: 'pipe' })).toThrow();
+  expect(() =>
+    execFileSync('openssl', ['pkcs12', '-in', file, '-passin', 'pass:wrong-password', '-noout'], { stdio: 'pipe' }),
+  ).toThrow();
 
   // The newest certificate comes first; revoking it leaves one fewer active.
   await expect(view.locator('.vt-certificate .vt-badge', { hasText: 'Active' })).toHaveCount(activeBefore + 1);
-  await items.first().getByRole('button', { name: /^Revoke certificate/ }).click();
+  await items
+    .first()
+    .getByRole('button', { name: /^Revoke certificate/ })
+    .click();
   await expect(view.locator('.vt-certificate .vt-badge', { hasText: 'Active' })).toHaveCount(activeBefore);
   await expect(items.first().locator('.vt-badge')).toHaveText('Revoked');
 });
@@ -192,7 +208,9 @@ test('disconnect shows the machine offline in the drawer at once and the table f
   await expect(row(page, first.id).locator('.status-pill')).toHaveText('Offline');
 });
 
-test('after a disconnect the drawer shows no readings or presence as current, and the table row follows', async ({ page }) => {
+test('after a disconnect the drawer shows no readings or presence as current, and the table row follows', async ({
+  page,
+}) => {
   const machines = await openPage(page);
   const first = machines[0] as FleetMachine;
   const view = await openDrawer(page, first);
@@ -228,7 +246,9 @@ test('a machine list that failed to load is shown as not loaded, never as an emp
 test('delete asks first, removes the machine and reloads the list', async ({ page }) => {
   const machines = await openPage(page);
   const third = machines[2] as FleetMachine;
-  await row(page, third.id).getByRole('button', { name: forMachine('Delete', third), exact: true }).click();
+  await row(page, third.id)
+    .getByRole('button', { name: forMachine('Delete', third), exact: true })
+    .click();
   const dialog = page.getByRole('dialog', { name: 'Delete machine' });
   await expect(dialog).toContainText(`${third.name} · `);
   await expect(dialog).toContainText('This cannot be undone.');
@@ -242,7 +262,9 @@ test('delete is refused while an employee account is attached, and the dialog sa
   const machines = await openPage(page);
   const third = machines[2] as FleetMachine;
   await standIn.attachEmployeeAccount(third.id, 'emp-9');
-  await row(page, third.id).getByRole('button', { name: forMachine('Delete', third), exact: true }).click();
+  await row(page, third.id)
+    .getByRole('button', { name: forMachine('Delete', third), exact: true })
+    .click();
   const dialog = page.getByRole('dialog', { name: 'Delete machine' });
   await dialog.getByRole('button', { name: 'Yes, delete permanently' }).click();
   await expect(dialog.getByRole('alert')).toContainText('Delete that account from Employees first');
@@ -256,7 +278,9 @@ test.describe('a refused delete keeps the focus in its dialog', () => {
     [
       'the table’s delete dialog',
       async (page, machine) => {
-        await row(page, machine.id).getByRole('button', { name: forMachine('Delete', machine), exact: true }).click();
+        await row(page, machine.id)
+          .getByRole('button', { name: forMachine('Delete', machine), exact: true })
+          .click();
         return page.getByRole('dialog', { name: 'Delete machine' });
       },
     ],

@@ -46,7 +46,11 @@ try {
   await page.getByLabel('Email address').fill(admin.email);
   await page.getByLabel('Password', { exact: true }).fill(admin.password);
   await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.waitForFunction(() => !/No VMs enrolled/.test(document.querySelector('[data-pill="health"]')?.textContent ?? 'No VMs enrolled'), null, { timeout: 60_000 });
+  await page.waitForFunction(
+    () => !/No VMs enrolled/.test(document.querySelector('[data-pill="health"]')?.textContent ?? 'No VMs enrolled'),
+    null,
+    { timeout: 60_000 },
+  );
 
   const nav = page.getByRole('navigation', { name: 'Console pages' });
   const firstDraws = [];
@@ -58,7 +62,9 @@ try {
     await page.waitForFunction(() => window.__vtDash.painted !== undefined, null, { timeout: 30_000 });
     const figure = await page.evaluate(() => window.__vtDash.painted - window.__vtDash.start);
     firstDraws.push(figure);
-    console.log(`press ${run + 1}: Dashboard with ${fleet} machines drawn ${ms(figure)} after the press${run === 0 ? ' (includes fetching the page\'s code)' : ''}`);
+    console.log(
+      `press ${run + 1}: Dashboard with ${fleet} machines drawn ${ms(figure)} after the press${run === 0 ? " (includes fetching the page's code)" : ''}`,
+    );
   }
 
   const reloads = [];
@@ -102,14 +108,20 @@ try {
     });
     const heading = await page.locator('#vt-dash-machines').textContent();
     typed.push(...counts.filter((v) => v !== null));
-    console.log(`typed "${word}": ${counts.map((v) => (v === null ? 'no change' : v.toFixed(1))).join(', ')} ms per key (${heading})`);
+    console.log(
+      `typed "${word}": ${counts.map((v) => (v === null ? 'no change' : v.toFixed(1))).join(', ')} ms per key (${heading})`,
+    );
     await search.fill('');
   }
 
   console.log(`fleet: ${fleet} machines`);
-  console.log(`median first draw of the Dashboard after a press (code already fetched): ${ms(median(firstDraws.slice(1)))}; first press: ${ms(firstDraws[0])}; goal under 200 ms`);
+  console.log(
+    `median first draw of the Dashboard after a press (code already fetched): ${ms(median(firstDraws.slice(1)))}; first press: ${ms(firstDraws[0])}; goal under 200 ms`,
+  );
   console.log(`median reload until the whole fleet is painted on the Dashboard: ${ms(median(reloads))}`);
-  console.log(`keystroke to filtered grid painted: median ${ms(median(typed))}, worst ${ms(Math.max(...typed))} over ${typed.length} keys; goal under 50 ms`);
+  console.log(
+    `keystroke to filtered grid painted: median ${ms(median(typed))}, worst ${ms(Math.max(...typed))} over ${typed.length} keys; goal under 50 ms`,
+  );
 } finally {
   await browser.close();
   child.kill('SIGTERM');

@@ -19,11 +19,15 @@ function installMarks() {
   const marks = { start: null, updated: null, painted: null, rowsPainted: null };
   window.__vtMarks = marks;
   const afterPaint = (done) => requestAnimationFrame(() => setTimeout(() => done(performance.now()), 0));
-  document.addEventListener('keydown', () => {
-    marks.start = performance.now();
-    marks.updated = null;
-    marks.painted = null;
-  }, true);
+  document.addEventListener(
+    'keydown',
+    () => {
+      marks.start = performance.now();
+      marks.updated = null;
+      marks.painted = null;
+    },
+    true,
+  );
   const onPage = (records) =>
     records.some((record) => {
       const element = record.target.nodeType === 1 ? record.target : record.target.parentElement;
@@ -111,10 +115,18 @@ try {
     );
   }
   console.log(`fleet: ${fleet} machines, ${runs} runs`);
-  console.log(`first draw of Virtual Machines (sidebar press to rows painted): median ${fmt(median(switches))} ms, worst ${fmt(Math.max(...switches))} ms (goal < 200 ms)`);
-  console.log(`keystroke to filtered table painted: median ${fmt(median(keys))} ms, worst ${fmt(Math.max(...keys))} ms over ${keys.length} keys (goal < 50 ms)`);
-  console.log(`keystroke to the table's rows in the document (script work): median ${fmt(median(updates))} ms, worst ${fmt(Math.max(...updates))} ms`);
-  console.log(`cold load at /vms (navigation start to rows painted, fleet load included): median ${fmt(median(colds))} ms`);
+  console.log(
+    `first draw of Virtual Machines (sidebar press to rows painted): median ${fmt(median(switches))} ms, worst ${fmt(Math.max(...switches))} ms (goal < 200 ms)`,
+  );
+  console.log(
+    `keystroke to filtered table painted: median ${fmt(median(keys))} ms, worst ${fmt(Math.max(...keys))} ms over ${keys.length} keys (goal < 50 ms)`,
+  );
+  console.log(
+    `keystroke to the table's rows in the document (script work): median ${fmt(median(updates))} ms, worst ${fmt(Math.max(...updates))} ms`,
+  );
+  console.log(
+    `cold load at /vms (navigation start to rows painted, fleet load included): median ${fmt(median(colds))} ms`,
+  );
 } finally {
   await browser.close();
   child.kill('SIGTERM');

@@ -22,7 +22,11 @@ function installMarks() {
       afterPaint('framePainted');
     }
     const pill = document.querySelector('[data-pill="health"]');
-    if (marks.listed === undefined && pill && !/^(No VMs enrolled|Checking the estate…)$/.test(pill.textContent ?? '')) {
+    if (
+      marks.listed === undefined &&
+      pill &&
+      !/^(No VMs enrolled|Checking the estate…)$/.test(pill.textContent ?? '')
+    ) {
       marks.listed = performance.now();
       afterPaint('listedPainted');
     }
@@ -57,7 +61,9 @@ try {
     await page.reload();
     await page.waitForFunction(() => window.__vtMarks?.listedPainted !== undefined, null, { timeout: 60_000 });
     const figures = await page.evaluate(() => {
-      const vms = performance.getEntriesByType('resource').filter((entry) => new URL(entry.name).pathname === '/api/vms');
+      const vms = performance
+        .getEntriesByType('resource')
+        .filter((entry) => new URL(entry.name).pathname === '/api/vms');
       const first = Math.min(...vms.map((entry) => entry.startTime));
       const last = Math.max(...vms.map((entry) => entry.responseEnd));
       const marks = window.__vtMarks;
@@ -79,9 +85,11 @@ try {
   }
   const count = await page.locator('[data-pill="health"]').textContent();
   console.log(`fleet: ${fleet} machines (health pill: "${count}")`);
-  console.log(`median of ${runs}: frame first drawn ${median(results.map((r) => r.frame)).toFixed(0)} ms after navigation start; ` +
-    `machine-list load ${median(results.map((r) => r.load)).toFixed(0)} ms; ` +
-    `loaded list drawn ${median(results.map((r) => r.listed)).toFixed(0)} ms after navigation start`);
+  console.log(
+    `median of ${runs}: frame first drawn ${median(results.map((r) => r.frame)).toFixed(0)} ms after navigation start; ` +
+      `machine-list load ${median(results.map((r) => r.load)).toFixed(0)} ms; ` +
+      `loaded list drawn ${median(results.map((r) => r.listed)).toFixed(0)} ms after navigation start`,
+  );
 } finally {
   await browser.close();
   child.kill('SIGTERM');

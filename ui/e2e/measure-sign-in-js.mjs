@@ -50,10 +50,14 @@ try {
     const compressed = gzipSync(body, { level: 9 }).length;
     total += compressed;
     raw += body.length;
-    console.log(`${new URL(response.url()).pathname}\t${(body.length / 1024).toFixed(1)} KiB\t${(compressed / 1024).toFixed(1)} KiB gzip`);
+    console.log(
+      `${new URL(response.url()).pathname}\t${(body.length / 1024).toFixed(1)} KiB\t${(compressed / 1024).toFixed(1)} KiB gzip`,
+    );
   }
-  console.log(`sign-in screen JavaScript: ${scripts.length} file(s), ${(raw / 1024).toFixed(1)} KiB, ` +
-    `${(total / 1024).toFixed(1)} KiB gzip (budget ${budget / 1024} KiB)`);
+  console.log(
+    `sign-in screen JavaScript: ${scripts.length} file(s), ${(raw / 1024).toFixed(1)} KiB, ` +
+      `${(total / 1024).toFixed(1)} KiB gzip (budget ${budget / 1024} KiB)`,
+  );
   process.exitCode = total <= budget ? 0 : 1;
 } finally {
   await browser.close();

@@ -17,7 +17,10 @@ export function option(name, fallback) {
 
 /** Options --service, --port, --fleet and --runs, with the script's own defaults. */
 export async function startMeasuredStandIn({ port: defaultPort, runs: defaultRuns = 5 }) {
-  const service = option('service', process.env.VT_DEMO_SERVICE ?? path.join(repo, 'build', 'bin', 'varnel-demo-service'));
+  const service = option(
+    'service',
+    process.env.VT_DEMO_SERVICE ?? path.join(repo, 'build', 'bin', 'varnel-demo-service'),
+  );
   const port = Number(option('port', String(defaultPort)));
   const fleet = Number(option('fleet', '5000'));
   const runs = Number(option('runs', String(defaultRuns)));
@@ -36,9 +39,13 @@ export async function startMeasuredStandIn({ port: defaultPort, runs: defaultRun
     (a) => a.role === 'SuperAdministrator' && !a.totpSecret && (!a.status || a.status === 'Active'),
   );
 
-  const child = spawn(service, ['--port', String(port), '--fleet-size', String(fleet), '--no-simulation', '--ui-dir', uiDir], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
+  const child = spawn(
+    service,
+    ['--port', String(port), '--fleet-size', String(fleet), '--no-simulation', '--ui-dir', uiDir],
+    {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    },
+  );
   await new Promise((resolve, reject) => {
     child.once('exit', (code) => reject(new Error(`the stand-in stopped (${code})`)));
     child.stdout.on('data', (chunk) => {

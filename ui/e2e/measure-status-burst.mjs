@@ -39,8 +39,22 @@ if (!existsSync(path.join(uiDir, 'index.html'))) {
 const settings = JSON.parse(readFileSync(path.join(repo, 'demo-service', 'settings.json'), 'utf8'));
 const admin = settings.administrators.find((a) => a.role === 'SuperAdministrator' && !a.totpSecret);
 
-const service = spawn(binary, ['--address', '127.0.0.1', '--port', String(port), '--test-control', '--no-simulation',
-  '--fleet-size', String(machines), '--ui-dir', uiDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+const service = spawn(
+  binary,
+  [
+    '--address',
+    '127.0.0.1',
+    '--port',
+    String(port),
+    '--test-control',
+    '--no-simulation',
+    '--fleet-size',
+    String(machines),
+    '--ui-dir',
+    uiDir,
+  ],
+  { stdio: ['ignore', 'pipe', 'pipe'] },
+);
 const stop = () => service.exitCode === null && service.kill('SIGTERM');
 process.on('exit', stop);
 
@@ -154,7 +168,9 @@ try {
     );
   }
   const worst = Math.max(...results.map((r) => r.longestTaskMs));
-  console.log(`status burst, ${machines} machines, ${events} events: longest task ${worst ? `${worst.toFixed(0)} ms` : 'under 50 ms (none reported)'}`);
+  console.log(
+    `status burst, ${machines} machines, ${events} events: longest task ${worst ? `${worst.toFixed(0)} ms` : 'under 50 ms (none reported)'}`,
+  );
 } finally {
   await browser.close();
   stop();

@@ -46,17 +46,25 @@ for (const t of tests) {
   if (t.status !== 'passed' && t.status !== 'skipped') entry.failed += 1;
   byFile.set(t.file, entry);
 }
-console.log(`suite: ${s(report.stats.duration)} wall, ${tests.length} tests, ${report.stats.unexpected} failed, ${report.stats.flaky} flaky`);
+console.log(
+  `suite: ${s(report.stats.duration)} wall, ${tests.length} tests, ${report.stats.unexpected} failed, ${report.stats.flaky} flaky`,
+);
 console.log('\nper file (sum of test times):');
 for (const [name, e] of [...byFile].sort((a, b) => b[1].ms - a[1].ms)) {
-  console.log(`  ${s(e.ms).padStart(8)}  ${String(e.count).padStart(3)} tests${e.failed ? ` (${e.failed} failed)` : ''}  ${name}`);
+  console.log(
+    `  ${s(e.ms).padStart(8)}  ${String(e.count).padStart(3)} tests${e.failed ? ` (${e.failed} failed)` : ''}  ${name}`,
+  );
 }
 console.log('\nslowest tests:');
-for (const t of [...tests].sort((a, b) => b.ms - a.ms).slice(0, 10)) console.log(`  ${s(t.ms).padStart(8)}  ${t.file} › ${t.title}`);
+for (const t of [...tests].sort((a, b) => b.ms - a.ms).slice(0, 10))
+  console.log(`  ${s(t.ms).padStart(8)}  ${t.file} › ${t.title}`);
 if (scans.length > 0) {
   const total = scans.reduce((sum, x) => sum + x.ms, 0);
   const sorted = [...scans].sort((a, b) => b.ms - a.ms);
   const median = sorted[Math.floor(sorted.length / 2)].ms;
-  console.log(`\naccessibility scans: ${scans.length}, ${s(total)} in all, median ${s(median)}, slowest ${s(sorted[0].ms)}`);
-  for (const x of sorted.slice(0, 10)) console.log(`  ${s(x.ms).padStart(8)}  ${x.title} (${x.step.slice(SCAN.length).trim()})`);
+  console.log(
+    `\naccessibility scans: ${scans.length}, ${s(total)} in all, median ${s(median)}, slowest ${s(sorted[0].ms)}`,
+  );
+  for (const x of sorted.slice(0, 10))
+    console.log(`  ${s(x.ms).padStart(8)}  ${x.title} (${x.step.slice(SCAN.length).trim()})`);
 }

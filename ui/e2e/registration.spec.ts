@@ -18,7 +18,10 @@ async function openDialog(page: Page) {
   await expect(dialog(page)).toBeVisible();
 }
 
-test('registers a machine through all three steps; the list reloads and the dialog closes 2 s later', async ({ page, api }) => {
+test('registers a machine through all three steps; the list reloads and the dialog closes 2 s later', async ({
+  page,
+  api,
+}) => {
   await openDialog(page);
   const d = dialog(page);
   await d.getByRole('button', { name: 'Continue →' }).click();

@@ -25,7 +25,9 @@ const states: PageState[] = [
     name: 'console-unbuilt-page',
     async reach(page) {
       await openConsoleAt(page, '/messages');
-      await expect(page.getByRole('main', { name: 'Messages' }).getByText('This page is not available in this version yet.')).toBeVisible();
+      await expect(
+        page.getByRole('main', { name: 'Messages' }).getByText('This page is not available in this version yet.'),
+      ).toBeVisible();
     },
   },
   {

@@ -25,7 +25,9 @@ test.describe('addresses and history', () => {
     });
   }
 
-  test('choosing pages adds entries, choosing the current page adds none, and back and forward follow them', async ({ page }) => {
+  test('choosing pages adds entries, choosing the current page adds none, and back and forward follow them', async ({
+    page,
+  }) => {
     await openConsoleAt(page, '/');
     const frame = consoleFrame(page);
     const start = await historyLength(page);
@@ -67,7 +69,9 @@ test.describe('addresses and history', () => {
     await expect(frame.nav.getByRole('button', { name: 'Activity Logs' })).toHaveCount(0);
   });
 
-  test('the VarnelDNS entry is there while the service says it is enabled, and not after a failed status', async ({ page }) => {
+  test('the VarnelDNS entry is there while the service says it is enabled, and not after a failed status', async ({
+    page,
+  }) => {
     await openConsoleAt(page, '/');
     await expect(consoleFrame(page).nav.getByRole('button', { name: 'VarnelDNS' })).toBeVisible();
     await signOutFromConsole(page);
@@ -94,7 +98,9 @@ test.describe('watch lists and the machine list', () => {
     const frame = consoleFrame(page);
     await expect(frame.bell).toHaveAttribute('aria-label', /^\d+ notifications$/);
     await frame.bell.click();
-    await expect(frame.panel).toContainText(`${maintenanceCount} machines have protection suspended (maintenance mode)`);
+    await expect(frame.panel).toContainText(
+      `${maintenanceCount} machines have protection suspended (maintenance mode)`,
+    );
     await expect(frame.panel).toContainText(`${installCount} installs are waiting for your approval`);
     await expect(frame.panel).toContainText("open the computer's Software tab to approve or deny.");
     const items = await frame.panel.getByRole('listitem').count();
@@ -121,7 +127,10 @@ test.describe('watch lists and the machine list', () => {
   });
 
   test('a required password change shows the blue banner without Retry', async ({ page }) => {
-    await standIn.failNext('/api/vms', 1, 403, { message: 'Change your password first.', code: 'password_change_required' });
+    await standIn.failNext('/api/vms', 1, 403, {
+      message: 'Change your password first.',
+      code: 'password_change_required',
+    });
     await openConsoleAt(page, '/');
     const banner = page.locator('.vt-banner--info');
     await expect(banner).toContainText('Password change required');
@@ -154,7 +163,10 @@ test.describe('theme and layout', () => {
     const after = before === 'dark' ? 'light' : 'dark';
     await frame.theme.click();
     await expect(page.locator('html')).toHaveAttribute('data-theme', after);
-    await expect(frame.theme).toHaveAttribute('title', after === 'dark' ? 'Switch to light mode' : 'Switch to dark mode');
+    await expect(frame.theme).toHaveAttribute(
+      'title',
+      after === 'dark' ? 'Switch to light mode' : 'Switch to dark mode',
+    );
     expect(await preference(page, 'vp-theme')).toBe(after);
     await page.reload();
     await expect(frame.profile).toBeVisible();

@@ -1,5 +1,12 @@
 import { consoleFrame, signOutFromConsole, expect, preference, signIn, signInScreen, test } from './fixtures';
-import { demoSettings, employee, recoveryCodeAdministrator, standIn, superAdministrator, twoFactorAdministrator } from './stand-in';
+import {
+  demoSettings,
+  employee,
+  recoveryCodeAdministrator,
+  standIn,
+  superAdministrator,
+  twoFactorAdministrator,
+} from './stand-in';
 import { base32Decode, totpCode } from './totp';
 
 const expiredNotice = 'Your session expired \u2014 please sign in again.';
@@ -28,7 +35,9 @@ test.describe('starting the console', () => {
     await page.goto('/');
     await signIn(page, admin.email, admin.password);
     await expect(page.locator('.vt-profile__name').getByText(admin.displayName, { exact: true })).toBeVisible();
-    await expect(page.locator('.vt-profile__role').getByText(roleLabels[admin.role] ?? admin.role, { exact: true })).toBeVisible();
+    await expect(
+      page.locator('.vt-profile__role').getByText(roleLabels[admin.role] ?? admin.role, { exact: true }),
+    ).toBeVisible();
     expect(await preference(page, 'varnelpro.hadSession')).toBe('1');
   });
 
@@ -149,8 +158,13 @@ test.describe('failed sign-in', () => {
   const tooMany = 'Too many attempts. Please wait a minute and try again.';
   const cases = [
     { name: '429 without a message shows the fixed text', status: 429, body: {}, text: tooMany, employeeTried: false },
-    { name: '429 with a message shows the service message', status: 429, body: { message: 'Slow down, please.' },
-      text: 'Slow down, please.', employeeTried: false },
+    {
+      name: '429 with a message shows the service message',
+      status: 429,
+      body: { message: 'Slow down, please.' },
+      text: 'Slow down, please.',
+      employeeTried: false,
+    },
     { name: '401 falls through to the employee sign-in', status: 401, body: {}, text: null, employeeTried: true },
   ];
   for (const c of cases) {
@@ -262,11 +276,27 @@ test.describe('forgot password', () => {
 
   test.describe('what the reset notice says', () => {
     const cases = [
-      { name: 'the service message', status: 200, body: { message: 'Check your inbox.' }, role: 'status', text: 'Check your inbox.' },
-      { name: 'the default text without a message', status: 200, body: {}, role: 'status',
-        text: 'If that address belongs to an employee account, a reset link is on its way.' },
-      { name: 'the fallback error for a failure without a message', status: 500, body: {}, role: 'alert',
-        text: 'Could not start a password reset.' },
+      {
+        name: 'the service message',
+        status: 200,
+        body: { message: 'Check your inbox.' },
+        role: 'status',
+        text: 'Check your inbox.',
+      },
+      {
+        name: 'the default text without a message',
+        status: 200,
+        body: {},
+        role: 'status',
+        text: 'If that address belongs to an employee account, a reset link is on its way.',
+      },
+      {
+        name: 'the fallback error for a failure without a message',
+        status: 500,
+        body: {},
+        role: 'alert',
+        text: 'Could not start a password reset.',
+      },
     ] as const;
     for (const c of cases) {
       test(c.name, async ({ page }) => {

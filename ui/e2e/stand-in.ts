@@ -51,20 +51,29 @@ const active = (status?: string) => status === undefined || status === 'Active';
 
 /** A super administrator who signs in with the password alone. */
 export function superAdministrator(): DemoAdministrator {
-  return pick(demoSettings().administrators, 'super administrator without a code', (a) =>
-    a.role === 'SuperAdministrator' && !a.totpSecret && active(a.status));
+  return pick(
+    demoSettings().administrators,
+    'super administrator without a code',
+    (a) => a.role === 'SuperAdministrator' && !a.totpSecret && active(a.status),
+  );
 }
 
 /** An administrator whose sign-in asks for a one-time code. */
 export function twoFactorAdministrator(): DemoAdministrator & { totpSecret: string } {
-  return pick(demoSettings().administrators, 'administrator with a one-time code', (a) =>
-    Boolean(a.totpSecret) && active(a.status)) as DemoAdministrator & { totpSecret: string };
+  return pick(
+    demoSettings().administrators,
+    'administrator with a one-time code',
+    (a) => Boolean(a.totpSecret) && active(a.status),
+  ) as DemoAdministrator & { totpSecret: string };
 }
 
 /** An administrator with a one-time code and unused recovery codes. */
 export function recoveryCodeAdministrator(): DemoAdministrator & { recoveryCodes: [string, ...string[]] } {
-  return pick(demoSettings().administrators, 'administrator with recovery codes', (a) =>
-    Boolean(a.totpSecret) && (a.recoveryCodes?.length ?? 0) > 0 && active(a.status)) as DemoAdministrator & {
+  return pick(
+    demoSettings().administrators,
+    'administrator with recovery codes',
+    (a) => Boolean(a.totpSecret) && (a.recoveryCodes?.length ?? 0) > 0 && active(a.status),
+  ) as DemoAdministrator & {
     recoveryCodes: [string, ...string[]];
   };
 }
@@ -101,7 +110,11 @@ export const standIn = {
   },
   /** Attaches an employee account to a machine (which blocks its deletion), or detaches it with null. */
   async attachEmployeeAccount(vmId: string, employeeAccountId: string | null): Promise<void> {
-    await control('POST', `vms/${encodeURIComponent(vmId)}/employee-account`, employeeAccountId === null ? null : { employeeAccountId });
+    await control(
+      'POST',
+      `vms/${encodeURIComponent(vmId)}/employee-account`,
+      employeeAccountId === null ? null : { employeeAccountId },
+    );
   },
   /** The presence a machine reports until the next reset. */
   async setPresence(vmId: string, notificationState: string, activeViewerCount: number): Promise<void> {

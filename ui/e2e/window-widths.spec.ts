@@ -33,12 +33,19 @@ for (const size of SIZES) {
   test.describe(`${size.width} x ${size.height}`, () => {
     test.use({ viewport: size });
 
-    test('the top bar fits with its controls on screen; the bell and the status menu open without a sideways scroll', async ({ page }) => {
+    test('the top bar fits with its controls on screen; the bell and the status menu open without a sideways scroll', async ({
+      page,
+    }) => {
       await openConsoleAt(page, '/');
       const frame = consoleFrame(page);
       await fleetListed(page);
       await noSidewaysScroll(page, 'with the dashboard');
-      for (const control of [frame.bell, frame.theme, page.getByRole('button', { name: /Varnel AI/ }), page.locator('.vt-topbar .vt-avatar')]) {
+      for (const control of [
+        frame.bell,
+        frame.theme,
+        page.getByRole('button', { name: /Varnel AI/ }),
+        page.locator('.vt-topbar .vt-avatar'),
+      ]) {
         await expectOnScreen(control, (await control.getAttribute('aria-label')) ?? 'top bar control');
       }
       // The search shows its whole placeholder, or is a button that opens it.
@@ -83,16 +90,24 @@ for (const size of SIZES) {
 
       await row.getByRole('button', { name: /^Details of / }).click();
       const drawer = page.locator('.vt-drawer[role="dialog"]');
-      const badge = drawer.locator('.vt-drawer__presence').getByText(/^(Monitoring System Active|Live Monitoring Active)$/);
+      const badge = drawer
+        .locator('.vt-drawer__presence')
+        .getByText(/^(Monitoring System Active|Live Monitoring Active)$/);
       await expect(badge).toBeVisible();
       await expectOnScreen(badge, 'watch badge');
-      expect(await badge.evaluate((element) => element.scrollWidth <= element.clientWidth && element.getBoundingClientRect().height < 40)).toBe(true);
+      expect(
+        await badge.evaluate(
+          (element) => element.scrollWidth <= element.clientWidth && element.getBoundingClientRect().height < 40,
+        ),
+      ).toBe(true);
       await noSidewaysScroll(page, 'with the drawer open');
     });
   });
 }
 
-test('at 900 wide beside the sidebar the search is a button that opens the field, and Escape folds it', async ({ page }) => {
+test('at 900 wide beside the sidebar the search is a button that opens the field, and Escape folds it', async ({
+  page,
+}) => {
   await page.setViewportSize({ width: 900, height: 700 });
   await openConsoleAt(page, '/vms');
   const frame = consoleFrame(page);

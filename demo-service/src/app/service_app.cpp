@@ -22,7 +22,7 @@ state_config make_state_config(const service_options& o) {
   c.refresh_token_lifetime = o.refresh_token_lifetime;
   return c;
 }
-} // namespace
+}  // namespace
 
 service_app::service_app(service_options options, service_settings settings)
     : m_options(std::move(options)),
@@ -30,16 +30,15 @@ service_app::service_app(service_options options, service_settings settings)
       m_state(std::make_unique<service_state>(std::move(settings), make_state_config(m_options))),
       m_signals(m_ioc) {
   m_ctx.ui_dir = m_options.ui_dir;
-  if (m_options.test_control)
-    m_ctx.test_control = &m_state->test_control;
+  if (m_options.test_control) m_ctx.test_control = &m_state->test_control;
 }
 
 service_app::~service_app() { stop(); }
 
 std::string service_app::own_origin() const {
-  auto host = m_options.address == "0.0.0.0" || m_options.address == "::" ? std::string{"127.0.0.1"} : m_options.address;
-  if (host.find(':') != std::string::npos)
-    host = "[" + host + "]";
+  auto host = m_options.address == "0.0.0.0" || m_options.address == "::" ? std::string{"127.0.0.1"}
+                                                                          : m_options.address;
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
   return "http://" + host + ":" + std::to_string(m_port);
 }
 
@@ -55,8 +54,7 @@ unsigned short service_app::start() {
     m_ctx.cors.admit("varnelteam://localhost");
   } else {
     m_ctx.cors.admit(own_origin());
-    for (const auto& o : m_options.origins)
-      m_ctx.cors.admit(o);
+    for (const auto& o : m_options.origins) m_ctx.cors.admit(o);
   }
   register_routes();
   register_extensions();
@@ -76,7 +74,8 @@ void service_app::register_extensions() {
 #ifdef VT_DEMO_HAS_HUB
   // The hub: negotiation, /api/breaks/summary, the /hubs/monitor WebSocket, its
   // test-control routes and reset hook, and the simulation timer.
-  register_hub(m_ctx, *m_state, m_ioc, hub_options{m_options.seed, m_options.simulate}, m_options.test_control);
+  register_hub(m_ctx, *m_state, m_ioc, hub_options{m_options.seed, m_options.simulate},
+               m_options.test_control);
 #endif
 #ifdef VT_DEMO_HAS_MEDIA
   // The media archive: pending media, downloads, receipts, status, clearing one
@@ -90,21 +89,17 @@ void service_app::run(bool handle_signals) {
     m_signals.add(SIGINT);
     m_signals.add(SIGTERM);
     m_signals.async_wait([this](beast::error_code ec, int) {
-      if (!ec)
-        stop();
+      if (!ec) stop();
     });
   }
   std::vector<std::thread> extra;
-  for (int i = 1; i < m_options.threads; ++i)
-    extra.emplace_back([this] { m_ioc.run(); });
+  for (int i = 1; i < m_options.threads; ++i) extra.emplace_back([this] { m_ioc.run(); });
   m_ioc.run();
-  for (auto& t : extra)
-    t.join();
+  for (auto& t : extra) t.join();
 }
 
 void service_app::stop() {
-  if (m_listener)
-    m_listener->stop();
+  if (m_listener) m_listener->stop();
   m_ioc.stop();
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -42,4 +42,4 @@ private:
   net::signal_set m_signals;
   unsigned short m_port = 0;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

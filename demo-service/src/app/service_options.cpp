@@ -16,14 +16,10 @@ std::vector<std::string> split_list(std::string_view text) {
   while (!text.empty()) {
     auto comma = text.find(',');
     auto item = text.substr(0, comma);
-    while (!item.empty() && item.front() == ' ')
-      item.remove_prefix(1);
-    while (!item.empty() && (item.back() == ' ' || item.back() == '/'))
-      item.remove_suffix(1);
-    if (!item.empty())
-      out.emplace_back(item);
-    if (comma == std::string_view::npos)
-      break;
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '/')) item.remove_suffix(1);
+    if (!item.empty()) out.emplace_back(item);
+    if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }
   return out;
@@ -33,14 +29,14 @@ std::vector<std::string> split_list(std::string_view text) {
 // (build/bin/.. /..), else the working directory.
 std::filesystem::path find_default(const std::filesystem::path& exe_dir, const std::filesystem::path& rel) {
   std::error_code ec;
-  for (auto base : {exe_dir / ".." / "..", exe_dir / "..", exe_dir / ".." / ".." / "..", std::filesystem::current_path(ec)}) {
+  for (auto base : {exe_dir / ".." / "..", exe_dir / "..", exe_dir / ".." / ".." / "..",
+                    std::filesystem::current_path(ec)}) {
     auto p = base / rel;
-    if (std::filesystem::exists(p, ec))
-      return std::filesystem::weakly_canonical(p, ec);
+    if (std::filesystem::exists(p, ec)) return std::filesystem::weakly_canonical(p, ec);
   }
   return rel;
 }
-} // namespace
+}  // namespace
 
 std::string usage_text() {
   return "usage: varnel-demo-service [options]\n"
@@ -73,15 +69,14 @@ std::expected<service_options, std::string> parse_options(int argc, const char* 
       has_value = true;
     }
     auto need = [&]() -> std::expected<std::string_view, std::string> {
-      if (has_value)
-        return value;
-      if (i + 1 >= argc)
-        return std::unexpected("option " + std::string{arg} + " needs a value");
+      if (has_value) return value;
+      if (i + 1 >= argc) return std::unexpected("option " + std::string{arg} + " needs a value");
       return std::string_view{argv[++i]};
     };
-    auto bad = [&](std::string_view v) { return std::unexpected("invalid value for " + std::string{arg} + ": " + std::string{v}); };
-    if (arg == "--help" || arg == "-h")
-      return std::unexpected(usage_text());
+    auto bad = [&](std::string_view v) {
+      return std::unexpected("invalid value for " + std::string{arg} + ": " + std::string{v});
+    };
+    if (arg == "--help" || arg == "-h") return std::unexpected(usage_text());
     if (arg == "--test-control") {
       o.test_control = true;
     } else if (arg == "--no-simulation") {
@@ -90,21 +85,17 @@ std::expected<service_options, std::string> parse_options(int argc, const char* 
                arg == "--fleet-size" || arg == "--ui-dir" || arg == "--settings" || arg == "--threads" ||
                arg == "--access-token-seconds" || arg == "--refresh-token-seconds") {
       auto v = need();
-      if (!v)
-        return std::unexpected(v.error());
+      if (!v) return std::unexpected(v.error());
       if (arg == "--address")
         o.address = std::string{*v};
       else if (arg == "--port") {
-        if (!parse_number(*v, o.port))
-          return bad(*v);
+        if (!parse_number(*v, o.port)) return bad(*v);
       } else if (arg == "--origins")
         o.origins = split_list(*v);
       else if (arg == "--seed") {
-        if (!parse_number(*v, o.seed))
-          return bad(*v);
+        if (!parse_number(*v, o.seed)) return bad(*v);
       } else if (arg == "--fleet-size") {
-        if (!parse_number(*v, o.fleet_size) || o.fleet_size < 1 || o.fleet_size > 5000)
-          return bad(*v);
+        if (!parse_number(*v, o.fleet_size) || o.fleet_size < 1 || o.fleet_size > 5000) return bad(*v);
       } else if (arg == "--ui-dir") {
         o.ui_dir = std::string{*v};
         ui_given = true;
@@ -112,22 +103,19 @@ std::expected<service_options, std::string> parse_options(int argc, const char* 
         o.settings_path = std::string{*v};
         settings_given = true;
       } else if (arg == "--threads") {
-        if (!parse_number(*v, o.threads) || o.threads < 1 || o.threads > 64)
-          return bad(*v);
+        if (!parse_number(*v, o.threads) || o.threads < 1 || o.threads > 64) return bad(*v);
       } else {
         long long secs = 0;
-        if (!parse_number(*v, secs) || secs < 1)
-          return bad(*v);
-        (arg == "--access-token-seconds" ? o.access_token_lifetime : o.refresh_token_lifetime) = std::chrono::seconds(secs);
+        if (!parse_number(*v, secs) || secs < 1) return bad(*v);
+        (arg == "--access-token-seconds" ? o.access_token_lifetime : o.refresh_token_lifetime) =
+            std::chrono::seconds(secs);
       }
     } else {
       return std::unexpected("unknown option " + std::string{arg} + "\n" + usage_text());
     }
   }
-  if (!ui_given)
-    o.ui_dir = find_default(exe_dir, "build/ui");
-  if (!settings_given)
-    o.settings_path = find_default(exe_dir, "demo-service/settings.json");
+  if (!ui_given) o.ui_dir = find_default(exe_dir, "build/ui");
+  if (!settings_given) o.settings_path = find_default(exe_dir, "demo-service/settings.json");
   return o;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

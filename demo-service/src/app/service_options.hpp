@@ -10,12 +10,12 @@ namespace vt::demo {
 
 struct service_options {
   std::string address = "127.0.0.1";
-  unsigned short port = 5080; // 0: any free port
-  std::vector<std::string> origins; // empty: own origin + varnelteam://localhost
+  unsigned short port = 5080;        // 0: any free port
+  std::vector<std::string> origins;  // empty: own origin + varnelteam://localhost
   std::uint64_t seed = 20240611;
   std::size_t fleet_size = 40;
   bool test_control = false;
-  bool simulate = true; // the hub's gentle simulation
+  bool simulate = true;  // the hub's gentle simulation
   std::filesystem::path ui_dir;
   std::filesystem::path settings_path;
   int threads = 1;
@@ -27,4 +27,4 @@ struct service_options {
 std::expected<service_options, std::string> parse_options(int argc, const char* const* argv,
                                                           const std::filesystem::path& executable_dir);
 std::string usage_text();
-} // namespace vt::demo
+}  // namespace vt::demo

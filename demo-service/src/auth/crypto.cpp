@@ -25,14 +25,12 @@ std::string base64url_encode(std::string_view data) {
       out.push_back(url_alphabet[(buf >> bits) & 63]);
     }
   }
-  if (bits > 0)
-    out.push_back(url_alphabet[(buf << (6 - bits)) & 63]);
+  if (bits > 0) out.push_back(url_alphabet[(buf << (6 - bits)) & 63]);
   return out;
 }
 
 std::optional<std::string> base64url_decode(std::string_view text) {
-  if (text.size() % 4 == 1)
-    return std::nullopt;
+  if (text.size() % 4 == 1) return std::nullopt;
   std::string out;
   std::uint32_t buf = 0;
   int bits = 0;
@@ -58,8 +56,7 @@ std::optional<std::string> base64url_decode(std::string_view text) {
     }
   }
   // Leftover bits must be zero, or two texts would decode to the same bytes.
-  if (bits > 0 && (buf & ((1u << bits) - 1)) != 0)
-    return std::nullopt;
+  if (bits > 0 && (buf & ((1u << bits) - 1)) != 0) return std::nullopt;
   return out;
 }
 
@@ -68,8 +65,7 @@ std::optional<bytes> base32_decode(std::string_view text) {
   std::uint32_t buf = 0;
   int bits = 0;
   for (char c : text) {
-    if (c == '=' || c == ' ')
-      continue;
+    if (c == '=' || c == ' ') continue;
     int v;
     if (c >= 'A' && c <= 'Z')
       v = c - 'A';
@@ -126,33 +122,27 @@ std::string to_hex(const bytes& b) {
 }
 
 std::optional<bytes> from_hex(std::string_view hex) {
-  if (hex.size() % 2)
-    return std::nullopt;
+  if (hex.size() % 2) return std::nullopt;
   bytes out;
   auto val = [](char c) -> int {
-    if (c >= '0' && c <= '9')
-      return c - '0';
-    if (c >= 'a' && c <= 'f')
-      return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-      return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     int hi = val(hex[i]), lo = val(hex[i + 1]);
-    if (hi < 0 || lo < 0)
-      return std::nullopt;
+    if (hi < 0 || lo < 0) return std::nullopt;
     out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
   return out;
 }
 
 bool constant_time_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
+  if (a.size() != b.size()) return false;
   return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
-} // namespace vt::demo
+}  // namespace vt::demo
 
 namespace vt::demo {
 std::string sha256_hex(std::string_view data) {
@@ -162,4 +152,4 @@ std::string sha256_hex(std::string_view data) {
     throw std::runtime_error("SHA-256 failed");
   return to_hex(bytes(out, out + len));
 }
-} // namespace vt::demo
+}  // namespace vt::demo

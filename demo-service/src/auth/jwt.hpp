@@ -12,7 +12,7 @@ struct access_claims {
   std::string role;  // SuperAdministrator | Administrator | ReadOnlyMonitor | Employee
   std::string email;
   std::string name;
-  std::int64_t iat = 0; // seconds since the epoch
+  std::int64_t iat = 0;  // seconds since the epoch
   std::int64_t exp = 0;
 };
 
@@ -24,4 +24,4 @@ std::optional<access_claims> verify_access_token(std::string_view token, std::st
                                                  std::chrono::system_clock::time_point now);
 
 std::int64_t to_unix(std::chrono::system_clock::time_point t);
-} // namespace vt::demo
+}  // namespace vt::demo

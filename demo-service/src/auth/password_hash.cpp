@@ -21,20 +21,18 @@ bool verify_password(std::string_view password, std::string_view encoded) {
     return part;
   };
   std::string_view rest = encoded;
-  if (next(rest) != "pbkdf2-sha256")
-    return false;
+  if (next(rest) != "pbkdf2-sha256") return false;
   auto iter_text = next(rest);
   int iterations = 0;
   auto [p, ec] = std::from_chars(iter_text.data(), iter_text.data() + iter_text.size(), iterations);
-  if (ec != std::errc{} || p != iter_text.data() + iter_text.size() || iterations < 1)
-    return false;
+  if (ec != std::errc{} || p != iter_text.data() + iter_text.size() || iterations < 1) return false;
   auto salt = from_hex(next(rest));
   auto expected = from_hex(rest);
-  if (!salt || !expected || expected->empty())
-    return false;
-  auto actual = pbkdf2_sha256(password, std::string_view{reinterpret_cast<const char*>(salt->data()), salt->size()},
-                              iterations, expected->size());
+  if (!salt || !expected || expected->empty()) return false;
+  auto actual =
+      pbkdf2_sha256(password, std::string_view{reinterpret_cast<const char*>(salt->data()), salt->size()},
+                    iterations, expected->size());
   return constant_time_equal({reinterpret_cast<const char*>(actual.data()), actual.size()},
                              {reinterpret_cast<const char*>(expected->data()), expected->size()});
 }
-} // namespace vt::demo
+}  // namespace vt::demo

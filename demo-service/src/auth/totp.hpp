@@ -22,4 +22,4 @@ std::string totp_at(std::string_view key, std::int64_t unix_seconds, totp_params
 // so the caller can refuse the same step twice.
 std::optional<std::int64_t> totp_match(std::string_view key, std::string_view code, std::int64_t unix_seconds,
                                        totp_params p = {});
-} // namespace vt::demo
+}  // namespace vt::demo

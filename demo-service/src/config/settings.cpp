@@ -16,30 +16,25 @@ struct reader {
   std::string text(const char* key, bool required = true, std::string fallback = {}) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) {
-      if (required && !error)
-        error = where + ": missing \"" + key + "\"";
+      if (required && !error) error = where + ": missing \"" + key + "\"";
       return fallback;
     }
     if (!it->is_string()) {
-      if (!error)
-        error = where + ": \"" + key + "\" must be a text";
+      if (!error) error = where + ": \"" + key + "\" must be a text";
       return fallback;
     }
     return it->get<std::string>();
   }
   std::optional<std::string> optional_text(const char* key) {
     auto it = obj.find(key);
-    if (it == obj.end() || it->is_null())
-      return std::nullopt;
+    if (it == obj.end() || it->is_null()) return std::nullopt;
     return text(key);
   }
   bool boolean(const char* key, bool fallback) {
     auto it = obj.find(key);
-    if (it == obj.end())
-      return fallback;
+    if (it == obj.end()) return fallback;
     if (!it->is_boolean()) {
-      if (!error)
-        error = where + ": \"" + key + "\" must be true or false";
+      if (!error) error = where + ": \"" + key + "\" must be true or false";
       return fallback;
     }
     return it->get<bool>();
@@ -47,17 +42,14 @@ struct reader {
   std::vector<std::string> texts(const char* key) {
     std::vector<std::string> out;
     auto it = obj.find(key);
-    if (it == obj.end())
-      return out;
+    if (it == obj.end()) return out;
     if (!it->is_array()) {
-      if (!error)
-        error = where + ": \"" + key + "\" must be a list";
+      if (!error) error = where + ": \"" + key + "\" must be a list";
       return out;
     }
     for (const auto& v : *it) {
       if (!v.is_string()) {
-        if (!error)
-          error = where + ": \"" + key + "\" must hold texts";
+        if (!error) error = where + ": \"" + key + "\" must hold texts";
         return out;
       }
       out.push_back(v.get<std::string>());
@@ -68,24 +60,21 @@ struct reader {
 
 const json* list(const json& j, const char* key, std::optional<std::string>& error) {
   auto it = j.find(key);
-  if (it == j.end())
-    return nullptr;
+  if (it == j.end()) return nullptr;
   if (!it->is_array()) {
     error = std::string{"\""} + key + "\" must be a list";
     return nullptr;
   }
   return &*it;
 }
-} // namespace
+}  // namespace
 
 std::expected<service_settings, std::string> parse_settings(const json& j) {
-  if (!j.is_object())
-    return std::unexpected("the settings must be a JSON object");
+  if (!j.is_object()) return std::unexpected("the settings must be a JSON object");
   service_settings s;
   reader top{j, "settings", std::nullopt};
   s.jwt_signing_key = top.text("jwtSigningKey");
-  if (top.error)
-    return std::unexpected(*top.error);
+  if (top.error) return std::unexpected(*top.error);
   if (count_characters(s.jwt_signing_key).value_or(0) < 32)
     return std::unexpected("settings: \"jwtSigningKey\" must be at least 32 characters");
   if (auto it = j.find("pbkdf2Iterations"); it != j.end()) {
@@ -114,8 +103,7 @@ std::expected<service_settings, std::string> parse_settings(const json& j) {
       seed.can_export_logs = r.boolean("canExportLogs", false);
       seed.created_utc = r.text("createdUtc", false, "2024-01-15T09:00:00.000Z");
       if (auto tabs = a.find("tabPermissions"); tabs != a.end()) {
-        if (!tabs->is_array())
-          return std::unexpected(r.where + ": \"tabPermissions\" must be a list");
+        if (!tabs->is_array()) return std::unexpected(r.where + ": \"tabPermissions\" must be a list");
         for (const auto& t : *tabs) {
           if (!t.is_object() || !t.contains("tab") || !t["tab"].is_string() || !t.contains("level") ||
               !t["level"].is_string())
@@ -123,16 +111,14 @@ std::expected<service_settings, std::string> parse_settings(const json& j) {
           seed.tab_permissions.emplace_back(t["tab"].get<std::string>(), t["level"].get<std::string>());
         }
       }
-      if (r.error)
-        return std::unexpected(*r.error);
+      if (r.error) return std::unexpected(*r.error);
       s.administrators.push_back(std::move(seed));
     }
   }
   if (auto emps = list(j, "employees", error)) {
     for (std::size_t i = 0; i < emps->size(); ++i) {
       const auto& e = (*emps)[i];
-      if (!e.is_object())
-        return std::unexpected("employees[" + std::to_string(i) + "] must be an object");
+      if (!e.is_object()) return std::unexpected("employees[" + std::to_string(i) + "] must be an object");
       reader r{e, "employees[" + std::to_string(i) + "]", std::nullopt};
       employee_seed seed;
       seed.id = r.text("id");
@@ -148,8 +134,7 @@ std::expected<service_settings, std::string> parse_settings(const json& j) {
           return std::unexpected(r.where + ": \"vmIndex\" must be a non-negative integer");
         seed.vm_index = vi->get<int>();
       }
-      if (r.error)
-        return std::unexpected(*r.error);
+      if (r.error) return std::unexpected(*r.error);
       s.employees.push_back(std::move(seed));
     }
   }
@@ -160,26 +145,21 @@ std::expected<service_settings, std::string> parse_settings(const json& j) {
         return std::unexpected("ssoConnections[" + std::to_string(i) + "] must be an object");
       reader r{c, "ssoConnections[" + std::to_string(i) + "]", std::nullopt};
       sso_connection conn{r.text("id"), r.text("displayName"), r.text("accountEmail")};
-      if (r.error)
-        return std::unexpected(*r.error);
+      if (r.error) return std::unexpected(*r.error);
       s.sso_connections.push_back(std::move(conn));
     }
   }
-  if (error)
-    return std::unexpected(*error);
+  if (error) return std::unexpected(*error);
   return s;
 }
 
 std::expected<service_settings, std::string> load_settings(const std::filesystem::path& file) {
   std::ifstream in{file};
-  if (!in)
-    return std::unexpected("cannot open the settings file " + file.string());
+  if (!in) return std::unexpected("cannot open the settings file " + file.string());
   auto j = json::parse(in, nullptr, false);
-  if (j.is_discarded())
-    return std::unexpected("the settings file " + file.string() + " is not valid JSON");
+  if (j.is_discarded()) return std::unexpected("the settings file " + file.string() + " is not valid JSON");
   auto s = parse_settings(j);
-  if (!s)
-    return std::unexpected(file.string() + ": " + s.error());
+  if (!s) return std::unexpected(file.string() + ": " + s.error());
   return s;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -19,9 +19,9 @@ struct admin_seed {
   std::string password;
   std::string status = "Active";
   std::optional<std::string> organization_id;
-  std::optional<std::string> totp_secret; // base32
+  std::optional<std::string> totp_secret;  // base32
   std::vector<std::string> recovery_codes;
-  std::vector<std::pair<std::string, std::string>> tab_permissions; // tab, level
+  std::vector<std::pair<std::string, std::string>> tab_permissions;  // tab, level
   std::vector<std::string> capabilities;
   bool can_export_logs = false;
   std::string created_utc;
@@ -36,13 +36,13 @@ struct employee_seed {
   std::string status = "Active";
   bool must_change_password = false;
   std::optional<std::string> phone;
-  int vm_index = 0; // which generated machine is theirs
+  int vm_index = 0;  // which generated machine is theirs
 };
 
 struct sso_connection {
   std::string id;
   std::string display_name;
-  std::string account_email; // the demo administrator this provider signs in
+  std::string account_email;  // the demo administrator this provider signs in
 };
 
 struct service_settings {
@@ -55,4 +55,4 @@ struct service_settings {
 
 std::expected<service_settings, std::string> parse_settings(const nlohmann::json& j);
 std::expected<service_settings, std::string> load_settings(const std::filesystem::path& file);
-} // namespace vt::demo
+}  // namespace vt::demo

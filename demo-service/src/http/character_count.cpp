@@ -31,16 +31,14 @@ std::optional<std::size_t> count_characters(std::string_view utf8) {
     } else {
       return std::nullopt;
     }
-    if (utf8.size() - i < length)
-      return std::nullopt;
+    if (utf8.size() - i < length) return std::nullopt;
     for (std::size_t k = 1; k < length; ++k) {
       const unsigned char b = byte(i + k);
-      if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
-        return std::nullopt;
+      if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return std::nullopt;
     }
     i += length;
     ++count;
   }
   return count;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -11,4 +11,4 @@ namespace vt::demo {
 // The number of code points, or nullopt when the text is not well-formed UTF-8
 // (overlong forms, surrogates and values above U+10FFFF included).
 std::optional<std::size_t> count_characters(std::string_view utf8);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -15,7 +15,7 @@ std::optional<std::string> cookie_value(const request& req, std::string_view nam
 struct origin_parts {
   std::string scheme;
   std::string host;
-  std::string origin; // scheme://host[:port]
+  std::string origin;  // scheme://host[:port]
 };
 std::optional<origin_parts> parse_origin(std::string_view url);
 
@@ -28,7 +28,7 @@ struct cookie_spec {
   std::string value;
   std::string path = "/";
   std::chrono::seconds max_age{0};
-  bool cross_site = false; // SameSite=None instead of Lax
+  bool cross_site = false;  // SameSite=None instead of Lax
 };
 // HttpOnly always. Cross-site cookies get SameSite=None without Secure: the service
 // speaks plain HTTP on loopback, and a Secure cookie set over HTTP is dropped by
@@ -37,4 +37,4 @@ std::string set_cookie_header(const cookie_spec& c);
 
 // Host name from the Host header, without the port.
 std::string host_without_port(std::string_view host_header);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -7,8 +7,7 @@ namespace vt::demo {
 
 std::string_view origin_of(const request& req) {
   auto it = req.find(http::field::origin);
-  if (it == req.end())
-    return {};
+  if (it == req.end()) return {};
   return {it->value().data(), it->value().size()};
 }
 
@@ -37,10 +36,9 @@ response cors_policy::preflight(const request& req) const {
 
 void cors_policy::decorate(const request& req, response& res) const {
   auto origin = origin_of(req);
-  if (!admits(origin) || !set_header(res, http::field::access_control_allow_origin, origin))
-    return;
+  if (!admits(origin) || !set_header(res, http::field::access_control_allow_origin, origin)) return;
   res.set(http::field::access_control_allow_credentials, "true");
   res.set(http::field::access_control_expose_headers, "Content-Length, Content-Disposition");
   res.set(http::field::vary, "Origin");
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -36,4 +36,4 @@ private:
 };
 
 std::string_view origin_of(const request& req);
-} // namespace vt::demo
+}  // namespace vt::demo

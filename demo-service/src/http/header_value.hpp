@@ -17,4 +17,4 @@ bool is_header_safe(std::string_view value);
 
 // A 302 to `location`, never stored; nullopt when the location is not header-safe.
 std::optional<response> redirect_to(std::string_view location);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -11,4 +11,4 @@ namespace net = boost::asio;
 
 using request = http::request<http::string_body>;
 using response = http::response<http::string_body>;
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -12,11 +12,9 @@ response json_response(http::status status, const json& body) {
   return res;
 }
 
-response error_response(http::status status, std::string_view message,
-                        std::optional<std::string_view> code) {
+response error_response(http::status status, std::string_view message, std::optional<std::string_view> code) {
   json body{{"message", std::string{message}}};
-  if (code)
-    body["code"] = std::string{*code};
+  if (code) body["code"] = std::string{*code};
   return json_response(status, body);
 }
 
@@ -29,4 +27,4 @@ response no_content() {
 response bad_request(std::string_view message) {
   return error_response(http::status::bad_request, message, "invalid_request");
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -18,4 +18,4 @@ response error_response(http::status status, std::string_view message,
 response no_content();
 // The 400 answer for a call whose input breaks a rule: {message, code: "invalid_request"}.
 response bad_request(std::string_view message);
-} // namespace vt::demo
+}  // namespace vt::demo

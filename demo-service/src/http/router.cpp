@@ -13,8 +13,7 @@ std::string route_request::param(const std::string& name) const {
 
 std::optional<std::string> route_request::query_value(const std::string& name) const {
   auto it = query.find(name);
-  if (it == query.end())
-    return std::nullopt;
+  if (it == query.end()) return std::nullopt;
   return it->second;
 }
 
@@ -34,10 +33,8 @@ std::vector<std::string_view> split_path(std::string_view path) {
   while (pos <= path.size()) {
     auto slash = path.find('/', pos);
     auto seg = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
-    if (!seg.empty())
-      out.push_back(seg);
-    if (slash == std::string_view::npos)
-      break;
+    if (!seg.empty()) out.push_back(seg);
+    if (slash == std::string_view::npos) break;
     pos = slash + 1;
   }
   return out;
@@ -49,8 +46,7 @@ void router::add(route_table table) {
       if (existing.r.method == r.method && existing.r.pattern == r.pattern)
         throw std::logic_error("route registered twice: " + r.pattern);
     compiled c;
-    for (auto seg : split_path(r.pattern))
-      c.segments.emplace_back(seg);
+    for (auto seg : split_path(r.pattern)) c.segments.emplace_back(seg);
     c.r = std::move(r);
     m_routes.push_back(std::move(c));
   }
@@ -61,11 +57,9 @@ router::match_result router::match(http::verb method, std::string_view path) con
   auto segments = split_path(path);
   // A trailing slash or doubled slash is not a different route, but a path with
   // an empty middle segment ("/api//vms") is not one of ours either.
-  if (path.find("//") != std::string_view::npos)
-    return out;
+  if (path.find("//") != std::string_view::npos) return out;
   for (const auto& c : m_routes) {
-    if (c.segments.size() != segments.size())
-      continue;
+    if (c.segments.size() != segments.size()) continue;
     std::map<std::string, std::string> params;
     bool ok = true;
     for (std::size_t i = 0; i < segments.size() && ok; ++i) {
@@ -80,16 +74,16 @@ router::match_result router::match(http::verb method, std::string_view path) con
         ok = false;
       }
     }
-    if (!ok)
-      continue;
+    if (!ok) continue;
     out.path_known = true;
     out.allowed.push_back(c.r.method);
     // HEAD is answered by a GET route.
-    if (!out.found && (c.r.method == method || (method == http::verb::head && c.r.method == http::verb::get))) {
+    if (!out.found &&
+        (c.r.method == method || (method == http::verb::head && c.r.method == http::verb::get))) {
       out.found = &c.r;
       out.params = std::move(params);
     }
   }
   return out;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -14,11 +14,11 @@ namespace vt::demo {
 // What a route sees of one call: no sockets, so handlers are testable as plain functions.
 struct route_request {
   const request& req;
-  std::string path;                                // decoded-free path, without the query
-  std::map<std::string, std::string> params;       // from {name} segments, percent-decoded
-  std::map<std::string, std::string> query;        // first occurrence wins
-  std::string remote_address;                      // peer IP, the rate limiter's key
-  std::string origin;                              // the admitted Origin header, empty otherwise
+  std::string path;                           // decoded-free path, without the query
+  std::map<std::string, std::string> params;  // from {name} segments, percent-decoded
+  std::map<std::string, std::string> query;   // first occurrence wins
+  std::string remote_address;                 // peer IP, the rate limiter's key
+  std::string origin;                         // the admitted Origin header, empty otherwise
   std::chrono::system_clock::time_point now;
 
   std::string param(const std::string& name) const;
@@ -31,7 +31,7 @@ using route_handler = std::function<response(const route_request&)>;
 
 struct route {
   http::verb method;
-  std::string pattern; // "/api/vms/{id}"; a {name} segment matches one non-empty segment
+  std::string pattern;  // "/api/vms/{id}"; a {name} segment matches one non-empty segment
   route_handler handler;
 };
 using route_table = std::vector<route>;
@@ -60,4 +60,4 @@ private:
 };
 
 std::vector<std::string_view> split_path(std::string_view path);
-} // namespace vt::demo
+}  // namespace vt::demo

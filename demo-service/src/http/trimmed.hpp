@@ -5,4 +5,4 @@
 namespace vt::demo {
 // The text without the spaces, tabs and line breaks at both ends.
 std::string trim_spaces(std::string_view text);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -12,7 +12,7 @@ std::string url_encode(std::string_view in);
 
 struct split_target {
   std::string_view path;
-  std::string_view query; // without '?'
+  std::string_view query;  // without '?'
 };
 split_target split_request_target(std::string_view target);
 
@@ -21,4 +21,4 @@ bool holds_control_character(std::string_view text);
 
 // Query parameters; the first occurrence of a name wins. Malformed pairs are skipped.
 std::map<std::string, std::string> parse_query(std::string_view query);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -11,7 +11,7 @@ namespace {
 std::int64_t seconds_between(sys_time a, sys_time b) {
   return std::chrono::duration_cast<std::chrono::seconds>(b - a).count();
 }
-} // namespace
+}  // namespace
 
 json to_json(const break_change& c) {
   return json{{"kind", c.kind},
@@ -33,12 +33,11 @@ json to_json(const break_summary_entry& e) {
               {"activeBreakIsOverstay", e.active_break_is_overstay}};
 }
 
-std::optional<break_change> break_book::start(const std::string& vm_id, const std::string& who,
-                                              sys_time at, std::int64_t planned_seconds) {
+std::optional<break_change> break_book::start(const std::string& vm_id, const std::string& who, sys_time at,
+                                              std::int64_t planned_seconds) {
   std::lock_guard lock{m_mutex};
   auto& list = m_breaks[vm_id];
-  if (!list.empty() && !list.back().ended)
-    return std::nullopt;
+  if (!list.empty() && !list.back().ended) return std::nullopt;
   list.push_back(entry{who, at, planned_seconds, std::nullopt, false});
   return break_change{"Started", vm_id, who, at, planned_seconds, 0};
 }
@@ -46,12 +45,10 @@ std::optional<break_change> break_book::start(const std::string& vm_id, const st
 std::optional<break_change> break_book::check_overstay(const std::string& vm_id, sys_time now) {
   std::lock_guard lock{m_mutex};
   auto it = m_breaks.find(vm_id);
-  if (it == m_breaks.end() || it->second.empty())
-    return std::nullopt;
+  if (it == m_breaks.end() || it->second.empty()) return std::nullopt;
   auto& b = it->second.back();
   auto elapsed = seconds_between(b.started, now);
-  if (b.ended || b.overstay_sent || elapsed <= b.planned_seconds)
-    return std::nullopt;
+  if (b.ended || b.overstay_sent || elapsed <= b.planned_seconds) return std::nullopt;
   b.overstay_sent = true;
   return break_change{"Overstay", vm_id, b.who, b.started, b.planned_seconds, elapsed};
 }
@@ -59,8 +56,7 @@ std::optional<break_change> break_book::check_overstay(const std::string& vm_id,
 std::optional<break_change> break_book::end(const std::string& vm_id, sys_time at) {
   std::lock_guard lock{m_mutex};
   auto it = m_breaks.find(vm_id);
-  if (it == m_breaks.end() || it->second.empty() || it->second.back().ended)
-    return std::nullopt;
+  if (it == m_breaks.end() || it->second.empty() || it->second.back().ended) return std::nullopt;
   auto& b = it->second.back();
   at = std::max(at, b.started);
   b.ended = at;
@@ -92,15 +88,13 @@ std::vector<break_summary_entry> break_book::summary(sys_time from, sys_time to,
         s.active_break_is_overstay = seconds_between(b.started, now) > b.planned_seconds;
         any = true;
       }
-      if (b.started < from || b.started > to)
-        continue;
+      if (b.started < from || b.started > to) continue;
       any = true;
       ++s.break_count;
       auto stop = std::min(b.ended.value_or(now), to);
       s.total_break_seconds += std::max<std::int64_t>(0, seconds_between(b.started, stop));
     }
-    if (any)
-      out.push_back(std::move(s));
+    if (any) out.push_back(std::move(s));
   }
   return out;
 }
@@ -115,8 +109,7 @@ std::vector<std::string> break_book::machines_on_break() const {
   std::lock_guard lock{m_mutex};
   std::vector<std::string> out;
   for (const auto& [vm, list] : m_breaks)
-    if (!list.empty() && !list.back().ended)
-      out.push_back(vm);
+    if (!list.empty() && !list.back().ended) out.push_back(vm);
   return out;
 }
 
@@ -130,4 +123,4 @@ void break_book::forget(const std::string& vm_id) {
   m_breaks.erase(vm_id);
 }
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -15,7 +15,7 @@ namespace vt::demo {
 using sys_time = std::chrono::system_clock::time_point;
 
 struct break_change {
-  std::string kind; // Started, Overstay, Ended
+  std::string kind;  // Started, Overstay, Ended
   std::string virtual_machine_id;
   std::string who;
   sys_time started_utc;
@@ -45,8 +45,8 @@ public:
   // Ends the running break; nullopt when there is none.
   std::optional<break_change> end(const std::string& vm_id, sys_time at);
   // A finished break from earlier (seeded history).
-  void record_finished(const std::string& vm_id, const std::string& who, sys_time started,
-                       sys_time ended, std::int64_t planned_seconds);
+  void record_finished(const std::string& vm_id, const std::string& who, sys_time started, sys_time ended,
+                       std::int64_t planned_seconds);
 
   // Breaks that started in [from, to], per machine, in machine-id order. A running
   // break counts up to `now` (or `to`, whichever is earlier).
@@ -67,7 +67,7 @@ private:
     bool overstay_sent = false;
   };
   mutable std::mutex m_mutex;
-  std::map<std::string, std::vector<entry>> m_breaks; // by machine; the running one is last
+  std::map<std::string, std::vector<entry>> m_breaks;  // by machine; the running one is last
 };
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -12,13 +12,17 @@ std::string failed_to_invoke(const std::string& target) {
 std::string unexpected_error(const std::string& target) {
   return "An unexpected error occurred invoking '" + target + "' on the server.";
 }
-} // namespace
+}  // namespace
 
-hub_connection::hub_connection(std::string connection_id, hub_principal user,
-                               const hub_method_table& methods, hub_timing timing,
-                               clock::time_point now, std::size_t max_record)
-    : m_id(std::move(connection_id)), m_user(std::move(user)), m_methods(methods),
-      m_timing(timing), m_reader(max_record), m_created(now), m_last_received(now),
+hub_connection::hub_connection(std::string connection_id, hub_principal user, const hub_method_table& methods,
+                               hub_timing timing, clock::time_point now, std::size_t max_record)
+    : m_id(std::move(connection_id)),
+      m_user(std::move(user)),
+      m_methods(methods),
+      m_timing(timing),
+      m_reader(max_record),
+      m_created(now),
+      m_last_received(now),
       m_last_sent(now) {}
 
 void hub_connection::close_with_error(output& out, std::string reason, std::string_view error,
@@ -31,16 +35,14 @@ void hub_connection::close_with_error(output& out, std::string reason, std::stri
 
 hub_connection::output hub_connection::receive(std::string_view bytes, clock::time_point now) {
   output out;
-  if (m_closed)
-    return out;
+  if (m_closed) return out;
   m_last_received = now;
 
   std::vector<std::string> records;
   bool fits = m_reader.feed(bytes, records);
   for (const auto& record : records) {
     handle(record, out);
-    if (m_closed)
-      break;
+    if (m_closed) break;
   }
   if (!m_closed && !fits) {
     if (m_handshaken) {
@@ -55,8 +57,7 @@ hub_connection::output hub_connection::receive(std::string_view bytes, clock::ti
       m_closed = true;
     }
   }
-  if (!out.records.empty())
-    m_last_sent = now;
+  if (!out.records.empty()) m_last_sent = now;
   return out;
 }
 
@@ -80,8 +81,7 @@ void hub_connection::handle(std::string_view record, output& out) {
   auto msg = parse_hub_message(record);
   if (!msg) {
     close_with_error(out, "malformed message: " + msg.error(),
-                     "Connection closed with an error. InvalidDataException: " + msg.error(),
-                     false);
+                     "Connection closed with an error. InvalidDataException: " + msg.error(), false);
     return;
   }
 
@@ -113,13 +113,11 @@ void hub_connection::handle(std::string_view record, output& out) {
 void hub_connection::dispatch(const hub_invocation& inv, output& out) {
   auto fail = [&](const std::string& text) {
     // A fire-and-forget invocation has nobody to tell.
-    if (inv.invocation_id)
-      out.records.push_back(hub_error_completion_record(*inv.invocation_id, text));
+    if (inv.invocation_id) out.records.push_back(hub_error_completion_record(*inv.invocation_id, text));
   };
 
   const hub_method* method = m_methods.find(inv.target);
-  if (!method)
-    return fail(failed_to_invoke(inv.target) + "HubException: Method does not exist.");
+  if (!method) return fail(failed_to_invoke(inv.target) + "HubException: Method does not exist.");
   if (!inv.stream_ids.empty())
     return fail(failed_to_invoke(inv.target) + "HubException: Client sent " +
                 std::to_string(inv.stream_ids.size()) + " stream(s), Hub method expects 0.");
@@ -135,10 +133,8 @@ void hub_connection::dispatch(const hub_invocation& inv, output& out) {
     // Details of unexpected failures stay on the server.
     return fail(unexpected_error(inv.target));
   }
-  if (!result)
-    return fail(unexpected_error(inv.target) + " HubException: " + result.error().message);
-  if (!inv.invocation_id)
-    return;
+  if (!result) return fail(unexpected_error(inv.target) + " HubException: " + result.error().message);
+  if (!inv.invocation_id) return;
   if (result->is_discarded())
     out.records.push_back(hub_completion_void_record(*inv.invocation_id));
   else
@@ -147,8 +143,7 @@ void hub_connection::dispatch(const hub_invocation& inv, output& out) {
 
 hub_connection::output hub_connection::tick(clock::time_point now) {
   output out;
-  if (m_closed)
-    return out;
+  if (m_closed) return out;
   if (!m_handshaken) {
     if (now - m_created >= m_timing.handshake_timeout) {
       out.close = true;
@@ -172,9 +167,8 @@ hub_connection::output hub_connection::tick(clock::time_point now) {
 void hub_connection::sent(clock::time_point now) { m_last_sent = std::max(m_last_sent, now); }
 
 hub_connection::clock::time_point hub_connection::next_deadline() const {
-  if (!m_handshaken)
-    return m_created + m_timing.handshake_timeout;
+  if (!m_handshaken) return m_created + m_timing.handshake_timeout;
   return std::min(m_last_sent + m_timing.keep_alive, m_last_received + m_timing.client_timeout);
 }
 
-} // namespace vt::demo
+}  // namespace vt::demo

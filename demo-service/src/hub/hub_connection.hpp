@@ -12,9 +12,9 @@
 namespace vt::demo {
 
 struct hub_timing {
-  std::chrono::milliseconds keep_alive{15'000};        // ping when nothing was sent this long
-  std::chrono::milliseconds client_timeout{30'000};    // close when nothing arrived this long
-  std::chrono::milliseconds handshake_timeout{15'000}; // close when no handshake came
+  std::chrono::milliseconds keep_alive{15'000};         // ping when nothing was sent this long
+  std::chrono::milliseconds client_timeout{30'000};     // close when nothing arrived this long
+  std::chrono::milliseconds handshake_timeout{15'000};  // close when no handshake came
 };
 
 class hub_connection {
@@ -22,10 +22,10 @@ public:
   using clock = std::chrono::steady_clock;
 
   struct output {
-    std::vector<std::string> records; // send in this order
-    bool opened = false;              // the handshake completed with this input
-    bool close = false;               // close once the records are written
-    std::string reason;               // why it closes, for the log
+    std::vector<std::string> records;  // send in this order
+    bool opened = false;               // the handshake completed with this input
+    bool close = false;                // close once the records are written
+    std::string reason;                // why it closes, for the log
   };
 
   hub_connection(std::string connection_id, hub_principal user, const hub_method_table& methods,
@@ -61,4 +61,4 @@ private:
   int m_version = 0;
 };
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -12,9 +12,10 @@ inline constexpr std::string_view break_changed_event = "BreakChanged";
 
 // {id, status, lastSeenUtc (null when never seen)}
 inline nlohmann::json vm_status_changed(const vm_record& vm) {
-  return nlohmann::json{{"id", vm.id},
-                        {"status", vm.status},
-                        {"lastSeenUtc", vm.last_seen ? nlohmann::json(format_utc(*vm.last_seen)) : nlohmann::json()}};
+  return nlohmann::json{
+      {"id", vm.id},
+      {"status", vm.status},
+      {"lastSeenUtc", vm.last_seen ? nlohmann::json(format_utc(*vm.last_seen)) : nlohmann::json()}};
 }
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -22,7 +22,7 @@ struct hub_principal {
 struct hub_call {
   const std::string& connection_id;
   const hub_principal& caller;
-  const nlohmann::json& arguments; // an array with exactly the method's arity
+  const nlohmann::json& arguments;  // an array with exactly the method's arity
 };
 
 // A failure whose text reaches the caller; the completion carries it after a prefix
@@ -51,4 +51,4 @@ private:
   std::map<std::string, hub_method, std::less<>> m_methods;
 };
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -59,7 +59,7 @@ enum class hub_message_type : int {
 };
 
 struct hub_invocation {
-  std::optional<std::string> invocation_id; // absent: the caller wants no completion
+  std::optional<std::string> invocation_id;  // absent: the caller wants no completion
   std::string target;
   nlohmann::json arguments = nlohmann::json::array();
   std::vector<std::string> stream_ids;
@@ -88,8 +88,8 @@ struct hub_unknown {
   int type = 0;
 };
 
-using hub_message = std::variant<hub_invocation, hub_stream_invocation, hub_stream_item,
-                                 hub_completion_in, hub_cancel, hub_ping, hub_close, hub_unknown>;
+using hub_message = std::variant<hub_invocation, hub_stream_invocation, hub_stream_item, hub_completion_in,
+                                 hub_cancel, hub_ping, hub_close, hub_unknown>;
 
 // Parses one record of a client. The error text says what was wrong with it.
 std::expected<hub_message, std::string> parse_hub_message(std::string_view record);
@@ -102,4 +102,4 @@ std::string hub_error_completion_record(std::string_view invocation_id, std::str
 std::string hub_ping_record();
 std::string hub_close_record(std::optional<std::string_view> error, bool allow_reconnect);
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -67,7 +67,7 @@ private:
   break_book m_breaks;
   net::strand<net::io_context::executor_type> m_strand;
   net::steady_timer m_timer;
-  std::mutex m_sim_mutex; // the simulation runs on the timer; reset comes from a route
+  std::mutex m_sim_mutex;  // the simulation runs on the timer; reset comes from a route
   hub_simulation m_sim;
   bool m_running = false;
   std::atomic<bool> m_paused{false};
@@ -77,4 +77,4 @@ private:
 std::shared_ptr<hub_service> register_hub(server_context& ctx, service_state& state, net::io_context& ioc,
                                           hub_options options, bool test_control);
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -19,8 +19,7 @@
 namespace vt::demo {
 
 template <class NextLayer>
-class basic_hub_session : public hub_peer,
-                          public std::enable_shared_from_this<basic_hub_session<NextLayer>> {
+class basic_hub_session : public hub_peer, public std::enable_shared_from_this<basic_hub_session<NextLayer>> {
 public:
   using clock = hub_connection::clock;
   using upgrade_request = boost::beast::http::request<boost::beast::http::string_body>;
@@ -34,26 +33,27 @@ public:
   basic_hub_session(NextLayer&& stream, std::shared_ptr<hub_state> state,
                     std::shared_ptr<const hub_method_table> methods, std::string connection_id,
                     hub_principal user, hub_timing timing = {})
-      : m_ws(std::move(stream)), m_timer(m_ws.get_executor()), m_state(std::move(state)),
+      : m_ws(std::move(stream)),
+        m_timer(m_ws.get_executor()),
+        m_state(std::move(state)),
         m_methods(std::move(methods)),
         m_conn(std::move(connection_id), std::move(user), *m_methods, timing, clock::now(), max_message) {}
 
   ~basic_hub_session() override {
-    if (m_joined)
-      m_state->leave(m_conn.connection_id());
+    if (m_joined) m_state->leave(m_conn.connection_id());
   }
 
   // Accepts the upgrade that the HTTP session already read.
   void run(upgrade_request req) {
     configure();
-    m_ws.async_accept(req, boost::beast::bind_front_handler(&basic_hub_session::on_accept,
-                                                            this->shared_from_this()));
+    m_ws.async_accept(
+        req, boost::beast::bind_front_handler(&basic_hub_session::on_accept, this->shared_from_this()));
   }
   // Reads the upgrade request itself.
   void run() {
     configure();
-    m_ws.async_accept(boost::beast::bind_front_handler(&basic_hub_session::on_accept,
-                                                       this->shared_from_this()));
+    m_ws.async_accept(
+        boost::beast::bind_front_handler(&basic_hub_session::on_accept, this->shared_from_this()));
   }
 
   const std::string& connection_id() const override { return m_conn.connection_id(); }
@@ -79,8 +79,7 @@ private:
     namespace websocket = boost::beast::websocket;
     auto& lowest = boost::beast::get_lowest_layer(m_ws);
     // The WebSocket layer and the hub's own timer take over from the HTTP timeouts.
-    if constexpr (requires { lowest.expires_never(); })
-      lowest.expires_never();
+    if constexpr (requires { lowest.expires_never(); }) lowest.expires_never();
     websocket::stream_base::timeout t{};
     t.handshake_timeout = std::chrono::seconds(30);
     t.idle_timeout = websocket::stream_base::none();
@@ -98,8 +97,7 @@ private:
   }
 
   void teardown() {
-    if (m_closed)
-      return;
+    if (m_closed) return;
     m_closed = true;
     m_timer.cancel();
     if (m_joined) {
@@ -109,35 +107,30 @@ private:
   }
 
   void on_accept(boost::beast::error_code ec) {
-    if (ec)
-      return fail(ec, "accept");
+    if (ec) return fail(ec, "accept");
     m_ws.text(true);
     arm_timer();
     do_read();
   }
 
   void do_read() {
-    m_ws.async_read(m_buffer, boost::beast::bind_front_handler(&basic_hub_session::on_read,
-                                                               this->shared_from_this()));
+    m_ws.async_read(m_buffer,
+                    boost::beast::bind_front_handler(&basic_hub_session::on_read, this->shared_from_this()));
   }
 
   void on_read(boost::beast::error_code ec, std::size_t) {
-    if (ec)
-      return fail(ec, "read");
-    if (m_closed)
-      return;
+    if (ec) return fail(ec, "read");
+    if (m_closed) return;
     auto data = m_buffer.cdata();
-    auto out = m_conn.receive(
-        std::string_view{static_cast<const char*>(data.data()), data.size()}, clock::now());
+    auto out =
+        m_conn.receive(std::string_view{static_cast<const char*>(data.data()), data.size()}, clock::now());
     m_buffer.consume(m_buffer.size());
     apply(std::move(out));
-    if (!m_conn.closed())
-      do_read();
+    if (!m_conn.closed()) do_read();
   }
 
   void apply(hub_connection::output out) {
-    for (auto& r : out.records)
-      enqueue(std::make_shared<const std::string>(std::move(r)));
+    for (auto& r : out.records) enqueue(std::make_shared<const std::string>(std::move(r)));
     if (out.opened && !m_closed) {
       m_joined = true;
       m_state->join(this->shared_from_this(), m_conn.user());
@@ -149,21 +142,18 @@ private:
         m_joined = false;
         m_state->leave(m_conn.connection_id());
       }
-      if (!m_writing)
-        do_close();
+      if (!m_writing) do_close();
     }
   }
 
   void enqueue(std::shared_ptr<const std::string> record) {
-    if (m_closed || m_close_sent)
-      return;
+    if (m_closed || m_close_sent) return;
     if (m_queue.size() >= max_queued) {
       abort();
       return;
     }
     m_queue.push_back(std::move(record));
-    if (!m_writing)
-      do_write();
+    if (!m_writing) do_write();
   }
 
   void do_write() {
@@ -171,54 +161,44 @@ private:
     m_in_flight.assign(m_queue.begin(), m_queue.end());
     m_queue.clear();
     m_buffers.clear();
-    for (const auto& r : m_in_flight)
-      m_buffers.emplace_back(r->data(), r->size());
-    m_ws.async_write(m_buffers, boost::beast::bind_front_handler(&basic_hub_session::on_write,
-                                                                 this->shared_from_this()));
+    for (const auto& r : m_in_flight) m_buffers.emplace_back(r->data(), r->size());
+    m_ws.async_write(
+        m_buffers, boost::beast::bind_front_handler(&basic_hub_session::on_write, this->shared_from_this()));
   }
 
   void on_write(boost::beast::error_code ec, std::size_t) {
     m_writing = false;
     m_in_flight.clear();
-    if (ec)
-      return fail(ec, "write");
-    if (m_closed)
-      return;
-    if (!m_queue.empty())
-      return do_write();
-    if (m_closing)
-      do_close();
+    if (ec) return fail(ec, "write");
+    if (m_closed) return;
+    if (!m_queue.empty()) return do_write();
+    if (m_closing) do_close();
   }
 
   void do_close() {
-    if (m_close_sent || m_closed)
-      return;
+    if (m_close_sent || m_closed) return;
     m_close_sent = true;
     m_timer.cancel();
-    m_ws.async_close(boost::beast::websocket::close_code::normal,
-                     boost::beast::bind_front_handler(&basic_hub_session::on_close,
-                                                      this->shared_from_this()));
+    m_ws.async_close(
+        boost::beast::websocket::close_code::normal,
+        boost::beast::bind_front_handler(&basic_hub_session::on_close, this->shared_from_this()));
   }
 
   void on_close(boost::beast::error_code ec) {
-    if (ec)
-      return fail(ec, "close");
+    if (ec) return fail(ec, "close");
     teardown();
   }
 
   void arm_timer() {
-    if (m_closed || m_close_sent)
-      return;
+    if (m_closed || m_close_sent) return;
     m_timer.expires_at(m_conn.next_deadline());
-    m_timer.async_wait(boost::beast::bind_front_handler(&basic_hub_session::on_timer,
-                                                        this->shared_from_this()));
+    m_timer.async_wait(
+        boost::beast::bind_front_handler(&basic_hub_session::on_timer, this->shared_from_this()));
   }
 
   void on_timer(boost::beast::error_code ec) {
-    if (ec)
-      return fail(ec, "timer");
-    if (m_closed || m_close_sent)
-      return;
+    if (ec) return fail(ec, "timer");
+    if (m_closed || m_close_sent) return;
     apply(m_conn.tick(clock::now()));
     arm_timer();
   }
@@ -233,10 +213,10 @@ private:
   std::vector<std::shared_ptr<const std::string>> m_in_flight;
   std::vector<boost::asio::const_buffer> m_buffers;
   bool m_writing = false;
-  bool m_closing = false;    // close once the queue is written
-  bool m_close_sent = false; // the WebSocket close started
-  bool m_closed = false;     // nothing more happens on this connection
+  bool m_closing = false;     // close once the queue is written
+  bool m_close_sent = false;  // the WebSocket close started
+  bool m_closed = false;      // nothing more happens on this connection
   bool m_joined = false;
 };
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -23,15 +23,14 @@ public:
   using publish_fn = std::function<void(std::string_view event, const nlohmann::json& argument)>;
 
   struct pacing {
-    int status_min_seconds = 3; // between two status changes
+    int status_min_seconds = 3;  // between two status changes
     int status_max_seconds = 8;
-    int break_min_seconds = 20; // between two break starts
+    int break_min_seconds = 20;  // between two break starts
     int break_max_seconds = 60;
     int max_running_breaks = 3;
   };
 
-  hub_simulation(std::uint64_t seed, fleet_store& fleet, break_book& breaks, publish_fn publish,
-                 pacing pace);
+  hub_simulation(std::uint64_t seed, fleet_store& fleet, break_book& breaks, publish_fn publish, pacing pace);
   hub_simulation(std::uint64_t seed, fleet_store& fleet, break_book& breaks, publish_fn publish)
       : hub_simulation(seed, fleet, breaks, std::move(publish), pacing{}) {}
 
@@ -53,7 +52,7 @@ private:
   seeded_random m_rnd;
   sys_time m_next_status{};
   sys_time m_next_break{};
-  std::map<std::string, sys_time> m_break_ends; // when each running break will end
+  std::map<std::string, sys_time> m_break_ends;  // when each running break will end
 };
 
-} // namespace vt::demo
+}  // namespace vt::demo

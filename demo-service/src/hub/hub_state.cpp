@@ -17,8 +17,7 @@ std::string hub_random_id() {
   std::array<unsigned char, 16> bytes{};
   if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
     throw std::runtime_error("no random bytes for a hub connection id");
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string out;
   // 16 bytes as 22 base64url characters, no padding.
   unsigned bits = 0;
@@ -31,8 +30,7 @@ std::string hub_random_id() {
       out.push_back(alphabet[(bits >> held) & 0x3f]);
     }
   }
-  if (held > 0)
-    out.push_back(alphabet[(bits << (6 - held)) & 0x3f]);
+  if (held > 0) out.push_back(alphabet[(bits << (6 - held)) & 0x3f]);
   return out;
 }
 
@@ -57,14 +55,12 @@ std::optional<hub_state::claimed> hub_state::claim(std::string_view token, std::
   purge_locked(now);
   auto it = m_pending.find(token);
   if (it == m_pending.end()) {
-    if (error)
-      *error = claim_error::unknown_token;
+    if (error) *error = claim_error::unknown_token;
     return std::nullopt;
   }
   if (it->second.user.subject != subject) {
     // The token stays reserved for the user it was issued to.
-    if (error)
-      *error = claim_error::other_user;
+    if (error) *error = claim_error::other_user;
     return std::nullopt;
   }
   claimed c{it->second.connection_id, it->second.user};
@@ -76,8 +72,7 @@ void hub_state::join(const std::shared_ptr<hub_peer>& peer, const hub_principal&
   std::lock_guard lock{m_mutex};
   const auto& id = peer->connection_id();
   m_peers[id] = peer;
-  if (is_administrator_role(user.role))
-    m_groups[std::string{hub_status_group}].insert(id);
+  if (is_administrator_role(user.role)) m_groups[std::string{hub_status_group}].insert(id);
 }
 
 void hub_state::leave(const std::string& connection_id) {
@@ -91,36 +86,28 @@ void hub_state::leave(const std::string& connection_id) {
 
 void hub_state::add_to_group(const std::string& connection_id, const std::string& group) {
   std::lock_guard lock{m_mutex};
-  if (m_peers.contains(connection_id))
-    m_groups[group].insert(connection_id);
+  if (m_peers.contains(connection_id)) m_groups[group].insert(connection_id);
 }
 
 void hub_state::remove_from_group(const std::string& connection_id, const std::string& group) {
   std::lock_guard lock{m_mutex};
   auto it = m_groups.find(group);
-  if (it == m_groups.end())
-    return;
+  if (it == m_groups.end()) return;
   it->second.erase(connection_id);
-  if (it->second.empty())
-    m_groups.erase(it);
+  if (it->second.empty()) m_groups.erase(it);
 }
 
-std::vector<std::shared_ptr<hub_peer>>
-hub_state::live_peers_locked(const std::set<std::string>* only) const {
+std::vector<std::shared_ptr<hub_peer>> hub_state::live_peers_locked(const std::set<std::string>* only) const {
   std::vector<std::shared_ptr<hub_peer>> out;
   auto add = [&](const std::string& id) {
     auto it = m_peers.find(id);
-    if (it == m_peers.end())
-      return;
-    if (auto p = it->second.lock())
-      out.push_back(std::move(p));
+    if (it == m_peers.end()) return;
+    if (auto p = it->second.lock()) out.push_back(std::move(p));
   };
   if (only) {
-    for (const auto& id : *only)
-      add(id);
+    for (const auto& id : *only) add(id);
   } else {
-    for (const auto& [id, _] : m_peers)
-      add(id);
+    for (const auto& [id, _] : m_peers) add(id);
   }
   return out;
 }
@@ -133,12 +120,10 @@ std::size_t hub_state::broadcast(std::string_view group, std::string_view target
   {
     std::lock_guard lock{m_mutex};
     auto it = m_groups.find(group);
-    if (it == m_groups.end())
-      return 0;
+    if (it == m_groups.end()) return 0;
     receivers = live_peers_locked(&it->second);
   }
-  for (const auto& p : receivers)
-    p->send(record);
+  for (const auto& p : receivers) p->send(record);
   return receivers.size();
 }
 
@@ -148,8 +133,7 @@ std::size_t hub_state::drop_all() {
     std::lock_guard lock{m_mutex};
     all = live_peers_locked(nullptr);
   }
-  for (const auto& p : all)
-    p->abort();
+  for (const auto& p : all) p->abort();
   return all.size();
 }
 
@@ -166,8 +150,7 @@ bool hub_state::refusing(clock::time_point now) const {
 std::size_t hub_state::connection_count() const {
   std::lock_guard lock{m_mutex};
   std::size_t n = 0;
-  for (const auto& [_, w] : m_peers)
-    n += w.expired() ? 0 : 1;
+  for (const auto& [_, w] : m_peers) n += w.expired() ? 0 : 1;
   return n;
 }
 
@@ -177,4 +160,4 @@ std::size_t hub_state::group_size(std::string_view group) const {
   return it == m_groups.end() ? 0 : it->second.size();
 }
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -53,8 +53,8 @@ public:
     hub_principal user;
   };
   // Takes a negotiated token for the connecting user (same subject as at negotiation).
-  std::optional<claimed> claim(std::string_view token, std::string_view subject,
-                               clock::time_point now, claim_error* error = nullptr);
+  std::optional<claimed> claim(std::string_view token, std::string_view subject, clock::time_point now,
+                               claim_error* error = nullptr);
 
   // An open connection after its handshake; administrators join the status group.
   void join(const std::shared_ptr<hub_peer>& peer, const hub_principal& user);
@@ -63,8 +63,7 @@ public:
   void remove_from_group(const std::string& connection_id, const std::string& group);
 
   // Sends one invocation to every connection of the group; returns how many got it.
-  std::size_t broadcast(std::string_view group, std::string_view target,
-                        const nlohmann::json& arguments);
+  std::size_t broadcast(std::string_view group, std::string_view target, const nlohmann::json& arguments);
   // Aborts every open connection; returns how many.
   std::size_t drop_all();
 
@@ -87,7 +86,7 @@ private:
 
   mutable std::mutex m_mutex;
   std::chrono::seconds m_negotiation_lifetime;
-  std::map<std::string, pending, std::less<>> m_pending; // by connection token
+  std::map<std::string, pending, std::less<>> m_pending;  // by connection token
   std::map<std::string, std::weak_ptr<hub_peer>> m_peers;
   std::map<std::string, std::set<std::string>, std::less<>> m_groups;
   clock::time_point m_refuse_until{};
@@ -96,4 +95,4 @@ private:
 // Random identifiers for connection ids and tokens (URL-safe, 128 bits).
 std::string hub_random_id();
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     }
     out += "const unsigned char clip" + std::to_string(i - 2) + "[] = {";
     for (std::size_t k = 0; k < bytes.size(); ++k) {
-      if (k % 24 == 0)
-        out += "\n";
+      if (k % 24 == 0) out += "\n";
       out += std::to_string(static_cast<unsigned char>(bytes[k])) + ",";
     }
     out += "\n};\n";
@@ -46,7 +45,8 @@ int main(int argc, char** argv) {
   out += "} // namespace\n\nstd::vector<recorded_clip> recorded_clips() {\n  return {\n";
   for (int i = 2; i < argc; ++i) {
     auto name = "clip" + std::to_string(i - 2);
-    out += "      {{reinterpret_cast<const char*>(" + name + "), sizeof " + name + "}, " + seconds[i - 2] + "},\n";
+    out += "      {{reinterpret_cast<const char*>(" + name + "), sizeof " + name + "}, " + seconds[i - 2] +
+           "},\n";
   }
   out += "  };\n}\n} // namespace vt::demo::media\n";
   std::ofstream o(argv[1], std::ios::binary | std::ios::trunc);

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> to_i420(const vt::demo::media::desktop_canvas& cv) {
     }
   return out;
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 7) {

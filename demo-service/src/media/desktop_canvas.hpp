@@ -20,7 +20,7 @@ public:
 
   int width() const { return m_width; }
   int height() const { return m_height; }
-  const std::vector<std::uint8_t>& pixels() const { return m_pixels; } // RGB, row-major
+  const std::vector<std::uint8_t>& pixels() const { return m_pixels; }  // RGB, row-major
 
   void fill(int x, int y, int w, int h, rgb c);
   void vertical_gradient(rgb top, rgb bottom);
@@ -35,15 +35,15 @@ private:
 
 // What one picture of a desktop shows.
 struct desktop_scene {
-  std::uint64_t seed = 0;     // employee/machine: picks wallpaper and window layout
-  std::string machine_name;   // shown in the taskbar
-  int hour = 9, minute = 0;   // the taskbar clock
+  std::uint64_t seed = 0;    // employee/machine: picks wallpaper and window layout
+  std::string machine_name;  // shown in the taskbar
+  int hour = 9, minute = 0;  // the taskbar clock
   int year = 2025, month = 1, day = 1;
-  int progress = 0;           // frame or time within the layout: text grows, cursor moves
+  int progress = 0;  // frame or time within the layout: text grows, cursor moves
 };
 
 void draw_desktop(desktop_canvas& canvas, const desktop_scene& scene);
 
 // A seed from any text (FNV-1a), for scenes keyed by names.
 std::uint64_t text_seed(std::string_view s);
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

@@ -9,20 +9,20 @@
 
 namespace vt::demo::media {
 namespace {
-constexpr std::size_t com_overhead = 4;        // FF FE and a two-byte length
-constexpr std::size_t com_max_payload = 65533; // the length field counts itself
-constexpr std::size_t box_header = 8;          // 32-bit size and "free"
+constexpr std::size_t com_overhead = 4;         // FF FE and a two-byte length
+constexpr std::size_t com_max_payload = 65533;  // the length field counts itself
+constexpr std::size_t box_header = 8;           // 32-bit size and "free"
 
 // Where comment segments go: after the JFIF APP0 segment when there is one, so
 // readers that insist on APP0 right after SOI still find it there.
 std::size_t insertion_point(const std::string& jpeg) {
-  if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF || static_cast<unsigned char>(jpeg[1]) != 0xD8)
+  if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
+      static_cast<unsigned char>(jpeg[1]) != 0xD8)
     throw std::invalid_argument("not a JPEG file");
   if (static_cast<unsigned char>(jpeg[2]) == 0xFF && static_cast<unsigned char>(jpeg[3]) == 0xE0 &&
       jpeg.size() >= 6) {
     std::size_t len = (static_cast<unsigned char>(jpeg[4]) << 8) | static_cast<unsigned char>(jpeg[5]);
-    if (4 + len <= jpeg.size())
-      return 4 + len;
+    if (4 + len <= jpeg.size()) return 4 + len;
   }
   return 2;
 }
@@ -42,20 +42,18 @@ void append_comments(std::string& out, std::string_view tag, std::size_t extra) 
   while (extra > 0) {
     std::size_t seg = std::min(extra, com_overhead + com_max_payload);
     // Never leave a remainder too small to hold a segment of its own.
-    if (extra - seg > 0 && extra - seg < com_overhead)
-      seg -= com_overhead;
+    if (extra - seg > 0 && extra - seg < com_overhead) seg -= com_overhead;
     std::size_t payload = seg - com_overhead;
     std::string body;
     body.reserve(payload);
-    if (first)
-      body.append(tag.substr(0, payload));
+    if (first) body.append(tag.substr(0, payload));
     body.resize(payload, ' ');
     append_com(out, body);
     extra -= seg;
     first = false;
   }
 }
-} // namespace
+}  // namespace
 
 std::string encode_jpeg(const desktop_canvas& canvas, int quality) {
   jpeg_compress_struct cinfo{};
@@ -88,14 +86,12 @@ std::string encode_jpeg(const desktop_canvas& canvas, int quality) {
 }
 
 std::size_t minimum_padded_size(container kind, std::size_t base_size, std::size_t tag_size) {
-  if (kind == container::jpeg)
-    return base_size + com_overhead + std::min(tag_size, com_max_payload);
+  if (kind == container::jpeg) return base_size + com_overhead + std::min(tag_size, com_max_payload);
   return base_size + box_header + tag_size;
 }
 
 std::string media_blob::bytes() const {
-  if (tag.empty() && size == base->size())
-    return *base;
+  if (tag.empty() && size == base->size()) return *base;
   std::string out;
   out.reserve(size);
   std::size_t extra = size - base->size();
@@ -118,11 +114,11 @@ std::string media_blob::bytes() const {
   return out;
 }
 
-media_blob make_blob(std::shared_ptr<const std::string> base, container kind, std::string tag, std::size_t size) {
+media_blob make_blob(std::shared_ptr<const std::string> base, container kind, std::string tag,
+                     std::size_t size) {
   if (kind == container::mp4 && size >= (std::size_t{1} << 32))
     throw std::invalid_argument("a padded recording must stay under 4 GiB");
-  if (kind == container::jpeg && tag.size() > com_max_payload)
-    tag.resize(com_max_payload);
+  if (kind == container::jpeg && tag.size() > com_max_payload) tag.resize(com_max_payload);
   auto least = minimum_padded_size(kind, base->size(), tag.size());
   media_blob b{std::move(base), kind, std::move(tag), std::max(size, least)};
   return b;
@@ -132,4 +128,4 @@ media_blob plain_blob(std::shared_ptr<const std::string> base, container kind) {
   auto size = base->size();
   return media_blob{std::move(base), kind, {}, size};
 }
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

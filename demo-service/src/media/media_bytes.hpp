@@ -25,14 +25,15 @@ std::size_t minimum_padded_size(container kind, std::size_t base_size, std::size
 struct media_blob {
   std::shared_ptr<const std::string> base;
   container kind = container::jpeg;
-  std::string tag;      // written into the padding; empty with size == base size: the base as is
-  std::size_t size = 0; // >= minimum_padded_size unless the base is served as is
+  std::string tag;       // written into the padding; empty with size == base size: the base as is
+  std::size_t size = 0;  // >= minimum_padded_size unless the base is served as is
 
   std::string bytes() const;
 };
 
 // A blob of exactly `size` bytes (raised to the minimum when smaller).
-media_blob make_blob(std::shared_ptr<const std::string> base, container kind, std::string tag, std::size_t size);
+media_blob make_blob(std::shared_ptr<const std::string> base, container kind, std::string tag,
+                     std::size_t size);
 // The base unchanged.
 media_blob plain_blob(std::shared_ptr<const std::string> base, container kind);
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

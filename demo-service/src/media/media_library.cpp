@@ -23,20 +23,16 @@ void media_library::prepare(const std::vector<desktop_scene>& scenes) {
   {
     std::lock_guard lock{m_mutex};
     for (const auto& s : scenes)
-      if (!m_shots.contains(key_of(s)))
-        missing.push_back(&s);
+      if (!m_shots.contains(key_of(s))) missing.push_back(&s);
   }
-  if (missing.empty())
-    return;
+  if (missing.empty()) return;
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < missing.size(); i = next++)
-      screenshot(*missing[i]);
+    for (std::size_t i = next++; i < missing.size(); i = next++) screenshot(*missing[i]);
   };
   auto threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
   std::vector<std::jthread> pool;
-  for (unsigned t = 1; t < threads && t < missing.size(); ++t)
-    pool.emplace_back(work);
+  for (unsigned t = 1; t < threads && t < missing.size(); ++t) pool.emplace_back(work);
   work();
 }
 
@@ -44,8 +40,7 @@ std::shared_ptr<const std::string> media_library::screenshot(const desktop_scene
   auto key = key_of(s);
   {
     std::lock_guard lock{m_mutex};
-    if (auto f = m_shots.find(key); f != m_shots.end())
-      return f->second;
+    if (auto f = m_shots.find(key); f != m_shots.end()) return f->second;
   }
   // Encoded outside the lock: two callers may race to make the same picture, which is harmless.
   desktop_canvas cv{screenshot_width, screenshot_height};
@@ -54,4 +49,4 @@ std::shared_ptr<const std::string> media_library::screenshot(const desktop_scene
   std::lock_guard lock{m_mutex};
   return m_shots.emplace(key, bytes).first->second;
 }
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

@@ -37,4 +37,4 @@ private:
   std::map<scene_key, std::shared_ptr<const std::string>> m_shots;
   std::vector<clip_info> m_clips;
 };
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

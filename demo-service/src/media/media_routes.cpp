@@ -28,25 +28,21 @@ json status_json(const archive_status& s) {
 
 // One entry of a receipt call; `where` names it in the answer.
 std::expected<receipt_entry, response> read_receipt(const json& e, const std::string& where) {
-  if (!e.is_object())
-    return std::unexpected(bad_request(where + "each receipt must be an object."));
+  if (!e.is_object()) return std::unexpected(bad_request(where + "each receipt must be an object."));
   auto kind_text = text_member(e, "kind");
   auto kind = kind_text ? parse_kind(*kind_text) : std::nullopt;
-  if (!kind)
-    return std::unexpected(bad_request(where + "\"kind\" must be Recording or Screenshot."));
+  if (!kind) return std::unexpected(bad_request(where + "\"kind\" must be Recording or Screenshot."));
   auto key = text_member(e, "key");
-  if (!key || key->empty())
-    return std::unexpected(bad_request(where + "\"key\" must be a non-empty text."));
+  if (!key || key->empty()) return std::unexpected(bad_request(where + "\"key\" must be a non-empty text."));
   auto size = required_whole(e, "sizeBytes", {}, where + "\"sizeBytes\" must be a whole number from 0.");
-  if (!size)
-    return std::unexpected(std::move(size.error()));
+  if (!size) return std::unexpected(std::move(size.error()));
   return receipt_entry{*kind, *key, *size};
 }
 
 const access_rule& read_rule(media_kind kind) {
   return kind == media_kind::recording ? rules::recordings_read : rules::screenshots_read;
 }
-} // namespace
+}  // namespace
 
 route_family media_routes(const std::shared_ptr<media_service>& media) {
   const route_kit kit{media->shared()};
@@ -80,19 +76,16 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                    [media](const route_call& c) {
                      auto kind_text = c.rr.query_value("kind");
                      auto kind = kind_text ? parse_kind(*kind_text) : std::nullopt;
-                     if (!kind)
-                       return bad_request("\"kind\" must be Recording or Screenshot.");
-                     if (auto refused = refusal(c.who, read_rule(*kind)))
-                       return std::move(*refused);
-                     auto limit = query_whole(c.rr, "limit", {1, 500}, "\"limit\" must be a whole number from 1 to 500.");
-                     if (!limit)
-                       return limit.error();
-                     auto page = media->store().pending(*kind, limit->value_or(100), c.rr.query_value("cursor"));
-                     if (!page)
-                       return bad_request(page.error());
+                     if (!kind) return bad_request("\"kind\" must be Recording or Screenshot.");
+                     if (auto refused = refusal(c.who, read_rule(*kind))) return std::move(*refused);
+                     auto limit = query_whole(c.rr, "limit", {1, 500},
+                                              "\"limit\" must be a whole number from 1 to 500.");
+                     if (!limit) return limit.error();
+                     auto page =
+                         media->store().pending(*kind, limit->value_or(100), c.rr.query_value("cursor"));
+                     if (!page) return bad_request(page.error());
                      json items = json::array();
-                     for (const auto& it : page->items)
-                       items.push_back(pending_json(it));
+                     for (const auto& it : page->items) items.push_back(pending_json(it));
                      json body{{"items", std::move(items)}};
                      body["nextCursor"] = page->next_cursor.empty() ? json(nullptr) : json(page->next_cursor);
                      return json_response(http::status::ok, body);
@@ -115,13 +108,11 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                      auto list = b.find("items");
                      if (list == b.end() || !list->is_array())
                        return bad_request("\"items\" must be a list.");
-                     if (list->size() > 1000)
-                       return bad_request("Send at most 1000 receipts at once.");
+                     if (list->size() > 1000) return bad_request("Send at most 1000 receipts at once.");
                      std::vector<receipt_entry> entries;
                      for (std::size_t i = 0; i < list->size(); ++i) {
                        auto entry = read_receipt((*list)[i], "Receipt " + std::to_string(i + 1) + ": ");
-                       if (!entry)
-                         return entry.error();
+                       if (!entry) return entry.error();
                        entries.push_back(std::move(*entry));
                      }
                      // Without access to recordings, receipts for them are refused one by one.
@@ -136,7 +127,8 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                      }
                      auto result = media->store().receive(trim_spaces(*device), allowed, c.rr.now);
                      refused.insert(refused.end(), result.rejected.begin(), result.rejected.end());
-                     return json_response(http::status::ok, {{"accepted", result.accepted}, {"rejected", refused}});
+                     return json_response(http::status::ok,
+                                          {{"accepted", result.accepted}, {"rejected", refused}});
                    })},
       {http::verb::post, "/api/vms/{vmId}/media/clear",
        kit.guarded(rules::media_delete, reads::body,
@@ -146,8 +138,7 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                      bool screenshots = c.who.holds("DeleteScreenshots");
                      auto as_of_text = text_member(c.body, "asOfUtc");
                      auto as_of = as_of_text ? parse_utc_text(*as_of_text) : std::nullopt;
-                     if (!as_of)
-                       return bad_request("\"asOfUtc\" must be an ISO 8601 UTC time.");
+                     if (!as_of) return bad_request("\"asOfUtc\" must be an ISO 8601 UTC time.");
                      // Nothing captured after this call can be covered by a cut-off from the future.
                      as_of = std::min(*as_of, c.rr.now);
                      const auto vm_id = c.rr.param("vmId");
@@ -155,20 +146,23 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
                      // A machine that left the fleet may still hold media added by hand.
                      if (!media->shared().fleet.get(vm_id)) {
                        auto held = store.items();
-                       if (std::none_of(held.begin(), held.end(), [&](const media_item& m) { return m.vm_id == vm_id; }))
-                         return error_response(http::status::not_found, "Workstation not found.", "not_found");
+                       if (std::none_of(held.begin(), held.end(),
+                                        [&](const media_item& m) { return m.vm_id == vm_id; }))
+                         return error_response(http::status::not_found, "Workstation not found.",
+                                               "not_found");
                      }
                      auto r = store.clear(vm_id, *as_of, recordings, screenshots);
-                     return json_response(http::status::ok, {{"recordingsCleared", r.recordings_cleared},
-                                                             {"screenshotsCleared", r.screenshots_cleared},
-                                                             {"recordingBytes", r.recording_bytes},
-                                                             {"screenshotBytes", r.screenshot_bytes},
-                                                             {"recordingsNotSaved", r.recordings_not_saved},
-                                                             {"screenshotFilesNotSaved", r.screenshot_files_not_saved}});
+                     return json_response(http::status::ok,
+                                          {{"recordingsCleared", r.recordings_cleared},
+                                           {"screenshotsCleared", r.screenshots_cleared},
+                                           {"recordingBytes", r.recording_bytes},
+                                           {"screenshotBytes", r.screenshot_bytes},
+                                           {"recordingsNotSaved", r.recordings_not_saved},
+                                           {"screenshotFilesNotSaved", r.screenshot_files_not_saved}});
                    })},
       {http::verb::get, "/api/recordings/{id}/content", download(media_kind::recording)},
       {http::verb::get, "/api/activity/screenshots/{id}", download(media_kind::screenshot)},
   };
   return {std::move(routes), media_test_control(media)};
 }
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

@@ -17,8 +17,8 @@ civil civil_of(sys_time t) {
   auto day = floor<days>(t);
   year_month_day ymd{day};
   hh_mm_ss hms{floor<seconds>(t - day)};
-  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(hms.hours().count()),
-          int(hms.minutes().count()), int(hms.seconds().count())};
+  return {int(ymd.year()),          int(unsigned(ymd.month())), int(unsigned(ymd.day())),
+          int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count())};
 }
 
 std::string two(int v) {
@@ -30,8 +30,7 @@ std::string two(int v) {
 std::string hex(seeded_random& rnd, int n) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string s;
-  for (int i = 0; i < n; ++i)
-    s.push_back(digits[rnd.below(16)]);
+  for (int i = 0; i < n; ++i) s.push_back(digits[rnd.below(16)]);
   return s;
 }
 
@@ -42,8 +41,7 @@ sys_time capture_time(seeded_random& rnd, sys_time now, int days_back) {
                milliseconds{rnd.range(0, 999)};
   // Not yet happened today: the day before instead. Whole days keep the time of day,
   // so a reset later the same day draws the same pictures (and finds them made).
-  if (t > now - minutes{5})
-    t -= days{1};
+  if (t > now - minutes{5}) t -= days{1};
   return t;
 }
 
@@ -62,8 +60,8 @@ media_item new_item(seeded_random& rnd, media_kind kind, const vm_record& vm, co
 }
 
 // The picture is made later for all items at once (see with_pictures).
-media_item screenshot_item(seeded_random& rnd, const vm_record& vm, const std::string& employee, sys_time captured,
-                           std::string key) {
+media_item screenshot_item(seeded_random& rnd, const vm_record& vm, const std::string& employee,
+                           sys_time captured, std::string key) {
   return new_item(rnd, media_kind::screenshot, vm, employee, captured, std::move(key));
 }
 
@@ -79,11 +77,10 @@ void with_pictures(std::vector<media_item>& items, media_library& library) {
       it.blob = plain_blob(library.screenshot(scene_for(it.vm_id, it.vm_name, it.captured)), container::jpeg);
 }
 
-media_item recording_item(seeded_random& rnd, const vm_record& vm, const std::string& employee, sys_time captured,
-                          std::string key, media_library& library) {
+media_item recording_item(seeded_random& rnd, const vm_record& vm, const std::string& employee,
+                          sys_time captured, std::string key, media_library& library) {
   const auto& clips = library.clips();
-  if (clips.empty())
-    throw std::logic_error("the service was built without recordings");
+  if (clips.empty()) throw std::logic_error("the service was built without recordings");
   const auto& clip = clips[rnd.below(clips.size())];
   auto it = new_item(rnd, media_kind::recording, vm, employee, captured, std::move(key));
   it.duration_seconds = clip.duration_seconds;
@@ -92,7 +89,8 @@ media_item recording_item(seeded_random& rnd, const vm_record& vm, const std::st
   return it;
 }
 
-std::string recording_key(seeded_random& rnd, const vm_record& vm, sys_time captured, const std::string& suffix) {
+std::string recording_key(seeded_random& rnd, const vm_record& vm, sys_time captured,
+                          const std::string& suffix) {
   auto c = civil_of(captured);
   return "rec/" + std::to_string(c.year) + "/" + two(c.month) + "/" + two(c.day) + "/" + vm.vm_code + "_" +
          two(c.hour) + two(c.minute) + two(c.second) + "_" + hex(rnd, 8) + suffix + ".mp4";
@@ -108,11 +106,11 @@ std::string screenshot_key(seeded_random& rnd, const vm_record& vm, sys_time cap
   case 1:
     return "shots/" + vm.id + "/" + hex(rnd, 12) + ".jpg";
   default:
-    return "shots/" + vm.id + "/d" + std::to_string(1 + n % 2) + "/Écran " + two(c.hour) + "." + two(c.minute) +
-           "." + two(c.second) + " #" + std::to_string(n) + ".jpg";
+    return "shots/" + vm.id + "/d" + std::to_string(1 + n % 2) + "/Écran " + two(c.hour) + "." +
+           two(c.minute) + "." + two(c.second) + " #" + std::to_string(n) + ".jpg";
   }
 }
-} // namespace
+}  // namespace
 
 desktop_scene scene_for(const std::string& vm_id, const std::string& vm_name, sys_time captured) {
   auto c = civil_of(captured);
@@ -137,14 +135,13 @@ seeded_set seeded_media(const std::vector<vm_record>& fleet, std::uint64_t seed,
     const auto& vm = fleet[m];
     for (int r = 0; r < seeded_recordings_per_machine; ++r) {
       auto at = capture_time(rnd, now, r);
-      out.items.push_back(recording_item(rnd, vm, vm.employee_name, at, recording_key(rnd, vm, at, ""), library));
+      out.items.push_back(
+          recording_item(rnd, vm, vm.employee_name, at, recording_key(rnd, vm, at, ""), library));
     }
     for (int s = 0; s < seeded_screenshots_per_machine; ++s) {
       auto at = capture_time(rnd, now, s % 4);
-      out.items.push_back(
-          screenshot_item(rnd, vm, vm.employee_name, at, screenshot_key(rnd, vm, at, s)));
-      if (s % 17 == 5)
-        out.items.back().file_extension = ""; // older agents leave it out
+      out.items.push_back(screenshot_item(rnd, vm, vm.employee_name, at, screenshot_key(rnd, vm, at, s)));
+      if (s % 17 == 5) out.items.back().file_extension = "";  // older agents leave it out
     }
   }
   if (machines == 0) {
@@ -156,15 +153,15 @@ seeded_set seeded_media(const std::vector<vm_record>& fleet, std::uint64_t seed,
   // whose keys share their first eight letters and digits: the same local file name.
   const auto& first = fleet[0];
   sys_time same = floor<seconds>(capture_time(rnd, now, 1)) + milliseconds{120};
-  auto later = same + milliseconds{640}; // the same second
-  out.items.push_back(screenshot_item(rnd, first, first.employee_name, same,
-                                      "shots/" + first.id + "/Q3-Plan_01.a.jpg"));
-  out.items.push_back(screenshot_item(rnd, first, first.employee_name, later,
-                                      "shots/" + first.id + "/Q3-Plan_01.b.jpg"));
+  auto later = same + milliseconds{640};  // the same second
   out.items.push_back(
-      recording_item(rnd, first, first.employee_name, same, recording_key(rnd, first, same, "-display1"), library));
+      screenshot_item(rnd, first, first.employee_name, same, "shots/" + first.id + "/Q3-Plan_01.a.jpg"));
   out.items.push_back(
-      recording_item(rnd, first, first.employee_name, later, recording_key(rnd, first, later, "-display2"), library));
+      screenshot_item(rnd, first, first.employee_name, later, "shots/" + first.id + "/Q3-Plan_01.b.jpg"));
+  out.items.push_back(recording_item(rnd, first, first.employee_name, same,
+                                     recording_key(rnd, first, same, "-display1"), library));
+  out.items.push_back(recording_item(rnd, first, first.employee_name, later,
+                                     recording_key(rnd, first, later, "-display2"), library));
   out.items.back().file_extension = "";
 
   // Machines reassigned since: older media still carry the previous employee's name,
@@ -174,8 +171,7 @@ seeded_set seeded_media(const std::vector<vm_record>& fleet, std::uint64_t seed,
       {4, "Анастасия-Александра Константиновна Преображенская-Вознесенская"},
   };
   for (auto [index, name] : former) {
-    if (index >= machines)
-      continue;
+    if (index >= machines) continue;
     const auto& vm = fleet[index];
     auto at = capture_time(rnd, now, 3);
     out.items.push_back(recording_item(rnd, vm, name, at, recording_key(rnd, vm, at, ""), library));
@@ -188,29 +184,30 @@ seeded_set seeded_media(const std::vector<vm_record>& fleet, std::uint64_t seed,
   with_pictures(out.items, library);
 
   // Someone saved before; the overdue items above wait since.
-  out.last_saved = time_point_cast<system_clock::duration>(floor<days>(now) - days{4} + hours{18} + minutes{12});
+  out.last_saved =
+      time_point_cast<system_clock::duration>(floor<days>(now) - days{4} + hours{18} + minutes{12});
   out.last_saved_device = "IT-ADMIN-PC02";
   return out;
 }
 
-std::vector<media_item> bulk_media(const std::vector<vm_record>& fleet, const bulk_request& req, std::uint64_t seed,
-                                   sys_time now, media_library& library) {
+std::vector<media_item> bulk_media(const std::vector<vm_record>& fleet, const bulk_request& req,
+                                   std::uint64_t seed, sys_time now, media_library& library) {
   std::vector<media_item> out;
-  if (fleet.empty())
-    return out;
+  if (fleet.empty()) return out;
   seeded_random rnd{seed ^ 0x62756C6B5F763031ull};
   const auto machines = std::max<std::size_t>(1, std::min(req.machines, fleet.size()));
   // A handful of distinct pictures, each made unique by its padding.
   constexpr int distinct = 12;
   std::vector<std::shared_ptr<const std::string>> pictures;
-  for (int i = 0; i < distinct && static_cast<std::size_t>(i) < std::max<std::size_t>(req.screenshots, 1); ++i) {
+  for (int i = 0; i < distinct && static_cast<std::size_t>(i) < std::max<std::size_t>(req.screenshots, 1);
+       ++i) {
     const auto& vm = fleet[static_cast<std::size_t>(i) % machines];
     pictures.push_back(library.screenshot(scene_for(vm.id, vm.name, now - minutes{7 * i})));
   }
   for (std::size_t n = 0; n < req.screenshots; ++n) {
     const auto& vm = fleet[n % machines];
-    auto at = time_point_cast<system_clock::duration>(now - seconds{static_cast<long long>(req.screenshots - n) * 7} -
-                                                      milliseconds{rnd.range(0, 999)});
+    auto at = time_point_cast<system_clock::duration>(
+        now - seconds{static_cast<long long>(req.screenshots - n) * 7} - milliseconds{rnd.range(0, 999)});
     media_item it;
     it.id = rnd.uuid();
     it.kind = media_kind::screenshot;
@@ -229,8 +226,8 @@ std::vector<media_item> bulk_media(const std::vector<vm_record>& fleet, const bu
   const auto& clips = library.clips();
   for (std::size_t n = 0; n < req.recordings && !clips.empty(); ++n) {
     const auto& vm = fleet[n % machines];
-    auto at = time_point_cast<system_clock::duration>(now - minutes{static_cast<long long>(req.recordings - n) * 3} -
-                                                      milliseconds{rnd.range(0, 999)});
+    auto at = time_point_cast<system_clock::duration>(
+        now - minutes{static_cast<long long>(req.recordings - n) * 3} - milliseconds{rnd.range(0, 999)});
     const auto& clip = clips[n % clips.size()];
     media_item it;
     it.id = rnd.uuid();
@@ -247,4 +244,4 @@ std::vector<media_item> bulk_media(const std::vector<vm_record>& fleet, const bu
   }
   return out;
 }
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

@@ -31,7 +31,7 @@ struct bulk_request {
   std::uint64_t screenshot_bytes = 200 * 1024;
   std::size_t recordings = 0;
   std::uint64_t recording_bytes = 50ull * 1024 * 1024;
-  std::size_t machines = 8; // spread over the first machines of the fleet
+  std::size_t machines = 8;  // spread over the first machines of the fleet
 };
 
 // Screenshots and recordings of exactly the sizes asked (raised to the least a
@@ -41,4 +41,4 @@ std::vector<media_item> bulk_media(const std::vector<vm_record>& fleet, const bu
 
 // A scene for a capture time on a machine.
 desktop_scene scene_for(const std::string& vm_id, const std::string& vm_name, sys_time captured);
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

@@ -40,7 +40,7 @@ private:
   media_store m_store;
   std::mutex m_seed_mutex;
   bool m_seeded = false;
-  std::jthread m_seeder; // last: joined before the rest goes
+  std::jthread m_seeder;  // last: joined before the rest goes
 };
 
 // The family: its routes hold the service alive as long as the router.
@@ -48,5 +48,6 @@ route_family media_routes(const std::shared_ptr<media_service>& media);
 route_table media_test_control(const std::shared_ptr<media_service>& media);
 
 // Makes the service, hooks it to the shared state and starts seeding.
-std::shared_ptr<media_service> start_media(service_state& state, std::shared_ptr<media_library> library = nullptr);
-} // namespace vt::demo::media
+std::shared_ptr<media_service> start_media(service_state& state,
+                                           std::shared_ptr<media_library> library = nullptr);
+}  // namespace vt::demo::media

@@ -10,7 +10,7 @@ bool before(const media_item& a, sys_time captured, const std::string& id) {
 }
 
 constexpr char hex_digits[] = "0123456789abcdef";
-} // namespace
+}  // namespace
 
 std::string make_cursor(media_kind kind, sys_time captured, const std::string& id) {
   auto plain = std::string{kind == media_kind::recording ? "R" : "S"} + ":" +
@@ -30,14 +30,12 @@ std::optional<cursor_position> read_cursor(const std::string& text) {
   for (std::size_t i = 2; i < text.size(); i += 2) {
     auto hi = std::string_view{hex_digits}.find(text[i]);
     auto lo = std::string_view{hex_digits}.find(text[i + 1]);
-    if (hi == std::string_view::npos || lo == std::string_view::npos)
-      return std::nullopt;
+    if (hi == std::string_view::npos || lo == std::string_view::npos) return std::nullopt;
     plain.push_back(static_cast<char>(hi * 16 + lo));
   }
   auto first = plain.find(':');
   auto second = first == std::string::npos ? first : plain.find(':', first + 1);
-  if (first != 1 || second == std::string::npos || second + 1 >= plain.size())
-    return std::nullopt;
+  if (first != 1 || second == std::string::npos || second + 1 >= plain.size()) return std::nullopt;
   cursor_position pos;
   if (plain[0] == 'R')
     pos.kind = media_kind::recording;
@@ -47,8 +45,7 @@ std::optional<cursor_position> read_cursor(const std::string& text) {
     return std::nullopt;
   sys_time::rep ticks = 0;
   auto [end, ec] = std::from_chars(plain.data() + 2, plain.data() + second, ticks);
-  if (ec != std::errc{} || end != plain.data() + second)
-    return std::nullopt;
+  if (ec != std::errc{} || end != plain.data() + second) return std::nullopt;
   pos.captured = sys_time{sys_time::duration{ticks}};
   pos.id = plain.substr(second + 1);
   return pos;
@@ -57,8 +54,7 @@ std::optional<cursor_position> read_cursor(const std::string& text) {
 void media_store::index_locked() {
   // Capture time, then id, then kind: a total order, so a plain sort is as stable as needed.
   std::sort(m_items.begin(), m_items.end(), [](const media_item& a, const media_item& b) {
-    if (before(a, b.captured, b.id))
-      return true;
+    if (before(a, b.captured, b.id)) return true;
     return !before(b, a.captured, a.id) && a.kind < b.kind;
   });
   m_by_key.clear();
@@ -94,14 +90,13 @@ std::expected<void, std::string> media_store::add(std::vector<media_item> items)
     if (m_by_id.contains({it.kind, it.id}) || ids[{it.kind, it.id}]++)
       return std::unexpected("An item with the id \"" + it.id + "\" is already held.");
   }
-  for (auto& it : items)
-    m_items.push_back(std::move(it));
+  for (auto& it : items) m_items.push_back(std::move(it));
   index_locked();
   return {};
 }
 
-std::expected<pending_page, std::string> media_store::pending(media_kind kind, std::size_t limit,
-                                                              const std::optional<std::string>& cursor) const {
+std::expected<pending_page, std::string>
+media_store::pending(media_kind kind, std::size_t limit, const std::optional<std::string>& cursor) const {
   std::optional<cursor_position> pos;
   if (cursor && !cursor->empty()) {
     pos = read_cursor(*cursor);
@@ -117,8 +112,7 @@ std::expected<pending_page, std::string> media_store::pending(media_kind kind, s
     });
   pending_page page;
   for (; it != m_items.end(); ++it) {
-    if (it->kind != kind || !it->pending())
-      continue;
+    if (it->kind != kind || !it->pending()) continue;
     if (page.items.size() == limit) {
       const auto& last = page.items.back();
       page.next_cursor = make_cursor(kind, last.captured, last.id);
@@ -132,8 +126,7 @@ std::expected<pending_page, std::string> media_store::pending(media_kind kind, s
 std::optional<media_item> media_store::find(media_kind kind, const std::string& id) const {
   std::lock_guard lock{m_mutex};
   auto f = m_by_id.find({kind, id});
-  if (f == m_by_id.end())
-    return std::nullopt;
+  if (f == m_by_id.end()) return std::nullopt;
   return m_items[f->second];
 }
 
@@ -161,8 +154,7 @@ receipt_result media_store::receive(const std::string& device, const std::vector
       continue;
     }
     // A receipt sent again (after a failed batch) is accepted again: the file is saved.
-    if (!item.saved_utc)
-      item.saved_utc = now;
+    if (!item.saved_utc) item.saved_utc = now;
     item.saved_device = device;
     ++out.accepted;
   }
@@ -211,8 +203,7 @@ archive_status media_store::status() const {
   std::uint64_t held = 0;
   for (const auto& it : m_items) {
     held += it.size_bytes();
-    if (!it.pending())
-      continue;
+    if (!it.pending()) continue;
     if (it.kind == media_kind::recording) {
       ++s.pending_recordings;
       s.pending_recording_bytes += it.size_bytes();
@@ -220,17 +211,15 @@ archive_status media_store::status() const {
       ++s.pending_screenshot_files;
       s.pending_screenshot_bytes += it.size_bytes();
     }
-    if (!s.oldest_pending || it.captured < *s.oldest_pending)
-      s.oldest_pending = it.captured;
+    if (!s.oldest_pending || it.captured < *s.oldest_pending) s.oldest_pending = it.captured;
   }
-  if (m_overrides.oldest_pending)
-    s.oldest_pending = *m_overrides.oldest_pending;
+  if (m_overrides.oldest_pending) s.oldest_pending = *m_overrides.oldest_pending;
   s.server_total_bytes = m_overrides.server_total_bytes.value_or(disk_total_bytes);
   auto used = disk_other_bytes + held;
-  s.server_free_bytes = m_overrides.server_free_bytes.value_or(
-      used >= s.server_total_bytes ? 0 : s.server_total_bytes - used);
-  s.intake_paused =
-      m_overrides.intake_paused.value_or(s.server_total_bytes > 0 && s.server_free_bytes < s.server_total_bytes / 20);
+  s.server_free_bytes =
+      m_overrides.server_free_bytes.value_or(used >= s.server_total_bytes ? 0 : s.server_total_bytes - used);
+  s.intake_paused = m_overrides.intake_paused.value_or(s.server_total_bytes > 0 &&
+                                                       s.server_free_bytes < s.server_total_bytes / 20);
   s.last_saved = m_last_saved;
   s.last_saved_device = m_last_saved_device;
   return s;
@@ -255,8 +244,7 @@ void media_store::truncate_downloads(int count, std::optional<std::uint64_t> kee
 
 std::optional<std::optional<std::uint64_t>> media_store::take_truncation() {
   std::lock_guard lock{m_mutex};
-  if (m_truncate_left <= 0)
-    return std::nullopt;
+  if (m_truncate_left <= 0) return std::nullopt;
   --m_truncate_left;
   return m_truncate_keep;
 }
@@ -276,4 +264,4 @@ std::size_t media_store::receipts_posted() const {
   std::lock_guard lock{m_mutex};
   return m_receipts_posted;
 }
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

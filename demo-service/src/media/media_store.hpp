@@ -16,7 +16,7 @@ namespace vt::demo::media {
 
 struct pending_page {
   std::vector<media_item> items;
-  std::string next_cursor; // empty at the end
+  std::string next_cursor;  // empty at the end
 };
 
 struct receipt_entry {
@@ -51,7 +51,7 @@ struct archive_status {
 // Test-control settings of the status; an absent member is computed from the state.
 struct status_overrides {
   std::optional<bool> intake_paused;
-  std::optional<std::optional<sys_time>> oldest_pending; // a value of nullopt: shown as none
+  std::optional<std::optional<sys_time>> oldest_pending;  // a value of nullopt: shown as none
   std::optional<std::uint64_t> server_free_bytes;
   std::optional<std::uint64_t> server_total_bytes;
 };
@@ -89,10 +89,10 @@ public:
   // Faults: the next `count` downloads answer only the first `keep` bytes (half when
   // absent); the next `count` receipt calls reject every entry with `text`.
   void truncate_downloads(int count, std::optional<std::uint64_t> keep);
-  std::optional<std::optional<std::uint64_t>> take_truncation(); // outer: one applies
+  std::optional<std::optional<std::uint64_t>> take_truncation();  // outer: one applies
   void reject_receipts(int count, std::string text);
 
-  std::vector<media_item> items() const; // every item held, in order
+  std::vector<media_item> items() const;  // every item held, in order
   std::size_t receipts_posted() const;
 
 private:
@@ -120,4 +120,4 @@ struct cursor_position {
   std::string id;
 };
 std::optional<cursor_position> read_cursor(const std::string& text);
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

@@ -9,4 +9,4 @@ struct recorded_clip {
   int duration_seconds;
 };
 std::vector<recorded_clip> recorded_clips();
-} // namespace vt::demo::media
+}  // namespace vt::demo::media

@@ -14,14 +14,11 @@ bool is_tailscale_address(std::string_view text) {
   while (true) {
     auto dot = text.find('.', start);
     auto piece = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    if (count == 4 || piece.empty() || piece.size() > 3)
-      return false;
+    if (count == 4 || piece.empty() || piece.size() > 3) return false;
     auto v = whole_number(piece, {0, 255});
-    if (!v)
-      return false;
+    if (!v) return false;
     parts[count++] = static_cast<int>(*v);
-    if (dot == std::string_view::npos)
-      break;
+    if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
   return count == 4 && parts[0] == 100 && parts[1] >= 64 && parts[1] <= 127;
@@ -47,36 +44,28 @@ std::expected<vm_record, std::string> read_registration(const json& body) {
       *f.target = {};
       continue;
     }
-    if (!it->is_string())
-      return std::unexpected(std::string{"\""} + f.key + "\" must be a text.");
+    if (!it->is_string()) return std::unexpected(std::string{"\""} + f.key + "\" must be a text.");
     *f.target = trim_spaces(it->get<std::string>());
     const auto length = count_characters(*f.target);
-    if (!length)
-      return std::unexpected("The " + std::string{f.label} + " is not valid UTF-8 text.");
+    if (!length) return std::unexpected("The " + std::string{f.label} + " is not valid UTF-8 text.");
     if (*length > f.max)
       return std::unexpected("The " + std::string{f.label} + " may be at most " + std::to_string(f.max) +
                              " characters long.");
   }
-  if (vm.name.empty())
-    return std::unexpected(std::string{"The VM name is required."});
-  if (vm.employee_name.empty())
-    return std::unexpected(std::string{"The employee name is required."});
-  if (vm.tailscale_address.empty())
-    return std::unexpected(std::string{"The Tailscale IP is required."});
+  if (vm.name.empty()) return std::unexpected(std::string{"The VM name is required."});
+  if (vm.employee_name.empty()) return std::unexpected(std::string{"The employee name is required."});
+  if (vm.tailscale_address.empty()) return std::unexpected(std::string{"The Tailscale IP is required."});
   if (!is_tailscale_address(vm.tailscale_address))
     return std::unexpected("The Tailscale IP " + vm.tailscale_address +
                            " is outside the Tailscale range 100.64.0.0/10 (100.64.0.0 – 100.127.255.255).");
 
   std::vector<vm_display> displays;
   if (auto it = body.find("displays"); it != body.end() && !it->is_null()) {
-    if (!it->is_array())
-      return std::unexpected(std::string{"\"displays\" must be a list."});
-    if (it->size() > 16)
-      return std::unexpected(std::string{"A machine may list at most 16 displays."});
+    if (!it->is_array()) return std::unexpected(std::string{"\"displays\" must be a list."});
+    if (it->size() > 16) return std::unexpected(std::string{"A machine may list at most 16 displays."});
     int index = 0;
     for (const auto& d : *it) {
-      if (!d.is_object())
-        return std::unexpected(std::string{"Each display must be an object."});
+      if (!d.is_object()) return std::unexpected(std::string{"Each display must be an object."});
       vm_display disp;
       disp.display_index = index++;
       disp.id = d.contains("id") && d["id"].is_string() ? d["id"].get<std::string>()
@@ -105,11 +94,10 @@ void record_audit(service_state& state, const route_call& call, std::string even
   e.event_type = std::move(event_type);
   e.actor_id = call.who.claims.sub;
   e.vm_id = std::move(vm_id);
-  if (!call.rr.remote_address.empty())
-    e.source_address = call.rr.remote_address;
+  if (!call.rr.remote_address.empty()) e.source_address = call.rr.remote_address;
   e.result = std::move(result);
   e.metadata = std::move(metadata);
   state.audit.append(std::move(e));
 }
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -3,8 +3,8 @@
 // audit trail, activity): input checks as plain functions, and the audit entry
 // that every change leaves.
 #include "http/json_response.hpp"
-#include "http/trimmed.hpp"
 #include "http/router.hpp"
+#include "http/trimmed.hpp"
 #include "routes/kit/guarded.hpp"
 #include "state/fleet_store.hpp"
 #include "state/random_ids.hpp"
@@ -29,4 +29,4 @@ std::expected<vm_record, std::string> read_registration(const json& body);
 void record_audit(service_state& state, const route_call& call, std::string event_type,
                   std::optional<std::string> vm_id, std::string result = "Success",
                   std::optional<std::string> metadata = std::nullopt);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -14,10 +14,11 @@ namespace vt::demo {
 inline constexpr std::string_view refresh_cookie = "vt_refresh";
 inline constexpr std::string_view refresh_cookie_path = "/api/auth";
 
-void set_refresh_cookie(response& res, const std::string& value, std::chrono::seconds max_age, bool cross_site);
+void set_refresh_cookie(response& res, const std::string& value, std::chrono::seconds max_age,
+                        bool cross_site);
 void clear_refresh_cookie(response& res, bool cross_site);
 
 // A new sign-in family for the administrator in the session store, set as the cookie on res.
 void issue_refresh_cookie(response& res, service_state& state, const std::string& admin_id,
                           std::chrono::system_clock::time_point now, bool cross_site);
-} // namespace vt::demo
+}  // namespace vt::demo

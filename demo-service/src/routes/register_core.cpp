@@ -15,4 +15,4 @@ void register_core_routes(server_context& ctx, service_state& state, const std::
   add_family(ctx, activity_routes(state), test_control);
   add_family(ctx, test_control_routes(state), test_control);
 }
-} // namespace vt::demo
+}  // namespace vt::demo

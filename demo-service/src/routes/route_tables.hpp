@@ -10,7 +10,7 @@ namespace vt::demo {
 struct server_context;
 
 struct auth_config {
-  std::string own_origin; // e.g. http://127.0.0.1:5080
+  std::string own_origin;  // e.g. http://127.0.0.1:5080
 };
 
 route_family auth_routes(service_state& state, const server_context& ctx, auth_config cfg);
@@ -18,9 +18,9 @@ route_family employee_auth_routes(service_state& state);
 route_family account_routes(service_state& state);
 route_family vm_routes(service_state& state);
 route_family watch_routes(service_state& state);
-route_family vm_admin_routes(service_state& state);    // registration and the machine's own actions
-route_table vm_admin_test_control(service_state& state); // "/__test/vms/..."
-route_family certificate_routes(service_state& state); // device certificates of the agents
+route_family vm_admin_routes(service_state& state);       // registration and the machine's own actions
+route_table vm_admin_test_control(service_state& state);  // "/__test/vms/..."
+route_family certificate_routes(service_state& state);    // device certificates of the agents
 route_family audit_routes(service_state& state);
 route_family activity_routes(service_state& state);
 // Reset, faults, latency, the request log: test control alone. Other families
@@ -30,4 +30,4 @@ route_family test_control_routes(service_state& state);
 // Adds every family of this folder to the context's router.
 void register_core_routes(server_context& ctx, service_state& state, const std::string& own_origin,
                           bool test_control);
-} // namespace vt::demo
+}  // namespace vt::demo

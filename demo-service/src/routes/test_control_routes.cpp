@@ -1,8 +1,8 @@
 #include "http/cookies.hpp"
-#include "routes/refresh_cookie.hpp"
 #include "routes/kit/guarded.hpp"
 #include "routes/kit/json_body.hpp"
 #include "routes/kit/whole_number.hpp"
+#include "routes/refresh_cookie.hpp"
 #include "routes/route_tables.hpp"
 #include "state/utc_text.hpp"
 
@@ -10,11 +10,10 @@ namespace vt::demo {
 namespace {
 std::optional<std::string> path_member(const json& body) {
   auto p = text_member(body, "path");
-  if (!p || p->empty() || p->front() != '/' || p->find('?') != std::string::npos)
-    return std::nullopt;
+  if (!p || p->empty() || p->front() != '/' || p->find('?') != std::string::npos) return std::nullopt;
   return p;
 }
-} // namespace
+}  // namespace
 
 // The service's own test control: reset, refresh-cookie switches, faults, latency
 // and the request log. Only registered with --test-control.
@@ -74,25 +73,22 @@ route_family test_control_routes(service_state& state) {
                   if (!path)
                     return bad_request("\"path\" must be a path beginning with \"/\" and without a query.");
                   injected_fault f;
-                  auto count = required_whole(b, "count", {0, 100000}, "\"count\" must be a whole number from 0.");
-                  if (!count)
-                    return count.error();
+                  auto count =
+                      required_whole(b, "count", {0, 100000}, "\"count\" must be a whole number from 0.");
+                  if (!count) return count.error();
                   f.remaining = static_cast<int>(*count);
                   if (auto t = b.find("truncate"); t != b.end()) {
-                    if (!t->is_boolean())
-                      return bad_request("\"truncate\" must be true or false.");
+                    if (!t->is_boolean()) return bad_request("\"truncate\" must be true or false.");
                     f.truncate = t->get<bool>();
                   }
-                  auto status =
-                      member_whole(b, "status", {200, 599}, "\"status\" must be an HTTP status from 200 to 599.");
-                  if (!status)
-                    return status.error();
+                  auto status = member_whole(b, "status", {200, 599},
+                                             "\"status\" must be an HTTP status from 200 to 599.");
+                  if (!status) return status.error();
                   if (*status)
                     f.status = static_cast<int>(**status);
                   else if (!f.truncate)
                     return bad_request("Give a \"status\" or \"truncate\": true.");
-                  if (auto bd = b.find("body"); bd != b.end() && !bd->is_null())
-                    f.body = bd->dump();
+                  if (auto bd = b.find("body"); bd != b.end() && !bd->is_null()) f.body = bd->dump();
                   state.test_control.set_fault(*path, std::move(f));
                   return no_content();
                 })},
@@ -104,8 +100,7 @@ route_family test_control_routes(service_state& state) {
                     return bad_request("\"path\" must be a path beginning with \"/\" and without a query.");
                   auto ms = required_whole(c.body, "ms", {0, 120000},
                                            "\"ms\" must be a whole number of milliseconds from 0 to 120000.");
-                  if (!ms)
-                    return ms.error();
+                  if (!ms) return ms.error();
                   state.test_control.set_latency(*path, std::chrono::milliseconds(*ms));
                   return no_content();
                 })},
@@ -116,8 +111,7 @@ route_family test_control_routes(service_state& state) {
                     return json_response(http::status::ok,
                                          {{"path", *p}, {"count", state.test_control.call_count(*p)}});
                   json counts = json::object();
-                  for (const auto& [path, n] : state.test_control.call_counts())
-                    counts[path] = n;
+                  for (const auto& [path, n] : state.test_control.call_counts()) counts[path] = n;
                   return json_response(http::status::ok, {{"counts", counts}});
                 })},
       {http::verb::delete_, "/__test/requests",
@@ -129,4 +123,4 @@ route_family test_control_routes(service_state& state) {
   };
   return {{}, std::move(control)};
 }
-} // namespace vt::demo
+}  // namespace vt::demo

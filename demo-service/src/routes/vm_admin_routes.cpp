@@ -8,7 +8,7 @@ namespace vt::demo {
 namespace {
 constexpr std::size_t min_password_length = 6;
 constexpr std::size_t max_password_length = 128;
-} // namespace
+}  // namespace
 
 route_family vm_admin_routes(service_state& state) {
   const route_kit kit{state};
@@ -17,8 +17,7 @@ route_family vm_admin_routes(service_state& state) {
        kit.guarded(rules::machine_registration, reads::body,
                    [&state](const route_call& c) {
                      auto vm = read_registration(c.body);
-                     if (!vm)
-                       return bad_request(vm.error());
+                     if (!vm) return bad_request(vm.error());
                      vm->id = random_uuid();
                      if (auto admin = state.accounts.find_admin(c.who.claims.sub))
                        vm->organization_id = admin->organization_id;
@@ -33,36 +32,35 @@ route_family vm_admin_routes(service_state& state) {
                      return json_response(http::status::created, to_json(*stored));
                    })},
       {http::verb::delete_, "/api/vms/{vmId}",
-       kit.guarded(rules::machines_super_write, reads::machine,
-                   [&state](const route_call& c) {
-                     const auto& vm = c.vm;
-                     if (vm.employee_account_id) {
-                       std::string whose;
-                       if (auto emp = state.accounts.find_employee(*vm.employee_account_id))
-                         whose = " (" + emp->display_name + ")";
-                       record_audit(state, c, "VmDeleted", vm.id, "Failed", "An employee account is attached.");
-                       return error_response(http::status::conflict,
-                                             "This machine has an employee account attached" + whose +
-                                                 ". Delete that account from Employees first, then delete the "
-                                                 "machine.",
-                                             "employee_attached");
-                     }
-                     // Every store that keeps something of the machine forgets it with it.
-                     if (!state.delete_machine(vm.id))
-                       return vm_not_found();
-                     record_audit(state, c, "VmDeleted", vm.id, "Success", "name=" + vm.name + "; code=" + vm.vm_code);
-                     return no_content();
-                   })},
+       kit.guarded(
+           rules::machines_super_write, reads::machine,
+           [&state](const route_call& c) {
+             const auto& vm = c.vm;
+             if (vm.employee_account_id) {
+               std::string whose;
+               if (auto emp = state.accounts.find_employee(*vm.employee_account_id))
+                 whose = " (" + emp->display_name + ")";
+               record_audit(state, c, "VmDeleted", vm.id, "Failed", "An employee account is attached.");
+               return error_response(http::status::conflict,
+                                     "This machine has an employee account attached" + whose +
+                                         ". Delete that account from Employees first, then delete the "
+                                         "machine.",
+                                     "employee_attached");
+             }
+             // Every store that keeps something of the machine forgets it with it.
+             if (!state.delete_machine(vm.id)) return vm_not_found();
+             record_audit(state, c, "VmDeleted", vm.id, "Success",
+                          "name=" + vm.name + "; code=" + vm.vm_code);
+             return no_content();
+           })},
       {http::verb::post, "/api/vms/{vmId}/disconnect",
        kit.guarded(rules::machines_super_write, reads::machine,
                    [&state](const route_call& c) {
                      // The agent's last contact stays what it was: disconnecting is not contact.
                      auto updated = state.fleet.update_status(c.vm.id, "Offline", std::nullopt);
-                     if (!updated)
-                       return vm_not_found();
+                     if (!updated) return vm_not_found();
                      state.presence.forget(c.vm.id);
-                     if (state.status_publisher)
-                       state.status_publisher(*updated);
+                     if (state.status_publisher) state.status_publisher(*updated);
                      record_audit(state, c, "VmForceDisconnected", c.vm.id, "Success",
                                   "previous status=" + c.vm.status);
                      return no_content();
@@ -71,22 +69,23 @@ route_family vm_admin_routes(service_state& state) {
        kit.guarded(rules::machines_super_read, reads::machine,
                    [&state](const route_call& c) {
                      auto pw = state.vm_secrets.uninstall_password(c.vm.id);
-                     return json_response(http::status::ok, {{"uninstallPassword", pw ? json(*pw) : json(nullptr)}});
+                     return json_response(http::status::ok,
+                                          {{"uninstallPassword", pw ? json(*pw) : json(nullptr)}});
                    })},
       {http::verb::put, "/api/vms/{vmId}/uninstall-password",
        kit.guarded(rules::machines_super_write, reads::machine_and_body,
                    [&state](const route_call& c) {
                      auto it = c.body.find("password");
                      if (it == c.body.end())
-                       return bad_request("Give \"password\": a text of at least 6 characters, or null to clear it.");
+                       return bad_request(
+                           "Give \"password\": a text of at least 6 characters, or null to clear it.");
                      std::optional<std::string> password;
                      if (!it->is_null()) {
                        if (!it->is_string())
                          return bad_request("\"password\" must be a text, or null to clear it.");
                        password = trim_spaces(it->get<std::string>());
                        const auto length = count_characters(*password);
-                       if (!length)
-                         return bad_request("The uninstall password is not valid UTF-8 text.");
+                       if (!length) return bad_request("The uninstall password is not valid UTF-8 text.");
                        if (*length < min_password_length)
                          return bad_request("The uninstall password must be at least 6 characters long.");
                        if (*length > max_password_length)
@@ -120,4 +119,4 @@ route_family vm_admin_routes(service_state& state) {
   };
   return {std::move(routes), vm_admin_test_control(state)};
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -14,28 +14,27 @@ route_table vm_admin_test_control(service_state& state) {
        kit.open(reads::machine_and_body,
                 [&state](const route_call& c) {
                   auto it = c.body.find("employeeAccountId");
-                  if (it == c.body.end() || !(it->is_null() || (it->is_string() && !it->get<std::string>().empty())))
+                  if (it == c.body.end() ||
+                      !(it->is_null() || (it->is_string() && !it->get<std::string>().empty())))
                     return bad_request("\"employeeAccountId\" must be an account id, or null to detach.");
                   std::optional<std::string> id;
-                  if (it->is_string())
-                    id = it->get<std::string>();
+                  if (it->is_string()) id = it->get<std::string>();
                   state.fleet.set_employee_account(c.vm.id, std::move(id));
                   return no_content();
                 })},
       {http::verb::post, "/__test/vms/{vmId}/presence",
-       kit.open(reads::machine_and_body,
-                [&state](const route_call& c) {
-                  constexpr std::string_view wrong =
-                      "Give \"notificationState\" (a text) and \"activeViewerCount\" (a whole number from 0).";
-                  auto st = text_member(c.body, "notificationState");
-                  if (!st || st->empty())
-                    return bad_request(wrong);
-                  auto n = required_whole(c.body, "activeViewerCount", {0, 1000}, wrong);
-                  if (!n)
-                    return n.error();
-                  state.presence.set(c.vm.id, {*st, static_cast<int>(*n)});
-                  return no_content();
-                })},
+       kit.open(
+           reads::machine_and_body,
+           [&state](const route_call& c) {
+             constexpr std::string_view wrong =
+                 "Give \"notificationState\" (a text) and \"activeViewerCount\" (a whole number from 0).";
+             auto st = text_member(c.body, "notificationState");
+             if (!st || st->empty()) return bad_request(wrong);
+             auto n = required_whole(c.body, "activeViewerCount", {0, 1000}, wrong);
+             if (!n) return n.error();
+             state.presence.set(c.vm.id, {*st, static_cast<int>(*n)});
+             return no_content();
+           })},
   };
 }
-} // namespace vt::demo
+}  // namespace vt::demo

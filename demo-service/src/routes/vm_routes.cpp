@@ -13,11 +13,9 @@ constexpr std::uint64_t last_page = 1'000'000;
 response fleet_page(service_state& state, const route_call& c) {
   const auto& rr = c.rr;
   auto page_read = query_whole(rr, "page", {.min = 1}, "The page must be a whole number from 1.");
-  if (!page_read)
-    return page_read.error();
+  if (!page_read) return page_read.error();
   auto size_read = query_whole(rr, "pageSize", {}, "The page size must be a whole number.");
-  if (!size_read)
-    return size_read.error();
+  if (!size_read) return size_read.error();
   auto page = std::min(page_read->value_or(1), last_page);
   // 0 means "the default", as a missing value does.
   auto page_size = size_read->value_or(0) == 0 ? default_page_size : std::min(**size_read, max_page_size);
@@ -34,10 +32,10 @@ response fleet_page(service_state& state, const route_call& c) {
   res.prepare_payload();
   return res;
 }
-} // namespace
+}  // namespace
 
 route_family vm_routes(service_state& state) {
   const route_kit kit{state};
   return {{{http::verb::get, "/api/vms", kit.guarded(rules::signed_in, fleet_page)}}, {}};
 }
-} // namespace vt::demo
+}  // namespace vt::demo

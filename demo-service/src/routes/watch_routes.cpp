@@ -6,37 +6,48 @@ namespace vt::demo {
 route_family watch_routes(service_state& state) {
   const route_kit kit{state};
   return {{
-      {http::verb::get, "/api/security/posture",
-       kit.guarded(rules::security_read,
-                   [&state](const route_call& c) { return json_response(http::status::ok, state.watch.posture(c.rr.now)); })},
-      {http::verb::get, "/api/security-violations",
-       kit.guarded(rules::security_read,
-                   [&state](const route_call& c) {
-                     std::optional<bool> cleared;
-                     if (auto text = c.rr.query_value("cleared")) {
-                       if (*text == "true")
-                         cleared = true;
-                       else if (*text == "false")
-                         cleared = false;
-                       else
-                         return bad_request("\"cleared\" must be true or false.");
-                     }
-                     return json_response(http::status::ok, state.watch.violations(cleared, c.rr.query_value("vmId")));
-                   })},
-      {http::verb::get, "/api/monitoring-policies/maintenance",
-       kit.guarded(rules::policies_read,
-                   [&state](const route_call&) { return json_response(http::status::ok, state.watch.maintenance()); })},
-      {http::verb::get, "/api/install-requests/pending",
-       kit.guarded(rules::machines_read,
-                   [&state](const route_call&) { return json_response(http::status::ok, state.watch.pending_installs()); })},
-      {http::verb::get, "/api/file-transfer-requests/pending",
-       kit.guarded(rules::machines_read,
-                   [&state](const route_call&) { return json_response(http::status::ok, state.watch.pending_transfers()); })},
-      {http::verb::get, "/api/varneldns/status",
-       kit.guarded(rules::signed_in,
-                   [&state](const route_call&) {
-                     return json_response(http::status::ok, {{"enabled", state.watch.varneldns_enabled()}});
-                   })},
-  }, {}};
+              {http::verb::get, "/api/security/posture",
+               kit.guarded(rules::security_read,
+                           [&state](const route_call& c) {
+                             return json_response(http::status::ok, state.watch.posture(c.rr.now));
+                           })},
+              {http::verb::get, "/api/security-violations",
+               kit.guarded(rules::security_read,
+                           [&state](const route_call& c) {
+                             std::optional<bool> cleared;
+                             if (auto text = c.rr.query_value("cleared")) {
+                               if (*text == "true")
+                                 cleared = true;
+                               else if (*text == "false")
+                                 cleared = false;
+                               else
+                                 return bad_request("\"cleared\" must be true or false.");
+                             }
+                             return json_response(http::status::ok,
+                                                  state.watch.violations(cleared, c.rr.query_value("vmId")));
+                           })},
+              {http::verb::get, "/api/monitoring-policies/maintenance",
+               kit.guarded(rules::policies_read,
+                           [&state](const route_call&) {
+                             return json_response(http::status::ok, state.watch.maintenance());
+                           })},
+              {http::verb::get, "/api/install-requests/pending",
+               kit.guarded(rules::machines_read,
+                           [&state](const route_call&) {
+                             return json_response(http::status::ok, state.watch.pending_installs());
+                           })},
+              {http::verb::get, "/api/file-transfer-requests/pending",
+               kit.guarded(rules::machines_read,
+                           [&state](const route_call&) {
+                             return json_response(http::status::ok, state.watch.pending_transfers());
+                           })},
+              {http::verb::get, "/api/varneldns/status",
+               kit.guarded(rules::signed_in,
+                           [&state](const route_call&) {
+                             return json_response(http::status::ok,
+                                                  {{"enabled", state.watch.varneldns_enabled()}});
+                           })},
+          },
+          {}};
 }
-} // namespace vt::demo
+}  // namespace vt::demo

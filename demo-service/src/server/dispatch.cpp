@@ -10,23 +10,22 @@ namespace {
 
 bool is_service_path(std::string_view path) {
   for (std::string_view prefix : {"/api/", "/hubs/", "/__test/", "/sso/"})
-    if (path.starts_with(prefix))
-      return true;
+    if (path.starts_with(prefix)) return true;
   return path == "/api" || path == "/__test";
 }
 
 std::string allow_header(const std::vector<http::verb>& verbs) {
   std::string out;
   for (auto v : verbs) {
-    if (!out.empty())
-      out += ", ";
+    if (!out.empty()) out += ", ";
     out += std::string{http::to_string(v)};
   }
   return out;
 }
 
 response route_call(const server_context& ctx, const request& req, std::string_view path,
-                    std::string_view query, const std::string& remote, std::chrono::system_clock::time_point now) {
+                    std::string_view query, const std::string& remote,
+                    std::chrono::system_clock::time_point now) {
   auto m = ctx.routes.match(req.method(), path);
   if (!m.found) {
     if (m.path_known) {
@@ -34,10 +33,8 @@ response route_call(const server_context& ctx, const request& req, std::string_v
       res.set(http::field::allow, allow_header(m.allowed));
       return res;
     }
-    if (is_service_path(path))
-      return error_response(http::status::not_found, "Not found.", "not_found");
-    if (!ctx.ui_dir.empty())
-      return serve_ui(ctx.ui_dir, req, path);
+    if (is_service_path(path)) return error_response(http::status::not_found, "Not found.", "not_found");
+    if (!ctx.ui_dir.empty()) return serve_ui(ctx.ui_dir, req, path);
     return error_response(http::status::not_found, "Not found.", "not_found");
   }
   auto origin = origin_of(req);
@@ -50,7 +47,7 @@ response route_call(const server_context& ctx, const request& req, std::string_v
                    now};
   return m.found->handler(rr);
 }
-} // namespace
+}  // namespace
 
 dispatch_result dispatch(const server_context& ctx, const request& req, const std::string& remote,
                          std::chrono::system_clock::time_point now) {
@@ -71,8 +68,8 @@ dispatch_result dispatch(const server_context& ctx, const request& req, const st
         }
         if (fault && !fault->truncate) {
           out.res = fault->body ? response{static_cast<http::status>(fault->status), 11}
-                                : error_response(static_cast<http::status>(fault->status), "Injected failure.",
-                                                 "injected");
+                                : error_response(static_cast<http::status>(fault->status),
+                                                 "Injected failure.", "injected");
           if (fault->body) {
             out.res.set(http::field::content_type, "application/json; charset=utf-8");
             out.res.body() = *fault->body;
@@ -106,4 +103,4 @@ dispatch_result dispatch(const server_context& ctx, const request& req, const st
   }
   return out;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

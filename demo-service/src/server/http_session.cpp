@@ -15,20 +15,20 @@ http_session::http_session(net::ip::tcp::socket&& socket, const server_context& 
 }
 
 void http_session::run() {
-  net::dispatch(m_stream.get_executor(), beast::bind_front_handler(&http_session::do_read, shared_from_this()));
+  net::dispatch(m_stream.get_executor(),
+                beast::bind_front_handler(&http_session::do_read, shared_from_this()));
 }
 
 void http_session::fail(beast::error_code ec, const char* what) {
   // Peers that go away are normal; nothing to report for them.
-  if (ec == net::error::operation_aborted || ec == http::error::end_of_stream || ec == beast::error::timeout ||
-      ec == net::error::connection_reset || ec == net::error::eof)
+  if (ec == net::error::operation_aborted || ec == http::error::end_of_stream ||
+      ec == beast::error::timeout || ec == net::error::connection_reset || ec == net::error::eof)
     return;
   (void)what;
 }
 
 void http_session::do_read() {
-  if (m_reading || m_closing)
-    return;
+  if (m_reading || m_closing) return;
   m_reading = true;
   m_parser.emplace();
   m_parser->body_limit(m_ctx.body_limit);
@@ -40,16 +40,15 @@ void http_session::do_read() {
 
 void http_session::on_read(beast::error_code ec, std::size_t) {
   m_reading = false;
-  if (ec == http::error::end_of_stream)
-    return do_close();
+  if (ec == http::error::end_of_stream) return do_close();
   if (ec == http::error::body_limit) {
-    auto res = error_response(http::status::payload_too_large, "The request body is too large.", "body_too_large");
+    auto res =
+        error_response(http::status::payload_too_large, "The request body is too large.", "body_too_large");
     m_ctx.cors.decorate(m_parser->get(), res);
     res.keep_alive(false);
     return queue_write(std::move(res), true);
   }
-  if (ec == beast::error::timeout)
-    return do_close();
+  if (ec == beast::error::timeout) return do_close();
   if (ec) {
     if (ec.category() == http::make_error_code(http::error::bad_target).category() ||
         ec == http::error::header_limit) {
@@ -61,8 +60,7 @@ void http_session::on_read(beast::error_code ec, std::size_t) {
     return fail(ec, "read");
   }
   request req = m_parser->release();
-  if (beast::websocket::is_upgrade(req) && handle_upgrade(req))
-    return;
+  if (beast::websocket::is_upgrade(req) && handle_upgrade(req)) return;
   auto result = dispatch(m_ctx, req, m_remote);
   if (result.delay.count() > 0) {
     // No further reads while an answer is held back, so answers keep their order.
@@ -71,8 +69,7 @@ void http_session::on_read(beast::error_code ec, std::size_t) {
     m_delay.async_wait([self = shared_from_this(), res = std::move(result.res),
                         close = result.close_after](beast::error_code wec) mutable {
       self->m_waiting = false;
-      if (wec)
-        return self->fail(wec, "delay");
+      if (wec) return self->fail(wec, "delay");
       self->queue_write(std::move(res), close);
     });
     return;
@@ -105,12 +102,9 @@ bool http_session::handle_upgrade(request& req) {
 
 void http_session::queue_write(response res, bool close_after) {
   m_queue.push_back({std::move(res), close_after});
-  if (close_after)
-    m_closing = true;
-  if (m_queue.size() == 1)
-    do_write();
-  if (m_queue.size() < queue_limit && !m_closing && !m_waiting)
-    do_read();
+  if (close_after) m_closing = true;
+  if (m_queue.size() == 1) do_write();
+  if (m_queue.size() < queue_limit && !m_closing && !m_waiting) do_read();
 }
 
 void http_session::do_write() {
@@ -122,15 +116,11 @@ void http_session::do_write() {
 }
 
 void http_session::on_write(bool close, beast::error_code ec, std::size_t) {
-  if (ec)
-    return fail(ec, "write");
-  if (close)
-    return do_close();
+  if (ec) return fail(ec, "write");
+  if (close) return do_close();
   m_queue.pop_front();
-  if (!m_queue.empty())
-    return do_write();
-  if (!m_closing && !m_waiting)
-    do_read();
+  if (!m_queue.empty()) return do_write();
+  if (!m_closing && !m_waiting) do_read();
 }
 
 void http_session::do_close() {
@@ -138,4 +128,4 @@ void http_session::do_close() {
   m_stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
   m_delay.cancel();
 }
-} // namespace vt::demo
+}  // namespace vt::demo

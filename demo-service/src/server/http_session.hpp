@@ -39,7 +39,7 @@ private:
   std::string m_remote;
   net::steady_timer m_delay;
   bool m_reading = false;
-  bool m_waiting = false; // an answer is held back by injected latency
+  bool m_waiting = false;  // an answer is held back by injected latency
   bool m_closing = false;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

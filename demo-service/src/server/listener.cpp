@@ -10,7 +10,7 @@ listener::listener(net::io_context& ioc, const server_context& ctx, net::ip::tcp
     : m_ioc(ioc), m_ctx(ctx), m_acceptor(net::make_strand(ioc)) {
   m_acceptor.open(endpoint.protocol());
   m_acceptor.set_option(net::socket_base::reuse_address(true));
-  m_acceptor.bind(endpoint); // throws with a clear message when the port is taken
+  m_acceptor.bind(endpoint);  // throws with a clear message when the port is taken
   m_acceptor.listen(net::socket_base::max_listen_connections);
 }
 
@@ -29,15 +29,13 @@ void listener::do_accept() {
 }
 
 void listener::on_accept(beast::error_code ec, net::ip::tcp::socket socket) {
-  if (ec == net::error::operation_aborted)
-    return;
+  if (ec == net::error::operation_aborted) return;
   if (ec) {
     // Out of descriptors and the like: keep accepting.
     std::cerr << "accept: " << ec.message() << "\n";
   } else {
     std::make_shared<http_session>(std::move(socket), m_ctx)->run();
   }
-  if (m_acceptor.is_open())
-    do_accept();
+  if (m_acceptor.is_open()) do_accept();
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -21,4 +21,4 @@ private:
   const server_context& m_ctx;
   net::ip::tcp::acceptor m_acceptor;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

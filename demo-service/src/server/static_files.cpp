@@ -17,18 +17,30 @@ std::string_view mime_type(std::string_view path) {
   struct entry {
     std::string_view ext, type;
   };
-  static constexpr entry table[] = {
-      {"html", "text/html; charset=utf-8"}, {"htm", "text/html; charset=utf-8"},
-      {"js", "text/javascript; charset=utf-8"}, {"mjs", "text/javascript; charset=utf-8"},
-      {"css", "text/css; charset=utf-8"}, {"json", "application/json"},
-      {"map", "application/json"}, {"svg", "image/svg+xml"}, {"png", "image/png"},
-      {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"}, {"webp", "image/webp"},
-      {"ico", "image/x-icon"}, {"woff", "font/woff"}, {"woff2", "font/woff2"}, {"ttf", "font/ttf"},
-      {"txt", "text/plain; charset=utf-8"}, {"wasm", "application/wasm"}, {"webm", "video/webm"},
-      {"mp4", "video/mp4"}, {"webmanifest", "application/manifest+json"}};
+  static constexpr entry table[] = {{"html", "text/html; charset=utf-8"},
+                                    {"htm", "text/html; charset=utf-8"},
+                                    {"js", "text/javascript; charset=utf-8"},
+                                    {"mjs", "text/javascript; charset=utf-8"},
+                                    {"css", "text/css; charset=utf-8"},
+                                    {"json", "application/json"},
+                                    {"map", "application/json"},
+                                    {"svg", "image/svg+xml"},
+                                    {"png", "image/png"},
+                                    {"jpg", "image/jpeg"},
+                                    {"jpeg", "image/jpeg"},
+                                    {"gif", "image/gif"},
+                                    {"webp", "image/webp"},
+                                    {"ico", "image/x-icon"},
+                                    {"woff", "font/woff"},
+                                    {"woff2", "font/woff2"},
+                                    {"ttf", "font/ttf"},
+                                    {"txt", "text/plain; charset=utf-8"},
+                                    {"wasm", "application/wasm"},
+                                    {"webm", "video/webm"},
+                                    {"mp4", "video/mp4"},
+                                    {"webmanifest", "application/manifest+json"}};
   for (const auto& e : table)
-    if (e.ext == ext)
-      return e.type;
+    if (e.ext == ext) return e.type;
   return "application/octet-stream";
 }
 
@@ -38,22 +50,19 @@ std::vector<std::string> split_path_for_files(const std::string& path) {
   std::string cur;
   for (char c : path) {
     if (c == '/') {
-      if (!cur.empty())
-        out.push_back(std::move(cur));
+      if (!cur.empty()) out.push_back(std::move(cur));
       cur.clear();
     } else {
       cur.push_back(c);
     }
   }
-  if (!cur.empty())
-    out.push_back(std::move(cur));
+  if (!cur.empty()) out.push_back(std::move(cur));
   return out;
 }
 
 bool read_file(const std::filesystem::path& p, std::string& out) {
   std::ifstream in{p, std::ios::binary};
-  if (!in)
-    return false;
+  if (!in) return false;
   std::ostringstream ss;
   ss << in.rdbuf();
   out = std::move(ss).str();
@@ -64,8 +73,7 @@ response file_answer(const request& req, const std::filesystem::path& file, std:
                      bool immutable) {
   response res{http::status::ok, req.version()};
   std::string body;
-  if (!read_file(file, body))
-    return error_response(http::status::not_found, "Not found.");
+  if (!read_file(file, body)) return error_response(http::status::not_found, "Not found.");
   res.set(http::field::content_type, type);
   res.set(http::field::cache_control, immutable ? "public, max-age=31536000, immutable" : "no-cache");
   res.set("X-Content-Type-Options", "nosniff");
@@ -73,7 +81,7 @@ response file_answer(const request& req, const std::filesystem::path& file, std:
   res.prepare_payload();
   return res;
 }
-} // namespace
+}  // namespace
 
 response serve_ui(const std::filesystem::path& root, const request& req, std::string_view path) {
   if (req.method() != http::verb::get && req.method() != http::verb::head)
@@ -84,8 +92,7 @@ response serve_ui(const std::filesystem::path& root, const request& req, std::st
   std::filesystem::path rel;
   bool traversal = false;
   for (auto seg : split_path_for_files(*decoded)) {
-    if (seg == ".." || seg == "." || seg.find('\\') != std::string::npos)
-      traversal = true;
+    if (seg == ".." || seg == "." || seg.find('\\') != std::string::npos) traversal = true;
     rel /= seg;
   }
   if (!traversal && !rel.empty()) {
@@ -106,4 +113,4 @@ response serve_ui(const std::filesystem::path& root, const request& req, std::st
   }
   return file_answer(req, index, "text/html; charset=utf-8", false);
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -9,4 +9,4 @@ std::string_view mime_type(std::string_view path);
 // Serves a file of the UI folder; unknown paths answer index.html so the
 // console's own addresses ("/employee", "/?view=stream") load the page.
 response serve_ui(const std::filesystem::path& root, const request& req, std::string_view path);
-} // namespace vt::demo
+}  // namespace vt::demo

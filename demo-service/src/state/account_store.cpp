@@ -16,11 +16,10 @@ namespace {
 std::string normalise_code(std::string_view code) {
   std::string out;
   for (char c : code)
-    if (c != ' ' && c != '-')
-      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    if (c != ' ' && c != '-') out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   return out;
 }
-} // namespace
+}  // namespace
 
 json to_json(const administrator& a) {
   auto opt = [](const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); };
@@ -73,8 +72,7 @@ account_store::account_store(const service_settings& s) {
         throw std::invalid_argument("administrator " + a.email + " has a malformed totpSecret");
       adm.totp_key = std::string(key->begin(), key->end());
     }
-    for (const auto& rc : a.recovery_codes)
-      adm.recovery_codes[sha256_hex(normalise_code(rc))] = false;
+    for (const auto& rc : a.recovery_codes) adm.recovery_codes[sha256_hex(normalise_code(rc))] = false;
     for (const auto& [tab, level] : a.tab_permissions) {
       if (!is_tab_key(tab) || !is_access_level(level))
         throw std::invalid_argument("administrator " + a.email + " has an unknown tab permission " + tab);
@@ -88,8 +86,10 @@ account_store::account_store(const service_settings& s) {
     m_seed_admins.push_back(std::move(adm));
   }
   for (const auto& e : s.employees) {
-    employee_account acc{e.id, e.email, e.display_name, e.job_title, e.status, e.must_change_password, e.phone,
-                         std::nullopt, hash_password(e.password, s.pbkdf2_iterations), e.vm_index, std::nullopt};
+    employee_account acc{e.id,        e.email,      e.display_name,
+                         e.job_title, e.status,     e.must_change_password,
+                         e.phone,     std::nullopt, hash_password(e.password, s.pbkdf2_iterations),
+                         e.vm_index,  std::nullopt};
     m_seed_employees.push_back(std::move(acc));
   }
   reset();
@@ -102,13 +102,14 @@ void account_store::reset() {
 }
 
 // A copy of the first entry that matches, read under the caller's lock.
-template <class Entry, class Pred> std::optional<Entry> first_match(const std::vector<Entry>& list, Pred pred) {
+template <class Entry, class Pred>
+std::optional<Entry> first_match(const std::vector<Entry>& list, Pred pred) {
   auto it = std::ranges::find_if(list, pred);
   return it == list.end() ? std::nullopt : std::optional<Entry>{*it};
 }
 
-#define VT_FIND(vec, pred)                                                                                          \
-  auto it = std::ranges::find_if(vec, pred);                                                                        \
+#define VT_FIND(vec, pred)                                                                                   \
+  auto it = std::ranges::find_if(vec, pred);                                                                 \
   if (it == vec.end())
 
 std::optional<administrator> account_store::find_admin(const std::string& id) const {
@@ -129,26 +130,24 @@ bool account_store::check_admin_password(const std::string& id, const std::strin
     VT_FIND(m_admins, [&](const administrator& a) { return a.id == id; }) return false;
     hash = it->password_hash;
   }
-  return verify_password(password, hash); // slow: outside the lock
+  return verify_password(password, hash);  // slow: outside the lock
 }
 
-second_factor account_store::use_second_factor(const std::string& id, const std::string& code, std::int64_t now) {
+second_factor account_store::use_second_factor(const std::string& id, const std::string& code,
+                                               std::int64_t now) {
   std::lock_guard lock{m_mutex};
   VT_FIND(m_admins, [&](const administrator& a) { return a.id == id; }) return second_factor::rejected;
   auto normal = normalise_code(code);
   if (it->totp_key) {
     if (auto step = totp_match(*it->totp_key, normal, now)) {
-      if (it->last_totp_step && *step <= *it->last_totp_step)
-        return second_factor::replayed;
+      if (it->last_totp_step && *step <= *it->last_totp_step) return second_factor::replayed;
       it->last_totp_step = *step;
       return second_factor::accepted;
     }
   }
   auto rc = it->recovery_codes.find(sha256_hex(normal));
-  if (rc == it->recovery_codes.end())
-    return second_factor::rejected;
-  if (rc->second)
-    return second_factor::replayed;
+  if (rc == it->recovery_codes.end()) return second_factor::rejected;
+  if (rc->second) return second_factor::replayed;
   rc->second = true;
   return second_factor::accepted;
 }
@@ -163,8 +162,7 @@ std::map<std::string, std::string> account_store::tab_map(const std::string& id)
   std::lock_guard lock{m_mutex};
   std::map<std::string, std::string> out;
   VT_FIND(m_admins, [&](const administrator& a) { return a.id == id; }) return out;
-  for (const auto& [t, l] : it->tab_permissions)
-    out[t] = l;
+  for (const auto& [t, l] : it->tab_permissions) out[t] = l;
   return out;
 }
 
@@ -175,7 +173,8 @@ account_store::tab_permissions(const std::string& id) const {
   return it->tab_permissions;
 }
 
-bool account_store::set_tab_permission(const std::string& id, const std::string& tab, const std::string& level) {
+bool account_store::set_tab_permission(const std::string& id, const std::string& tab,
+                                       const std::string& level) {
   std::lock_guard lock{m_mutex};
   VT_FIND(m_admins, [&](const administrator& a) { return a.id == id; }) return false;
   for (auto& [t, l] : it->tab_permissions)
@@ -190,8 +189,7 @@ bool account_store::set_tab_permission(const std::string& id, const std::string&
 std::optional<std::vector<std::string>> account_store::capabilities(const std::string& id) const {
   std::lock_guard lock{m_mutex};
   VT_FIND(m_admins, [&](const administrator& a) { return a.id == id; }) return std::nullopt;
-  if (it->role == "SuperAdministrator")
-    return all_capabilities;
+  if (it->role == "SuperAdministrator") return all_capabilities;
   return it->capabilities;
 }
 
@@ -202,11 +200,9 @@ std::optional<std::vector<std::string>> account_store::set_capabilities(const st
   // Keep catalogue order and drop duplicates, so the answer is the stored set.
   std::vector<std::string> stored;
   for (const auto& c : all_capabilities)
-    if (std::ranges::find(caps, c) != caps.end())
-      stored.push_back(c);
+    if (std::ranges::find(caps, c) != caps.end()) stored.push_back(c);
   it->capabilities = stored;
-  if (it->role == "SuperAdministrator")
-    return all_capabilities;
+  if (it->role == "SuperAdministrator") return all_capabilities;
   return stored;
 }
 
@@ -237,4 +233,4 @@ void account_store::record_employee_login(const std::string& id, const std::stri
   it->last_login_utc = when;
 }
 #undef VT_FIND
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -28,10 +28,10 @@ struct administrator {
   std::string created_utc;
   bool can_export_logs = false;
   std::string password_hash;
-  std::optional<std::string> totp_key; // raw key bytes
-  std::map<std::string, bool> recovery_codes; // SHA-256 of the code → used
+  std::optional<std::string> totp_key;         // raw key bytes
+  std::map<std::string, bool> recovery_codes;  // SHA-256 of the code → used
   std::optional<std::int64_t> last_totp_step;
-  std::vector<std::pair<std::string, std::string>> tab_permissions; // in stored order
+  std::vector<std::pair<std::string, std::string>> tab_permissions;  // in stored order
   std::vector<std::string> capabilities;
 };
 
@@ -57,21 +57,23 @@ enum class second_factor { accepted, rejected, replayed };
 class account_store {
 public:
   explicit account_store(const service_settings& settings);
-  void reset(); // back to the seeded accounts
+  void reset();  // back to the seeded accounts
 
   std::optional<administrator> find_admin(const std::string& id) const;
-  std::optional<administrator> find_admin_by_email(const std::string& email) const; // case-insensitive
+  std::optional<administrator> find_admin_by_email(const std::string& email) const;  // case-insensitive
   bool check_admin_password(const std::string& id, const std::string& password) const;
   // A time-based code (each time step once) or an unused recovery code (then spent).
   second_factor use_second_factor(const std::string& id, const std::string& code, std::int64_t unix_now);
   void record_admin_login(const std::string& id, const std::string& when_utc);
 
   std::map<std::string, std::string> tab_map(const std::string& id) const;
-  std::optional<std::vector<std::pair<std::string, std::string>>> tab_permissions(const std::string& id) const;
+  std::optional<std::vector<std::pair<std::string, std::string>>>
+  tab_permissions(const std::string& id) const;
   bool set_tab_permission(const std::string& id, const std::string& tab, const std::string& level);
   // Super administrators hold every capability by their role.
   std::optional<std::vector<std::string>> capabilities(const std::string& id) const;
-  std::optional<std::vector<std::string>> set_capabilities(const std::string& id, std::vector<std::string> caps);
+  std::optional<std::vector<std::string>> set_capabilities(const std::string& id,
+                                                           std::vector<std::string> caps);
 
   std::optional<employee_account> find_employee(const std::string& id) const;
   std::optional<employee_account> find_employee_by_email(const std::string& email) const;
@@ -84,4 +86,4 @@ private:
   std::vector<employee_account> m_seed_employees, m_employees;
 };
 
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -23,10 +23,10 @@ struct activity_summary {
   std::int64_t neutral_seconds = 0;
   std::int64_t unproductive_seconds = 0;
   std::int64_t unknown_seconds = 0;
-  std::vector<application_time> top_applications; // largest first
+  std::vector<application_time> top_applications;  // largest first
 };
 
 activity_summary summarize_activity(std::uint64_t seed, const std::vector<vm_record>& machines,
                                     std::chrono::system_clock::time_point from,
                                     std::chrono::system_clock::time_point to, std::size_t top_applications);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -14,18 +14,18 @@ using json = nlohmann::json;
 // What a search looks through: the type, the outcome, the address and the details.
 std::string haystack_of(const audit_event& e) {
   return lower_ascii(e.event_type + "\n" + e.result + "\n" + e.source_address.value_or("") + "\n" +
-               e.metadata.value_or(""));
+                     e.metadata.value_or(""));
 }
 
 // Documentation addresses for the administrators' computers.
-const std::vector<std::string> admin_addresses = {"203.0.113.10", "198.51.100.24", "192.0.2.55", "203.0.113.77",
-                                                  "198.51.100.131"};
+const std::vector<std::string> admin_addresses = {"203.0.113.10", "198.51.100.24", "192.0.2.55",
+                                                  "203.0.113.77", "198.51.100.131"};
 const std::vector<std::string> qualities = {"Low", "Balanced", "High", "Native"};
 const std::vector<std::string> policy_changes = {
     "Monitoring policy: screenshot interval 60 s → 30 s", "Monitoring policy: recording enabled",
     "Monitoring policy: website filter set to Strict", "Monitoring policy: idle threshold 5 min → 10 min",
     "Monitoring policy: USB storage blocked"};
-} // namespace
+}  // namespace
 
 json to_json(const audit_event& e) {
   auto opt = [](const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); };
@@ -53,8 +53,7 @@ void audit_store::reset(const std::vector<vm_record>& fleet, const std::vector<s
                       std::move(result), std::move(metadata)});
   };
   auto admin_of = [&](std::size_t k) -> std::optional<std::string> {
-    if (admin_ids.empty())
-      return std::nullopt;
+    if (admin_ids.empty()) return std::nullopt;
     return admin_ids[k];
   };
   auto address_of = [&](std::size_t k) { return admin_addresses[k % admin_addresses.size()]; };
@@ -72,7 +71,7 @@ void audit_store::reset(const std::vector<vm_record>& fleet, const std::vector<s
       auto k = admin_index();
       switch (rnd.below(7)) {
       case 0:
-      case 1: { // a live view: requested, authorised, started and later stopped
+      case 1: {  // a live view: requested, authorised, started and later stopped
         add(when, "StreamRequested", admin_of(k), vm.id, address_of(k), "Success");
         if (rnd.chance(12)) {
           add(when + seconds{1}, "StreamDenied", admin_of(k), vm.id, address_of(k), "Denied",
@@ -92,7 +91,8 @@ void audit_store::reset(const std::vector<vm_record>& fleet, const std::vector<s
         break;
       }
       case 2:
-        add(when, "ConfigurationChanged", admin_of(k), vm.id, address_of(k), "Success", rnd.pick(policy_changes));
+        add(when, "ConfigurationChanged", admin_of(k), vm.id, address_of(k), "Success",
+            rnd.pick(policy_changes));
         break;
       case 3:
         add(when, "QualityChanged", admin_of(k), vm.id, address_of(k), "Success",
@@ -166,8 +166,7 @@ audit_event audit_store::append(audit_event e) {
   std::lock_guard lock{m_mutex};
   seeded_random rnd{m_seed ^ (0x9e3779b97f4a7c15ull * m_next++)};
   e.id = rnd.uuid();
-  if (e.when == system_clock::time_point{})
-    e.when = system_clock::now();
+  if (e.when == system_clock::time_point{}) e.when = system_clock::now();
   // Usually the newest; an event stamped earlier still lands in time order.
   auto pos = std::upper_bound(m_events.begin(), m_events.end(), e.when,
                               [](system_clock::time_point t, const audit_event& x) { return t < x.when; });
@@ -179,22 +178,17 @@ audit_event audit_store::append(audit_event e) {
 
 audit_page audit_store::query(const audit_filter& f) const {
   audit_page out;
-  std::size_t skip = static_cast<std::size_t>(std::max(f.page, 1) - 1) * static_cast<std::size_t>(f.page_size);
+  std::size_t skip =
+      static_cast<std::size_t>(std::max(f.page, 1) - 1) * static_cast<std::size_t>(f.page_size);
   std::lock_guard lock{m_mutex};
   for (std::size_t i = m_events.size(); i-- > 0;) {
     const auto& e = m_events[i];
-    if (f.vm_id && e.vm_id != f.vm_id)
-      continue;
-    if (f.actor_id && e.actor_id != f.actor_id)
-      continue;
-    if (f.event_type && e.event_type != *f.event_type)
-      continue;
-    if (f.from && e.when < *f.from)
-      continue;
-    if (f.to && e.when > *f.to)
-      continue;
-    if (f.search && !f.search->empty() && m_haystacks[i].find(*f.search) == std::string::npos)
-      continue;
+    if (f.vm_id && e.vm_id != f.vm_id) continue;
+    if (f.actor_id && e.actor_id != f.actor_id) continue;
+    if (f.event_type && e.event_type != *f.event_type) continue;
+    if (f.from && e.when < *f.from) continue;
+    if (f.to && e.when > *f.to) continue;
+    if (f.search && !f.search->empty() && m_haystacks[i].find(*f.search) == std::string::npos) continue;
     if (out.total_count >= skip && out.items.size() < static_cast<std::size_t>(f.page_size))
       out.items.push_back(e);
     ++out.total_count;
@@ -206,4 +200,4 @@ std::size_t audit_store::size() const {
   std::lock_guard lock{m_mutex};
   return m_events.size();
 }
-} // namespace vt::demo
+}  // namespace vt::demo

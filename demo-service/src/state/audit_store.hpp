@@ -22,7 +22,7 @@ struct audit_event {
   std::optional<std::string> actor_id;
   std::optional<std::string> vm_id;
   std::optional<std::string> source_address;
-  std::string result; // Success, Denied, Failed, Abandoned
+  std::string result;  // Success, Denied, Failed, Abandoned
   std::optional<std::string> metadata;
 };
 
@@ -32,15 +32,15 @@ struct audit_filter {
   std::optional<std::string> vm_id;
   std::optional<std::string> actor_id;
   std::optional<std::string> event_type;
-  std::optional<std::chrono::system_clock::time_point> from; // inclusive
-  std::optional<std::chrono::system_clock::time_point> to;   // inclusive
-  std::optional<std::string> search; // lower-cased; matched in type, result, address, metadata
+  std::optional<std::chrono::system_clock::time_point> from;  // inclusive
+  std::optional<std::chrono::system_clock::time_point> to;    // inclusive
+  std::optional<std::string> search;  // lower-cased; matched in type, result, address, metadata
   int page = 1;
   int page_size = 25;
 };
 
 struct audit_page {
-  std::vector<audit_event> items; // newest first
+  std::vector<audit_event> items;  // newest first
   std::size_t total_count = 0;
 };
 
@@ -61,7 +61,7 @@ private:
   mutable std::mutex m_mutex;
   std::uint64_t m_seed;
   std::uint64_t m_next = 1;
-  std::vector<audit_event> m_events; // oldest first
-  std::vector<std::string> m_haystacks; // lower-cased search text of each event, same order
+  std::vector<audit_event> m_events;     // oldest first
+  std::vector<std::string> m_haystacks;  // lower-cased search text of each event, same order
 };
-} // namespace vt::demo
+}  // namespace vt::demo

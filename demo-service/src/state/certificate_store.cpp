@@ -38,8 +38,7 @@ using pkey_ptr = std::unique_ptr<EVP_PKEY, pkey_free>;
 using x509_ptr = std::unique_ptr<X509, x509_free>;
 
 void check(bool ok, const char* what) {
-  if (!ok)
-    throw std::runtime_error(std::string{"certificate: "} + what);
+  if (!ok) throw std::runtime_error(std::string{"certificate: "} + what);
 }
 
 pkey_ptr new_key() {
@@ -66,10 +65,10 @@ void add_ext(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 void set_name(X509_NAME* name, const std::string& cn) {
-  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.c_str()), -1,
-                                   -1, 0) == 1 &&
-            X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("VarnelTeam"),
-                                       -1, -1, 0) == 1,
+  check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(cn.c_str()), -1, -1, 0) == 1 &&
+            X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
+                                       reinterpret_cast<const unsigned char*>("VarnelTeam"), -1, -1, 0) == 1,
         "name");
 }
 
@@ -93,7 +92,7 @@ std::string thumbprint_of(X509* cert) {
 }
 
 system_clock::time_point whole_seconds(system_clock::time_point t) { return time_point_cast<seconds>(t); }
-} // namespace
+}  // namespace
 
 struct certificate_store::authority {
   pkey_ptr key;
@@ -113,13 +112,13 @@ json to_json(const device_certificate& c) {
 
 std::string random_export_password() {
   static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-  constexpr unsigned n = sizeof alphabet - 1; // 57
+  constexpr unsigned n = sizeof alphabet - 1;  // 57
   std::string out;
   while (out.size() < 20) {
     unsigned char b[32];
     check(RAND_bytes(b, sizeof b) == 1, "randomness");
     for (unsigned char c : b)
-      if (c < 256 - 256 % n && out.size() < 20) // no bias towards the first letters
+      if (c < 256 - 256 % n && out.size() < 20)  // no bias towards the first letters
         out.push_back(alphabet[c % n]);
   }
   return out;
@@ -168,9 +167,9 @@ issued_certificate certificate_store::make(const vm_record& vm, system_clock::ti
   // Windows and OpenSSL import, without the legacy RC2/3DES bags.
   STACK_OF(X509)* chain = sk_X509_new_null();
   check(chain && sk_X509_push(chain, m_ca->cert.get()) > 0, "chain");
-  std::unique_ptr<PKCS12, p12_free> p12{PKCS12_create(out.export_password.c_str(), vm.vm_code.c_str(), key.get(), x,
-                                                      chain, NID_aes_256_cbc, NID_aes_256_cbc, PKCS12_DEFAULT_ITER,
-                                                      -1, 0)};
+  std::unique_ptr<PKCS12, p12_free> p12{PKCS12_create(out.export_password.c_str(), vm.vm_code.c_str(),
+                                                      key.get(), x, chain, NID_aes_256_cbc, NID_aes_256_cbc,
+                                                      PKCS12_DEFAULT_ITER, -1, 0)};
   sk_X509_free(chain);
   check(p12 != nullptr, "PKCS #12");
   check(PKCS12_set_mac(p12.get(), out.export_password.c_str(), -1, nullptr, 0, PKCS12_DEFAULT_ITER,
@@ -208,7 +207,7 @@ void certificate_store::reset(const std::vector<vm_record>& fleet, system_clock:
     old->revoked = whole_seconds(now - days{40});
     keep(make(first, now - days{40}, now - days{40} + validity));
   }
-  if (fleet.size() > 2) // lapsed, but never revoked: the console shows it as expired
+  if (fleet.size() > 2)  // lapsed, but never revoked: the console shows it as expired
     keep(make(fleet[2], now - days{400}, now - days{400} + validity));
 }
 
@@ -224,18 +223,15 @@ std::vector<device_certificate> certificate_store::list(const std::string& vm_id
   std::lock_guard lock{m_mutex};
   std::vector<device_certificate> out;
   for (auto it = m_certs.rbegin(); it != m_certs.rend(); ++it)
-    if (it->vm_id == vm_id)
-      out.push_back(*it);
+    if (it->vm_id == vm_id) out.push_back(*it);
   return out;
 }
 
 revoke_outcome certificate_store::revoke(const std::string& certificate_id, system_clock::time_point now) {
   std::lock_guard lock{m_mutex};
   for (auto& c : m_certs) {
-    if (c.id != certificate_id)
-      continue;
-    if (c.status == "Revoked")
-      return revoke_outcome::already_revoked;
+    if (c.id != certificate_id) continue;
+    if (c.status == "Revoked") return revoke_outcome::already_revoked;
     c.status = "Revoked";
     c.revoked = whole_seconds(now);
     return revoke_outcome::revoked;
@@ -246,8 +242,7 @@ revoke_outcome certificate_store::revoke(const std::string& certificate_id, syst
 std::optional<device_certificate> certificate_store::find(const std::string& certificate_id) const {
   std::lock_guard lock{m_mutex};
   for (const auto& c : m_certs)
-    if (c.id == certificate_id)
-      return c;
+    if (c.id == certificate_id) return c;
   return std::nullopt;
 }
 
@@ -266,4 +261,4 @@ std::string certificate_store::authority_pem() const {
   BIO_free(bio);
   return out;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -20,9 +20,9 @@ namespace vt::demo {
 struct device_certificate {
   std::string id;
   std::string vm_id;
-  std::string thumbprint; // SHA-1 of the DER certificate, upper-case hex
-  std::string subject;    // "CN=<machine code>, O=VarnelTeam"
-  std::string status;     // Active or Revoked
+  std::string thumbprint;  // SHA-1 of the DER certificate, upper-case hex
+  std::string subject;     // "CN=<machine code>, O=VarnelTeam"
+  std::string status;      // Active or Revoked
   std::chrono::system_clock::time_point issued;
   std::chrono::system_clock::time_point expires;
   std::optional<std::chrono::system_clock::time_point> revoked;
@@ -32,8 +32,8 @@ nlohmann::json to_json(const device_certificate& c);
 
 struct issued_certificate {
   device_certificate certificate;
-  std::string pfx;             // PKCS #12 bytes
-  std::string export_password; // hand it out once, never keep it
+  std::string pfx;              // PKCS #12 bytes
+  std::string export_password;  // hand it out once, never keep it
 };
 
 enum class revoke_outcome { revoked, unknown, already_revoked };
@@ -53,7 +53,7 @@ public:
 
   // Signs a certificate for the machine (CN = its machine code) valid from `now`.
   issued_certificate issue(const vm_record& vm, std::chrono::system_clock::time_point now);
-  std::vector<device_certificate> list(const std::string& vm_id) const; // newest first
+  std::vector<device_certificate> list(const std::string& vm_id) const;  // newest first
   revoke_outcome revoke(const std::string& certificate_id, std::chrono::system_clock::time_point now);
   std::optional<device_certificate> find(const std::string& certificate_id) const;
   void forget(const std::string& vm_id);
@@ -69,9 +69,9 @@ private:
   mutable std::mutex m_mutex;
   std::uint64_t m_seed;
   std::unique_ptr<authority> m_ca;
-  std::vector<device_certificate> m_certs; // oldest first
+  std::vector<device_certificate> m_certs;  // oldest first
 };
 
 // A fresh export password: 20 characters from an alphabet without look-alikes.
 std::string random_export_password();
-} // namespace vt::demo
+}  // namespace vt::demo

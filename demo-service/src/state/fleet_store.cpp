@@ -13,16 +13,16 @@ using json = nlohmann::json;
 using namespace std::chrono;
 
 const std::vector<std::string> first_names = {
-    "Zoë", "José", "Søren", "Ana", "Łukasz", "Chloé", "Björn", "Mei", "Rahul", "Fatima", "Noël",
-    "Oliver", "Amélie", "Jürgen", "Siobhán", "Kenji", "Grace", "Mateo", "Ingrid", "Thandiwe",
-    "Dmitri", "Élodie", "Aarav", "Priya", "Hannah", "Tomás", "Agnieszka", "Liam", "Yasmin", "Øystein"};
+    "Zoë",    "José",   "Søren",  "Ana",    "Łukasz",  "Chloé", "Björn",     "Mei",   "Rahul",  "Fatima",
+    "Noël",   "Oliver", "Amélie", "Jürgen", "Siobhán", "Kenji", "Grace",     "Mateo", "Ingrid", "Thandiwe",
+    "Dmitri", "Élodie", "Aarav",  "Priya",  "Hannah",  "Tomás", "Agnieszka", "Liam",  "Yasmin", "Øystein"};
 const std::vector<std::string> last_names = {
-    "Müller", "Álvarez", "Kierkegaard", "Nowak", "Dubois", "Larsson", "Chen", "Sharma", "Haddad",
-    "O'Connor", "Nakamura", "García", "Schröder", "Ndlovu", "Petrović", "Fernández", "Novák",
-    "Brontë", "Kowalski", "Lefèvre", "Andersen", "Patel", "Okafor", "Şahin", "Costa", "Walsh"};
-const std::vector<std::string> departments = {"Engineering", "Finance",    "Sales",  "Customer Support",
-                                              "Marketing",   "Legal",      "Human Resources",
-                                              "Operations",  "Design"};
+    "Müller",   "Álvarez",  "Kierkegaard", "Nowak",    "Dubois", "Larsson",  "Chen",      "Sharma", "Haddad",
+    "O'Connor", "Nakamura", "García",      "Schröder", "Ndlovu", "Petrović", "Fernández", "Novák",  "Brontë",
+    "Kowalski", "Lefèvre",  "Andersen",    "Patel",    "Okafor", "Şahin",    "Costa",     "Walsh"};
+const std::vector<std::string> departments = {"Engineering",      "Finance",    "Sales",
+                                              "Customer Support", "Marketing",  "Legal",
+                                              "Human Resources",  "Operations", "Design"};
 const std::vector<std::string> systems = {"Windows 11 Pro 23H2", "Windows 11 Enterprise 24H2",
                                           "Windows 10 Pro 22H2", "Windows Server 2022"};
 const std::vector<std::string> agent_versions = {"3.8.2", "3.8.1", "3.7.5", "3.9.0"};
@@ -34,8 +34,7 @@ const std::vector<std::string> capture_states = {"Capturing", "PausedLocked", "C
 std::string initials_code(const std::string& dept) {
   std::string code;
   for (char c : dept)
-    if (c >= 'A' && c <= 'Z')
-      code.push_back(c);
+    if (c >= 'A' && c <= 'Z') code.push_back(c);
   return code.empty() ? "VM" : code;
 }
 
@@ -44,7 +43,8 @@ std::string record_text(const vm_record& vm) {
 }
 
 std::vector<vm_display> make_displays(seeded_random& rnd, int count) {
-  static const std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {2560, 1440}, {1366, 768}, {3840, 2160}};
+  static const std::vector<std::pair<int, int>> sizes = {
+      {1920, 1080}, {2560, 1440}, {1366, 768}, {3840, 2160}};
   std::vector<vm_display> out;
   for (int i = 0; i < count; ++i) {
     auto [w, h] = rnd.pick(sizes);
@@ -54,7 +54,7 @@ std::vector<vm_display> make_displays(seeded_random& rnd, int count) {
   }
   return out;
 }
-} // namespace
+}  // namespace
 
 std::string format_utc(system_clock::time_point t) {
   auto secs = time_point_cast<seconds>(t);
@@ -116,8 +116,7 @@ std::vector<vm_record> generate_fleet(std::uint64_t seed, std::size_t size, syst
     vm.id = rnd.uuid();
     vm.employee_name = rnd.pick(first_names) + " " + rnd.pick(last_names);
     // A few records with the odd names a real directory has: a single word, double spaces.
-    if (i % 37 == 11)
-      vm.employee_name = rnd.pick(first_names);
+    if (i % 37 == 11) vm.employee_name = rnd.pick(first_names);
     vm.department = rnd.pick(departments);
     char code[96];
     std::snprintf(code, sizeof code, "%s-%04zu", initials_code(vm.department).c_str(), 1001 + i);
@@ -136,7 +135,7 @@ std::vector<vm_record> generate_fleet(std::uint64_t seed, std::size_t size, syst
       vm.status = all_statuses[i];
     else {
       auto roll = rnd.below(100);
-      vm.status = roll < 62 ? "Online"
+      vm.status = roll < 62   ? "Online"
                   : roll < 72 ? "Offline"
                   : roll < 77 ? "Connecting"
                   : roll < 81 ? "Reconnecting"
@@ -144,13 +143,12 @@ std::vector<vm_record> generate_fleet(std::uint64_t seed, std::size_t size, syst
                   : roll < 93 ? "UpdateRequired"
                               : "Error";
     }
-    if (vm.status == "UpdateRequired")
-      vm.agent_version = "3.6.0";
+    if (vm.status == "UpdateRequired") vm.agent_version = "3.6.0";
     bool reporting = vm.status == "Online" || vm.status == "Reconnecting" || vm.status == "UpdateRequired";
     if (i < capture_states.size() + 1 && i >= 1)
-      vm.capture_state = capture_states[i - 1]; // every capture state near the top
+      vm.capture_state = capture_states[i - 1];  // every capture state near the top
     else if (reporting)
-      vm.capture_state = rnd.chance(80) ? std::optional<std::string>{"Capturing"}
+      vm.capture_state = rnd.chance(80)   ? std::optional<std::string>{"Capturing"}
                          : rnd.chance(50) ? std::optional<std::string>{"PausedLocked"}
                                           : std::optional<std::string>{"Starting"};
     if (vm.capture_state == "CaptureFailed")
@@ -164,7 +162,7 @@ std::vector<vm_record> generate_fleet(std::uint64_t seed, std::size_t size, syst
     if (vm.status == "Online" || vm.status == "Connecting")
       vm.last_seen = now - seconds(rnd.range(1, 50));
     else if (i % 13 == 7)
-      vm.last_seen = std::nullopt; // never seen
+      vm.last_seen = std::nullopt;  // never seen
     else
       vm.last_seen = now - minutes(rnd.range(5, 60 * 24 * 9));
     int display_count = i % 11 == 3 ? 0 : (rnd.chance(25) ? 2 : 1);
@@ -173,7 +171,8 @@ std::vector<vm_record> generate_fleet(std::uint64_t seed, std::size_t size, syst
     else {
       vm.displays = make_displays(rnd, display_count);
       if (!vm.displays->empty())
-        vm.source_resolution = std::to_string((*vm.displays)[0].width) + "x" + std::to_string((*vm.displays)[0].height);
+        vm.source_resolution =
+            std::to_string((*vm.displays)[0].width) + "x" + std::to_string((*vm.displays)[0].height);
     }
     vm.enrollment_state = i % 19 == 6 ? "Pending" : (i % 23 == 9 ? "NotEnrolled" : "Enrolled");
     if (vm.enrollment_state == "NotEnrolled") {
@@ -197,8 +196,7 @@ void fleet_store::reset(system_clock::time_point now) {
   auto fresh = generate_fleet(m_seed, m_size, now);
   std::vector<std::string> texts;
   texts.reserve(fresh.size());
-  for (const auto& vm : fresh)
-    texts.push_back(record_text(vm));
+  for (const auto& vm : fresh) texts.push_back(record_text(vm));
   std::lock_guard lock{m_mutex};
   m_vms = std::move(fresh);
   m_json = std::move(texts);
@@ -211,13 +209,12 @@ vm_page fleet_store::page(int page, int page_size) const {
   out.page = page;
   out.page_size = page_size;
   out.total_count = m_vms.size();
-  if (page < 1 || page_size < 1)
-    return out;
+  if (page < 1 || page_size < 1) return out;
   std::size_t start = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(page_size);
-  if (start >= m_vms.size())
-    return out;
+  if (start >= m_vms.size()) return out;
   std::size_t end = std::min(m_vms.size(), start + static_cast<std::size_t>(page_size));
-  out.items.assign(m_vms.begin() + static_cast<std::ptrdiff_t>(start), m_vms.begin() + static_cast<std::ptrdiff_t>(end));
+  out.items.assign(m_vms.begin() + static_cast<std::ptrdiff_t>(start),
+                   m_vms.begin() + static_cast<std::ptrdiff_t>(end));
   return out;
 }
 
@@ -228,14 +225,13 @@ fleet_store::json_page fleet_store::page_json(int page, int page_size) const {
   out.items = "[";
   if (page >= 1 && page_size >= 1) {
     std::size_t start = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(page_size);
-    std::size_t end = start >= m_json.size() ? start : std::min(m_json.size(), start + static_cast<std::size_t>(page_size));
+    std::size_t end =
+        start >= m_json.size() ? start : std::min(m_json.size(), start + static_cast<std::size_t>(page_size));
     std::size_t bytes = 2;
-    for (std::size_t i = start; i < end; ++i)
-      bytes += m_json[i].size() + 1;
+    for (std::size_t i = start; i < end; ++i) bytes += m_json[i].size() + 1;
     out.items.reserve(bytes);
     for (std::size_t i = start; i < end; ++i) {
-      if (i != start)
-        out.items += ',';
+      if (i != start) out.items += ',';
       out.items += m_json[i];
     }
     out.count = end > start ? end - start : 0;
@@ -247,16 +243,14 @@ fleet_store::json_page fleet_store::page_json(int page, int page_size) const {
 std::optional<vm_record> fleet_store::get(const std::string& id) const {
   std::lock_guard lock{m_mutex};
   for (const auto& vm : m_vms)
-    if (vm.id == id)
-      return vm;
+    if (vm.id == id) return vm;
   return std::nullopt;
 }
 
 std::vector<std::string> fleet_store::ids() const {
   std::lock_guard lock{m_mutex};
   std::vector<std::string> out;
-  for (const auto& vm : m_vms)
-    out.push_back(vm.id);
+  for (const auto& vm : m_vms) out.push_back(vm.id);
   return out;
 }
 
@@ -274,11 +268,9 @@ std::optional<vm_record> fleet_store::update_status(const std::string& id, const
                                                     std::optional<system_clock::time_point> last_seen) {
   std::lock_guard lock{m_mutex};
   for (auto& vm : m_vms) {
-    if (vm.id != id)
-      continue;
+    if (vm.id != id) continue;
     vm.status = status;
-    if (last_seen)
-      vm.last_seen = *last_seen;
+    if (last_seen) vm.last_seen = *last_seen;
     m_json[static_cast<std::size_t>(&vm - m_vms.data())] = record_text(vm);
     return vm;
   }
@@ -289,8 +281,7 @@ std::optional<vm_record> fleet_store::add_if_name_free(vm_record vm) {
   auto wanted = lower_ascii(vm.name);
   std::lock_guard lock{m_mutex};
   for (const auto& other : m_vms)
-    if (lower_ascii(other.name) == wanted)
-      return std::nullopt;
+    if (lower_ascii(other.name) == wanted) return std::nullopt;
   char code[96];
   std::snprintf(code, sizeof code, "%s-%04zu", initials_code(vm.department).c_str(), m_next_number++);
   vm.vm_code = code;
@@ -302,8 +293,7 @@ std::optional<vm_record> fleet_store::add_if_name_free(vm_record vm) {
 bool fleet_store::remove(const std::string& id) {
   std::lock_guard lock{m_mutex};
   for (std::size_t i = 0; i < m_vms.size(); ++i) {
-    if (m_vms[i].id != id)
-      continue;
+    if (m_vms[i].id != id) continue;
     m_vms.erase(m_vms.begin() + static_cast<std::ptrdiff_t>(i));
     m_json.erase(m_json.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
@@ -316,8 +306,7 @@ std::optional<vm_record> fleet_store::set_employee_account(const std::string& id
                                                            std::optional<std::string> employee_name) {
   std::lock_guard lock{m_mutex};
   for (auto& vm : m_vms) {
-    if (vm.id != id)
-      continue;
+    if (vm.id != id) continue;
     vm.employee_account_id = std::move(account_id);
     if (employee_name) {
       vm.employee_name = std::move(*employee_name);
@@ -330,8 +319,7 @@ std::optional<vm_record> fleet_store::set_employee_account(const std::string& id
 
 std::optional<vm_record> fleet_store::at(std::size_t index) const {
   std::lock_guard lock{m_mutex};
-  if (index >= m_vms.size())
-    return std::nullopt;
+  if (index >= m_vms.size()) return std::nullopt;
   return m_vms[index];
 }
-} // namespace vt::demo
+}  // namespace vt::demo

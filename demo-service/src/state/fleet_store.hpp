@@ -33,7 +33,7 @@ struct vm_record {
   std::string tailscale_address;
   std::string operating_system;
   std::string agent_version;
-  std::string status; // Online, Connecting, Reconnecting, AgentStopped, UpdateRequired, Error, Offline, ...
+  std::string status;  // Online, Connecting, Reconnecting, AgentStopped, UpdateRequired, Error, Offline, ...
   std::optional<std::string> capture_state;
   std::optional<std::string> capture_detail;
   std::optional<double> cpu_percent;
@@ -43,7 +43,7 @@ struct vm_record {
   std::string enrollment_state;
   std::optional<std::string> source_resolution;
   std::optional<std::string> organization_id;
-  std::optional<std::string> employee_account_id; // the employee account bound to this machine
+  std::optional<std::string> employee_account_id;  // the employee account bound to this machine
 };
 
 nlohmann::json to_json(const vm_record& vm);
@@ -72,7 +72,7 @@ public:
   // The same page as the JSON text of its items array, from per-record text kept
   // up to date on every change (serialising 200 records per call is the cost).
   struct json_page {
-    std::string items; // "[{...},{...}]"
+    std::string items;  // "[{...},{...}]"
     std::size_t count = 0;
     std::size_t total_count = 0;
   };
@@ -107,7 +107,7 @@ private:
   std::uint64_t m_seed;
   std::size_t m_size;
   std::vector<vm_record> m_vms;
-  std::vector<std::string> m_json; // to_json(m_vms[i]).dump()
-  std::size_t m_next_number = 0;   // numbers machine codes; never reused after a deletion
+  std::vector<std::string> m_json;  // to_json(m_vms[i]).dump()
+  std::size_t m_next_number = 0;    // numbers machine codes; never reused after a deletion
 };
-} // namespace vt::demo
+}  // namespace vt::demo

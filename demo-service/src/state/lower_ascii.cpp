@@ -3,8 +3,7 @@
 namespace vt::demo {
 std::string lower_ascii(std::string s) {
   for (auto& c : s)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -14,11 +14,10 @@ public:
   // Register before the listener starts: hooks are read without a lock.
   void on_forget(forget_hook hook) { m_hooks.push_back(std::move(hook)); }
   void forget(const std::string& vm_id) const {
-    for (const auto& hook : m_hooks)
-      hook(vm_id);
+    for (const auto& hook : m_hooks) hook(vm_id);
   }
 
 private:
   std::vector<forget_hook> m_hooks;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -17,31 +17,25 @@ bool is_capability(std::string_view cap) {
 
 std::optional<std::string> check_access(std::string_view role, const std::map<std::string, std::string>& tabs,
                                         const access_rule& rule) {
-  if (!is_admin_role(role))
-    return "This account cannot use the administration console.";
+  if (!is_admin_role(role)) return "This account cannot use the administration console.";
   switch (rule.roles) {
   case role_set::any_admin:
     break;
   case role_set::managers:
-    if (role == "ReadOnlyMonitor")
-      return "Your role does not allow this action.";
+    if (role == "ReadOnlyMonitor") return "Your role does not allow this action.";
     break;
   case role_set::super_only:
-    if (role != "SuperAdministrator")
-      return "Only a super administrator can do this.";
+    if (role != "SuperAdministrator") return "Only a super administrator can do this.";
     break;
   }
-  if (rule.write && role == "ReadOnlyMonitor")
-    return "Your role does not allow this action.";
+  if (rule.write && role == "ReadOnlyMonitor") return "Your role does not allow this action.";
   if (rule.tab) {
     auto it = tabs.find(*rule.tab);
     if (it != tabs.end()) {
-      if (it->second == "None")
-        return "You do not have access to this area.";
-      if (rule.write && it->second == "ReadOnly")
-        return "You have read-only access to this area.";
+      if (it->second == "None") return "You do not have access to this area.";
+      if (rule.write && it->second == "ReadOnly") return "You have read-only access to this area.";
     }
   }
   return std::nullopt;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

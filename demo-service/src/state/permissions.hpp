@@ -9,15 +9,15 @@
 
 namespace vt::demo {
 
-inline const std::vector<std::string> tab_keys = {"LiveMonitoring", "VirtualMachines", "Employees", "Analytics",
-                                                  "Logs",           "Administrators",  "Security",  "Settings",
-                                                  "Policies",       "Recordings"};
+inline const std::vector<std::string> tab_keys = {
+    "LiveMonitoring", "VirtualMachines", "Employees", "Analytics", "Logs",
+    "Administrators", "Security",        "Settings",  "Policies",  "Recordings"};
 inline const std::vector<std::string> access_levels = {"None", "ReadOnly", "ReadWrite"};
 inline const std::vector<std::string> all_capabilities = {
-    "ManageDataRetention",   "DeleteRecordings",         "DeleteScreenshots",        "DeleteMessages",
-    "ManageGitHubGuard",     "VarnelDnsView",            "VarnelDnsManagePolicy",    "VarnelDnsManageDenylist",
-    "VarnelDnsManageAllowlist", "VarnelDnsManageGitHub", "VarnelDnsManageGoogle",    "VarnelDnsManageDlp",
-    "VarnelDnsViewLogs",     "VarnelDnsManageSettings",  "VarnelDnsOverride",        "VarnelDnsViewAnalytics"};
+    "ManageDataRetention",      "DeleteRecordings",        "DeleteScreenshots",     "DeleteMessages",
+    "ManageGitHubGuard",        "VarnelDnsView",           "VarnelDnsManagePolicy", "VarnelDnsManageDenylist",
+    "VarnelDnsManageAllowlist", "VarnelDnsManageGitHub",   "VarnelDnsManageGoogle", "VarnelDnsManageDlp",
+    "VarnelDnsViewLogs",        "VarnelDnsManageSettings", "VarnelDnsOverride",     "VarnelDnsViewAnalytics"};
 
 bool is_admin_role(std::string_view role);
 bool is_tab_key(std::string_view tab);
@@ -33,7 +33,11 @@ struct access_rule {
   access_rule() = default;
   access_rule(role_set r, std::optional<std::string> t, bool w, std::vector<std::string> caps = {},
               std::string refusal = {})
-      : roles(r), tab(std::move(t)), write(w), any_capability(std::move(caps)), capability_refusal(std::move(refusal)) {}
+      : roles(r),
+        tab(std::move(t)),
+        write(w),
+        any_capability(std::move(caps)),
+        capability_refusal(std::move(refusal)) {}
 
   role_set roles = role_set::any_admin;
   std::optional<std::string> tab;
@@ -45,4 +49,4 @@ struct access_rule {
 // nullopt when role and tab allow it, otherwise the refusal text for the 403 body.
 std::optional<std::string> check_access(std::string_view role, const std::map<std::string, std::string>& tabs,
                                         const access_rule& rule);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -11,7 +11,7 @@
 namespace vt::demo {
 
 struct vm_presence {
-  std::string notification_state; // LiveMonitoringActive or Idle
+  std::string notification_state;  // LiveMonitoringActive or Idle
   int active_viewer_count = 0;
 };
 
@@ -30,4 +30,4 @@ private:
   std::uint64_t m_seed;
   std::unordered_map<std::string, vm_presence> m_set;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

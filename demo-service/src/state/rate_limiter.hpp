@@ -26,4 +26,4 @@ private:
   std::chrono::seconds m_window;
   std::map<std::string, std::deque<clock::time_point>> m_failures;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

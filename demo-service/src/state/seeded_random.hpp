@@ -26,8 +26,7 @@ public:
     for (int i = 0; i < 32; ++i) {
       std::uint64_t word = i < 16 ? a : b;
       s.push_back(hex[(word >> ((i % 16) * 4)) & 15]);
-      if (i == 7 || i == 11 || i == 15 || i == 19)
-        s.push_back('-');
+      if (i == 7 || i == 11 || i == 15 || i == 19) s.push_back('-');
     }
     s[14] = '4';
     return s;
@@ -36,4 +35,4 @@ public:
 private:
   std::uint64_t m_state;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -3,9 +3,17 @@
 namespace vt::demo {
 
 service_state::service_state(service_settings s, state_config c)
-    : settings(std::move(s)), config(c), fleet(c.seed, c.fleet_size), accounts(settings),
-      admin_sessions(c.refresh_token_lifetime), login_limiter(c.login_failures_allowed, c.login_window), watch(c.seed),
-      audit(c.seed), vm_secrets(c.seed), certificates(c.seed), presence(c.seed) {
+    : settings(std::move(s)),
+      config(c),
+      fleet(c.seed, c.fleet_size),
+      accounts(settings),
+      admin_sessions(c.refresh_token_lifetime),
+      login_limiter(c.login_failures_allowed, c.login_window),
+      watch(c.seed),
+      audit(c.seed),
+      vm_secrets(c.seed),
+      certificates(c.seed),
+      presence(c.seed) {
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
   machine_forgetting.on_forget([this](const std::string& id) { vm_secrets.forget(id); });
@@ -15,8 +23,7 @@ service_state::service_state(service_settings s, state_config c)
 }
 
 bool service_state::delete_machine(const std::string& vm_id) {
-  if (!fleet.remove(vm_id))
-    return false;
+  if (!fleet.remove(vm_id)) return false;
   machine_forgetting.forget(vm_id);
   return true;
 }
@@ -28,8 +35,7 @@ void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now)
         fleet.set_employee_account(vm->id, e.id, e.display_name);
   auto machines = fleet.snapshot();
   std::vector<std::string> admin_ids;
-  for (const auto& a : settings.administrators)
-    admin_ids.push_back(a.id);
+  for (const auto& a : settings.administrators) admin_ids.push_back(a.id);
   audit.reset(machines, admin_ids, now);
   vm_secrets.reset(machines);
   certificates.reset(machines, now);
@@ -44,7 +50,6 @@ void service_state::reset() {
   admin_sessions.reset();
   login_limiter.reset();
   test_control.reset();
-  for (auto& hook : reset_hooks)
-    hook();
+  for (auto& hook : reset_hooks) hook();
 }
-} // namespace vt::demo
+}  // namespace vt::demo

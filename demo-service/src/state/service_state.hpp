@@ -40,7 +40,7 @@ struct service_state {
   // events stay: the trail outlives the machine). False when the fleet lacks it.
   bool delete_machine(const std::string& vm_id);
 
-  const service_settings settings; // read-only after start
+  const service_settings settings;  // read-only after start
   const state_config config;
   fleet_store fleet;
   account_store accounts;
@@ -52,8 +52,8 @@ struct service_state {
   vm_secrets_store vm_secrets;
   certificate_store certificates;
   presence_store presence;
-  std::vector<std::function<void()>> reset_hooks; // add before the listener starts
-  machine_cascade machine_forgetting;             // stores outside this struct add theirs too
+  std::vector<std::function<void()>> reset_hooks;  // add before the listener starts
+  machine_cascade machine_forgetting;              // stores outside this struct add theirs too
   // Tells the status connections that a machine's state changed (the hub sets it;
   // without a hub nothing is sent). Call it after the store's lock is released.
   std::function<void(const vm_record&)> status_publisher;
@@ -63,4 +63,4 @@ private:
   // to their machines (the settings file names each account's machine by position).
   void seed_fleet_extras(std::chrono::system_clock::time_point now);
 };
-} // namespace vt::demo
+}  // namespace vt::demo

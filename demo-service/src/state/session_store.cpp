@@ -4,7 +4,8 @@
 
 namespace vt::demo {
 
-std::string session_store::add(const std::string& account_id, const std::string& family, clock::time_point now) {
+std::string session_store::add(const std::string& account_id, const std::string& family,
+                               clock::time_point now) {
   auto token = random_token(32);
   m_entries[sha256_hex(token)] = entry{account_id, family, now + m_lifetime};
   return token;
@@ -21,11 +22,9 @@ std::string session_store::issue(const std::string& account_id, clock::time_poin
 rotation session_store::rotate(const std::string& token, clock::time_point now) {
   std::lock_guard lock{m_mutex};
   rotation out;
-  if (token.empty())
-    return out;
+  if (token.empty()) return out;
   auto it = m_entries.find(sha256_hex(token));
-  if (it == m_entries.end())
-    return out;
+  if (it == m_entries.end()) return out;
   auto& e = it->second;
   out.account_id = e.account_id;
   if (e.revoked) {
@@ -35,8 +34,7 @@ rotation session_store::rotate(const std::string& token, clock::time_point now) 
   if (e.rotated) {
     auto family = e.family;
     for (auto& [k, other] : m_entries)
-      if (other.family == family)
-        other.revoked = true;
+      if (other.family == family) other.revoked = true;
     out.outcome = refresh_outcome::reused;
     return out;
   }
@@ -54,25 +52,21 @@ rotation session_store::rotate(const std::string& token, clock::time_point now) 
 void session_store::revoke(const std::string& token) {
   std::lock_guard lock{m_mutex};
   auto it = m_entries.find(sha256_hex(token));
-  if (it == m_entries.end())
-    return;
+  if (it == m_entries.end()) return;
   auto family = it->second.family;
   for (auto& [k, e] : m_entries)
-    if (e.family == family)
-      e.revoked = true;
+    if (e.family == family) e.revoked = true;
 }
 
 void session_store::revoke_account(const std::string& account_id) {
   std::lock_guard lock{m_mutex};
   for (auto& [k, e] : m_entries)
-    if (e.account_id == account_id)
-      e.revoked = true;
+    if (e.account_id == account_id) e.revoked = true;
 }
 
 void session_store::expire_all() {
   std::lock_guard lock{m_mutex};
-  for (auto& [k, e] : m_entries)
-    e.expires = clock::time_point{};
+  for (auto& [k, e] : m_entries) e.expires = clock::time_point{};
 }
 
 void session_store::reset() {
@@ -84,8 +78,7 @@ std::size_t session_store::live_count(clock::time_point now) const {
   std::lock_guard lock{m_mutex};
   std::size_t n = 0;
   for (const auto& [k, e] : m_entries)
-    if (!e.revoked && !e.rotated && now < e.expires)
-      ++n;
+    if (!e.revoked && !e.rotated && now < e.expires) ++n;
   return n;
 }
-} // namespace vt::demo
+}  // namespace vt::demo

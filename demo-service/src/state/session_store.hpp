@@ -14,7 +14,7 @@ enum class refresh_outcome { ok, unknown, expired, reused, revoked };
 struct rotation {
   refresh_outcome outcome = refresh_outcome::unknown;
   std::string account_id;
-  std::string token; // the new cookie value when ok
+  std::string token;  // the new cookie value when ok
 };
 
 class session_store {
@@ -24,7 +24,7 @@ public:
 
   std::string issue(const std::string& account_id, clock::time_point now);
   rotation rotate(const std::string& token, clock::time_point now);
-  void revoke(const std::string& token); // the whole family; unknown tokens are ignored
+  void revoke(const std::string& token);  // the whole family; unknown tokens are ignored
   void revoke_account(const std::string& account_id);
   void expire_all();
   void reset();
@@ -43,6 +43,6 @@ private:
 
   mutable std::mutex m_mutex;
   std::chrono::seconds m_lifetime;
-  std::map<std::string, entry> m_entries; // key: SHA-256 of the token
+  std::map<std::string, entry> m_entries;  // key: SHA-256 of the token
 };
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -40,12 +40,10 @@ fault_decision test_control_state::on_call(const std::string& path) {
   std::lock_guard lock{m_mutex};
   fault_decision out;
   ++m_calls[path];
-  if (auto it = m_latency.find(path); it != m_latency.end())
-    out.delay = it->second;
+  if (auto it = m_latency.find(path); it != m_latency.end()) out.delay = it->second;
   if (auto it = m_faults.find(path); it != m_faults.end()) {
     out.fault = it->second;
-    if (--it->second.remaining <= 0)
-      m_faults.erase(it);
+    if (--it->second.remaining <= 0) m_faults.erase(it);
   }
   return out;
 }
@@ -65,4 +63,4 @@ void test_control_state::clear_log() {
   std::lock_guard lock{m_mutex};
   m_calls.clear();
 }
-} // namespace vt::demo
+}  // namespace vt::demo

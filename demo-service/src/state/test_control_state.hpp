@@ -10,10 +10,10 @@
 namespace vt::demo {
 
 struct injected_fault {
-  int remaining = 0;           // calls still to answer this way
+  int remaining = 0;  // calls still to answer this way
   int status = 500;
-  std::optional<std::string> body; // JSON text; a default error body when absent
-  bool truncate = false;       // send the real answer cut short, then close
+  std::optional<std::string> body;  // JSON text; a default error body when absent
+  bool truncate = false;            // send the real answer cut short, then close
 };
 
 struct fault_decision {
@@ -43,4 +43,4 @@ private:
   std::map<std::string, int> m_calls;
   bool m_refuse_refresh = false;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

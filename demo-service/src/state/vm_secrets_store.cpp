@@ -12,11 +12,9 @@ void vm_secrets_store::reset(const std::vector<vm_record>& fleet) {
   std::unordered_map<std::string, std::string> passwords;
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     // Every third enrolled machine has one, the first among them.
-    if (i % 3 != 0 || fleet[i].enrollment_state != "Enrolled")
-      continue;
+    if (i % 3 != 0 || fleet[i].enrollment_state != "Enrolled") continue;
     std::string pw = "Varnel-";
-    for (int k = 0; k < 8; ++k)
-      pw.push_back(alphabet[rnd.below(sizeof alphabet - 1)]);
+    for (int k = 0; k < 8; ++k) pw.push_back(alphabet[rnd.below(sizeof alphabet - 1)]);
     passwords.emplace(fleet[i].id, std::move(pw));
   }
   std::lock_guard lock{m_mutex};
@@ -27,8 +25,7 @@ void vm_secrets_store::reset(const std::vector<vm_record>& fleet) {
 std::optional<std::string> vm_secrets_store::uninstall_password(const std::string& vm_id) const {
   std::lock_guard lock{m_mutex};
   auto it = m_passwords.find(vm_id);
-  if (it == m_passwords.end())
-    return std::nullopt;
+  if (it == m_passwords.end()) return std::nullopt;
   return it->second;
 }
 
@@ -40,7 +37,8 @@ void vm_secrets_store::set_uninstall_password(const std::string& vm_id, std::opt
     m_passwords.erase(vm_id);
 }
 
-issued_enrollment_token vm_secrets_store::issue_token(const std::string& vm_id, system_clock::time_point now) {
+issued_enrollment_token vm_secrets_store::issue_token(const std::string& vm_id,
+                                                      system_clock::time_point now) {
   issued_enrollment_token out{"vtenr_" + random_token(32), now + token_lifetime};
   std::lock_guard lock{m_mutex};
   drop_expired(now);
@@ -48,15 +46,14 @@ issued_enrollment_token vm_secrets_store::issue_token(const std::string& vm_id, 
   return out;
 }
 
-std::optional<std::string> vm_secrets_store::redeem_token(const std::string& token, system_clock::time_point now) {
+std::optional<std::string> vm_secrets_store::redeem_token(const std::string& token,
+                                                          system_clock::time_point now) {
   std::lock_guard lock{m_mutex};
   auto it = m_tokens.find(sha256_hex(token));
-  if (it == m_tokens.end())
-    return std::nullopt;
+  if (it == m_tokens.end()) return std::nullopt;
   auto entry = it->second;
-  m_tokens.erase(it); // single use, also when it has lapsed
-  if (now >= entry.expires)
-    return std::nullopt;
+  m_tokens.erase(it);  // single use, also when it has lapsed
+  if (now >= entry.expires) return std::nullopt;
   return entry.vm_id;
 }
 
@@ -64,8 +61,7 @@ std::size_t vm_secrets_store::live_token_count(const std::string& vm_id, system_
   std::lock_guard lock{m_mutex};
   std::size_t n = 0;
   for (const auto& [hash, entry] : m_tokens)
-    if (entry.vm_id == vm_id && now < entry.expires)
-      ++n;
+    if (entry.vm_id == vm_id && now < entry.expires) ++n;
   return n;
 }
 
@@ -78,4 +74,4 @@ void vm_secrets_store::forget(const std::string& vm_id) {
 void vm_secrets_store::drop_expired(system_clock::time_point now) {
   std::erase_if(m_tokens, [&](const auto& kv) { return now >= kv.second.expires; });
 }
-} // namespace vt::demo
+}  // namespace vt::demo

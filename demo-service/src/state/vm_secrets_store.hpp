@@ -15,7 +15,7 @@
 namespace vt::demo {
 
 struct issued_enrollment_token {
-  std::string token; // clear text: hand it out, do not keep it
+  std::string token;  // clear text: hand it out, do not keep it
   std::chrono::system_clock::time_point expires;
 };
 
@@ -34,7 +34,8 @@ public:
 
   issued_enrollment_token issue_token(const std::string& vm_id, std::chrono::system_clock::time_point now);
   // The machine a token enrols, once: a token that is unknown, spent or expired gives nullopt.
-  std::optional<std::string> redeem_token(const std::string& token, std::chrono::system_clock::time_point now);
+  std::optional<std::string> redeem_token(const std::string& token,
+                                          std::chrono::system_clock::time_point now);
   std::size_t live_token_count(const std::string& vm_id, std::chrono::system_clock::time_point now) const;
 
   // Everything of a deleted machine goes with it.
@@ -52,4 +53,4 @@ private:
   std::unordered_map<std::string, std::string> m_passwords;  // vm id → password
   std::unordered_map<std::string, token_entry> m_tokens;     // SHA-256 hex of the token → entry
 };
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -17,33 +17,45 @@ struct violation_kind {
   bool lockout;
 };
 const std::vector<violation_kind> kinds = {
-    {"PersonalAccountAccess", "Medium", "Agent", "Signed in to a personal Gmail account.", "https://mail.google.com", nullptr, true},
+    {"PersonalAccountAccess", "Medium", "Agent", "Signed in to a personal Gmail account.",
+     "https://mail.google.com", nullptr, true},
     {"TamperAttempt", "High", "Agent", "Attempted to stop the monitoring service.", nullptr, "sc.exe", true},
-    {"UnauthorizedSite", "Low", "Agent", "Visited a blocked website.", "https://www.reddit.com", nullptr, false},
-    {"DnsPhishingBlocked", "Critical", "VarnelDns", "Blocked a known phishing domain.", "https://paypa1-secure.example", nullptr, false},
-    {"VpnProxyDetected", "Medium", "VarnelDns", "A VPN client was detected.", nullptr, "ProtonVPN.exe", false},
+    {"UnauthorizedSite", "Low", "Agent", "Visited a blocked website.", "https://www.reddit.com", nullptr,
+     false},
+    {"DnsPhishingBlocked", "Critical", "VarnelDns", "Blocked a known phishing domain.",
+     "https://paypa1-secure.example", nullptr, false},
+    {"VpnProxyDetected", "Medium", "VarnelDns", "A VPN client was detected.", nullptr, "ProtonVPN.exe",
+     false},
     {"RemovalAttempt", "High", "Agent", "Tried to uninstall the agent.", nullptr, "msiexec.exe", true},
-    {"ArchiveUpload", "Medium", "Agent", "Tried to upload a zip archive.", "https://wetransfer.com", nullptr, false},
-    {"GitHubUnapproved", "Low", "VarnelDns", "Opened a repository of an unapproved organisation.", "https://github.com/some-org/tool", nullptr, false},
+    {"ArchiveUpload", "Medium", "Agent", "Tried to upload a zip archive.", "https://wetransfer.com", nullptr,
+     false},
+    {"GitHubUnapproved", "Low", "VarnelDns", "Opened a repository of an unapproved organisation.",
+     "https://github.com/some-org/tool", nullptr, false},
 };
 const std::vector<std::pair<const char*, const char*>> installers = {
-    {"SteamSetup.exe", "Valve Corporation"},          {"ZoomInstallerFull.exe", "Zoom Video Communications, Inc."},
-    {"node-v20.11.0-x64.msi", "OpenJS Foundation"},   {"Spotify Setup.exe", "Spotify AB"},
-    {"AnyDesk.exe", "AnyDesk Software GmbH"},         {"TeamViewer_Setup_x64.exe", "TeamViewer Germany GmbH"}};
+    {"SteamSetup.exe", "Valve Corporation"},
+    {"ZoomInstallerFull.exe", "Zoom Video Communications, Inc."},
+    {"node-v20.11.0-x64.msi", "OpenJS Foundation"},
+    {"Spotify Setup.exe", "Spotify AB"},
+    {"AnyDesk.exe", "AnyDesk Software GmbH"},
+    {"TeamViewer_Setup_x64.exe", "TeamViewer Germany GmbH"}};
 const std::vector<std::pair<const char*, const char*>> transfers = {
-    {"Q3-forecast-final.zip", "wetransfer.com"}, {"customer-export.7z", "drive.google.com"},
-    {"source-backup.tar.gz", "dropbox.com"},      {"Präsentation-Entwurf.zip", "mega.nz"}};
+    {"Q3-forecast-final.zip", "wetransfer.com"},
+    {"customer-export.7z", "drive.google.com"},
+    {"source-backup.tar.gz", "dropbox.com"},
+    {"Präsentation-Entwurf.zip", "mega.nz"}};
 
 std::string windows_user(const vm_record& vm) {
   auto space = vm.employee_name.find(' ');
   std::string first = vm.employee_name.substr(0, space);
   return "CONTOSO\\" + first;
 }
-} // namespace
+}  // namespace
 
 void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_point now) {
   seeded_random rnd{m_seed ^ 0x5741544348ull};
-  json violations = json::array(), maintenance = json::array(), installs = json::array(), files = json::array();
+  json violations = json::array(), maintenance = json::array(), installs = json::array(),
+       files = json::array();
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     const auto& vm = fleet[i];
     if (i % 6 == 2 || i % 11 == 9) {
@@ -51,38 +63,39 @@ void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_
       bool cleared = i % 18 == 14;
       bool lockout = k.lockout && !cleared && i % 12 == 2;
       auto detected = now - minutes(rnd.range(3, 60 * 48));
-      violations.push_back({{"id", rnd.uuid()},
-                            {"virtualMachineId", vm.id},
-                            {"type", k.type},
-                            {"severity", k.severity},
-                            {"source", k.source},
-                            {"policyLabel", std::string{k.source} == "VarnelDns" ? json("Default protection") : json(nullptr)},
-                            {"detail", k.detail},
-                            {"targetUrl", k.url ? json(k.url) : json(nullptr)},
-                            {"targetApplication", k.app ? json(k.app) : json(nullptr)},
-                            {"employeeName", vm.employee_name},
-                            {"windowsUser", windows_user(vm)},
-                            {"detectedUtc", format_utc(detected)},
-                            {"clearedUtc", cleared ? json(format_utc(detected + minutes(30))) : json(nullptr)},
-                            {"lockoutInEffect", lockout},
-                            {"requiresLockout", k.lockout},
-                            {"violationLockoutEnabled", k.lockout},
-                            {"autoClearUtc", lockout && i % 24 == 2 ? json(format_utc(now + minutes(45))) : json(nullptr)},
-                            {"screenshotRef", lockout ? json("snap-" + vm.id.substr(0, 8)) : json(nullptr)}});
+      violations.push_back(
+          {{"id", rnd.uuid()},
+           {"virtualMachineId", vm.id},
+           {"type", k.type},
+           {"severity", k.severity},
+           {"source", k.source},
+           {"policyLabel", std::string{k.source} == "VarnelDns" ? json("Default protection") : json(nullptr)},
+           {"detail", k.detail},
+           {"targetUrl", k.url ? json(k.url) : json(nullptr)},
+           {"targetApplication", k.app ? json(k.app) : json(nullptr)},
+           {"employeeName", vm.employee_name},
+           {"windowsUser", windows_user(vm)},
+           {"detectedUtc", format_utc(detected)},
+           {"clearedUtc", cleared ? json(format_utc(detected + minutes(30))) : json(nullptr)},
+           {"lockoutInEffect", lockout},
+           {"requiresLockout", k.lockout},
+           {"violationLockoutEnabled", k.lockout},
+           {"autoClearUtc", lockout && i % 24 == 2 ? json(format_utc(now + minutes(45))) : json(nullptr)},
+           {"screenshotRef", lockout ? json("snap-" + vm.id.substr(0, 8)) : json(nullptr)}});
     }
-    if (i % 10 == 5)
-      maintenance.push_back({{"virtualMachineId", vm.id}, {"employeeName", vm.employee_name}});
+    if (i % 10 == 5) maintenance.push_back({{"virtualMachineId", vm.id}, {"employeeName", vm.employee_name}});
     if (i % 8 == 3) {
       const auto& [proc, publisher] = installers[rnd.below(installers.size())];
-      installs.push_back({{"id", rnd.uuid()},
-                          {"virtualMachineId", vm.id},
-                          {"processName", proc},
-                          {"publisher", i % 16 == 11 ? json(nullptr) : json(publisher)},
-                          {"filePath", std::string{"C:\\Users\\"} + windows_user(vm).substr(8) + "\\Downloads\\" + proc},
-                          {"employeeName", vm.employee_name},
-                          {"windowsUser", windows_user(vm)},
-                          {"createdUtc", format_utc(now - minutes(rnd.range(1, 90)))},
-                          {"screenshotRef", nullptr}});
+      installs.push_back(
+          {{"id", rnd.uuid()},
+           {"virtualMachineId", vm.id},
+           {"processName", proc},
+           {"publisher", i % 16 == 11 ? json(nullptr) : json(publisher)},
+           {"filePath", std::string{"C:\\Users\\"} + windows_user(vm).substr(8) + "\\Downloads\\" + proc},
+           {"employeeName", vm.employee_name},
+           {"windowsUser", windows_user(vm)},
+           {"createdUtc", format_utc(now - minutes(rnd.range(1, 90)))},
+           {"screenshotRef", nullptr}});
     }
     if (i % 9 == 4) {
       const auto& [file, site] = transfers[rnd.below(transfers.size())];
@@ -112,10 +125,8 @@ json watch_store::violations(std::optional<bool> cleared, const std::optional<st
   json out = json::array();
   for (const auto& v : m_violations) {
     bool is_cleared = !v["clearedUtc"].is_null();
-    if (cleared && *cleared != is_cleared)
-      continue;
-    if (vm_id && v["virtualMachineId"] != *vm_id)
-      continue;
+    if (cleared && *cleared != is_cleared) continue;
+    if (vm_id && v["virtualMachineId"] != *vm_id) continue;
     out.push_back(v);
   }
   return out;
@@ -144,24 +155,31 @@ json watch_store::posture(system_clock::time_point now) const {
   static const control controls[] = {
       {"transport", "Encrypted transport", "Enforced", "Agents talk to the service over TLS 1.3 only."},
       {"agentIntegrity", "Agent integrity", "Enforced", "Agent binaries are signed and verified at start."},
-      {"antiTamper", "Anti-tamper protection", "Enforced", "Stopping or removing the agent raises a violation and a lock."},
-      {"mfa", "Administrator two-factor sign-in", "Partial", "Some administrators have not set up two-factor sign-in."},
+      {"antiTamper", "Anti-tamper protection", "Enforced",
+       "Stopping or removing the agent raises a violation and a lock."},
+      {"mfa", "Administrator two-factor sign-in", "Partial",
+       "Some administrators have not set up two-factor sign-in."},
       {"dnsFiltering", "VarnelDNS filtering", "Enforced", "DNS filtering is active on enrolled machines."},
       {"retention", "Evidence retention", "Enforced", "Recordings and screenshots are deleted on schedule."},
       {"auditLog", "Audit trail", "Enforced", "Administrator actions are recorded."},
-      {"dataAtRest", "Encryption at rest", "NotImplemented", "Media storage is not yet encrypted with customer keys."}};
+      {"dataAtRest", "Encryption at rest", "NotImplemented",
+       "Media storage is not yet encrypted with customer keys."}};
   json list = json::array();
   int enforced = 0;
   for (const auto& c : controls) {
-    if (std::string_view{c.state} == "Enforced")
-      ++enforced;
+    if (std::string_view{c.state} == "Enforced") ++enforced;
     list.push_back({{"key", c.key},
                     {"label", c.label},
                     {"state", c.state},
                     {"summary", c.summary},
-                    {"facts", json::array({{{"label", "Checked"}, {"value", "Automatically"}, {"ok", std::string_view{c.state} == "Enforced"}}})}});
+                    {"facts", json::array({{{"label", "Checked"},
+                                            {"value", "Automatically"},
+                                            {"ok", std::string_view{c.state} == "Enforced"}}})}});
   }
-  return {{"enforcedCount", enforced}, {"totalCount", list.size()}, {"generatedUtc", format_utc(now)}, {"controls", list}};
+  return {{"enforcedCount", enforced},
+          {"totalCount", list.size()},
+          {"generatedUtc", format_utc(now)},
+          {"controls", list}};
 }
 void watch_store::forget(const std::string& vm_id) {
   std::lock_guard lock{m_mutex};
@@ -171,4 +189,4 @@ void watch_store::forget(const std::string& vm_id) {
     std::erase_if(items, of_machine);
   }
 }
-} // namespace vt::demo
+}  // namespace vt::demo

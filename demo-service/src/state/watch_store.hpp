@@ -37,4 +37,4 @@ private:
   nlohmann::json m_installs = nlohmann::json::array();
   nlohmann::json m_transfers = nlohmann::json::array();
 };
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -70,11 +70,11 @@ TEST(break_book_overstay_once, the_overstay_event_is_sent_once_per_break_and_nev
 
 TEST(break_book_summary, counts_the_window_s_breaks_and_the_running_one_up_to_now) {
   break_book b;
-  b.record_finished("vm-a", "A", midnight - 2h, midnight - 1h, 600);      // yesterday: outside
+  b.record_finished("vm-a", "A", midnight - 2h, midnight - 1h, 600);  // yesterday: outside
   b.record_finished("vm-a", "A", midnight + 8h, midnight + 8h + 10min, 600);
   b.record_finished("vm-a", "A", midnight + 10h, midnight + 10h + 5min, 900);
   b.start("vm-b", "B", midnight + 11h, 300);
-  b.record_finished("vm-c", "C", midnight - 3h, midnight - 2h, 600); // only yesterday
+  b.record_finished("vm-c", "C", midnight - 3h, midnight - 2h, 600);  // only yesterday
   auto now = midnight + 11h + 6min;
 
   auto list = b.summary(midnight, now, now);
@@ -127,5 +127,5 @@ TEST(break_book_summary, clear_forgets_everything) {
   EXPECT_TRUE(b.machines_on_break().empty());
 }
 
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

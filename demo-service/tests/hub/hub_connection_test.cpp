@@ -34,16 +34,15 @@ struct fixture : ::testing::Test {
     methods.add("WhoAmI", 0, [](const hub_call& c) -> hub_method_result {
       return json{{"connectionId", c.connection_id}, {"sub", c.caller.subject}};
     });
-    methods.add("Nothing", 0, [](const hub_call&) -> hub_method_result {
-      return json(json::value_t::discarded);
-    });
-    methods.add("Throws", 0, [](const hub_call&) -> hub_method_result {
-      throw std::runtime_error("secret detail");
-    });
+    methods.add("Nothing", 0,
+                [](const hub_call&) -> hub_method_result { return json(json::value_t::discarded); });
+    methods.add("Throws", 0,
+                [](const hub_call&) -> hub_method_result { throw std::runtime_error("secret detail"); });
   }
 
   hub_connection make() {
-    return hub_connection{"conn-1", hub_principal{"admin-1", "Administrator", "Ada"}, methods, timing, t0, 1024};
+    return hub_connection{"conn-1", hub_principal{"admin-1", "Administrator", "Ada"}, methods, timing, t0,
+                          1024};
   }
   hub_connection open() {
     auto c = make();
@@ -94,7 +93,7 @@ TEST_F(fixture, messages_sent_with_the_handshake_are_handled_after_it) {
 struct invocation_case {
   const char* name;
   std::string message;
-  std::string expected; // the completion, or "" for no answer
+  std::string expected;  // the completion, or "" for no answer
 };
 
 class invocations : public fixture, public ::testing::WithParamInterface<invocation_case> {};
@@ -116,39 +115,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         invocation_case{"result", R"({"type":1,"invocationId":"1","target":"Add","arguments":[1,2]})",
                         R"({"type":3,"invocationId":"1","result":3})"},
-        invocation_case{"caller_and_connection_reach_the_method",
-                        R"({"type":1,"invocationId":"2","target":"WhoAmI","arguments":[]})",
-                        R"({"type":3,"invocationId":"2","result":{"connectionId":"conn-1","sub":"admin-1"}})"},
+        invocation_case{
+            "caller_and_connection_reach_the_method",
+            R"({"type":1,"invocationId":"2","target":"WhoAmI","arguments":[]})",
+            R"({"type":3,"invocationId":"2","result":{"connectionId":"conn-1","sub":"admin-1"}})"},
         invocation_case{"no_result", R"({"type":1,"invocationId":"3","target":"Nothing","arguments":[]})",
                         R"({"type":3,"invocationId":"3"})"},
-        invocation_case{"method_error_reaches_the_caller",
-                        R"({"type":1,"invocationId":"4","target":"Add","arguments":["a",2]})",
-                        R"({"type":3,"invocationId":"4","error":"An unexpected error occurred invoking 'Add' on the server. HubException: numbers_expected"})"},
-        invocation_case{"unknown_method",
-                        R"({"type":1,"invocationId":"5","target":"Nope","arguments":[]})",
-                        R"({"type":3,"invocationId":"5","error":"Failed to invoke 'Nope' due to an error on the server. HubException: Method does not exist."})"},
-        invocation_case{"method_names_are_case_sensitive",
-                        R"({"type":1,"invocationId":"6","target":"add","arguments":[1,2]})",
-                        R"({"type":3,"invocationId":"6","error":"Failed to invoke 'add' due to an error on the server. HubException: Method does not exist."})"},
-        invocation_case{"too_few_arguments",
-                        R"({"type":1,"invocationId":"7","target":"Add","arguments":[1]})",
-                        R"({"type":3,"invocationId":"7","error":"Failed to invoke 'Add' due to an error on the server. InvalidDataException: Invocation provides 1 argument(s) but target expects 2."})"},
-        invocation_case{"exception_details_stay_on_the_server",
-                        R"({"type":1,"invocationId":"8","target":"Throws","arguments":[]})",
-                        R"({"type":3,"invocationId":"8","error":"An unexpected error occurred invoking 'Throws' on the server."})"},
-        invocation_case{"client_streams_refused",
-                        R"({"type":1,"invocationId":"9","target":"Add","arguments":[1,2],"streamIds":["s"]})",
-                        R"({"type":3,"invocationId":"9","error":"Failed to invoke 'Add' due to an error on the server. HubException: Client sent 1 stream(s), Hub method expects 0."})"},
-        invocation_case{"stream_invocation_of_a_plain_method",
-                        R"({"type":4,"invocationId":"10","target":"Add","arguments":[1,2]})",
-                        R"({"type":3,"invocationId":"10","error":"Failed to invoke 'Add' due to an error on the server. HubException: The client attempted to invoke the non-streaming method 'Add' in a streaming fashion."})"},
-        invocation_case{"stream_invocation_of_an_unknown_method",
-                        R"({"type":4,"invocationId":"11","target":"Nope","arguments":[]})",
-                        R"({"type":3,"invocationId":"11","error":"Failed to invoke 'Nope' due to an error on the server. HubException: Method does not exist."})"},
+        invocation_case{
+            "method_error_reaches_the_caller",
+            R"({"type":1,"invocationId":"4","target":"Add","arguments":["a",2]})",
+            R"({"type":3,"invocationId":"4","error":"An unexpected error occurred invoking 'Add' on the server. HubException: numbers_expected"})"},
+        invocation_case{
+            "unknown_method", R"({"type":1,"invocationId":"5","target":"Nope","arguments":[]})",
+            R"({"type":3,"invocationId":"5","error":"Failed to invoke 'Nope' due to an error on the server. HubException: Method does not exist."})"},
+        invocation_case{
+            "method_names_are_case_sensitive",
+            R"({"type":1,"invocationId":"6","target":"add","arguments":[1,2]})",
+            R"({"type":3,"invocationId":"6","error":"Failed to invoke 'add' due to an error on the server. HubException: Method does not exist."})"},
+        invocation_case{
+            "too_few_arguments", R"({"type":1,"invocationId":"7","target":"Add","arguments":[1]})",
+            R"({"type":3,"invocationId":"7","error":"Failed to invoke 'Add' due to an error on the server. InvalidDataException: Invocation provides 1 argument(s) but target expects 2."})"},
+        invocation_case{
+            "exception_details_stay_on_the_server",
+            R"({"type":1,"invocationId":"8","target":"Throws","arguments":[]})",
+            R"({"type":3,"invocationId":"8","error":"An unexpected error occurred invoking 'Throws' on the server."})"},
+        invocation_case{
+            "client_streams_refused",
+            R"({"type":1,"invocationId":"9","target":"Add","arguments":[1,2],"streamIds":["s"]})",
+            R"({"type":3,"invocationId":"9","error":"Failed to invoke 'Add' due to an error on the server. HubException: Client sent 1 stream(s), Hub method expects 0."})"},
+        invocation_case{
+            "stream_invocation_of_a_plain_method",
+            R"({"type":4,"invocationId":"10","target":"Add","arguments":[1,2]})",
+            R"({"type":3,"invocationId":"10","error":"Failed to invoke 'Add' due to an error on the server. HubException: The client attempted to invoke the non-streaming method 'Add' in a streaming fashion."})"},
+        invocation_case{
+            "stream_invocation_of_an_unknown_method",
+            R"({"type":4,"invocationId":"11","target":"Nope","arguments":[]})",
+            R"({"type":3,"invocationId":"11","error":"Failed to invoke 'Nope' due to an error on the server. HubException: Method does not exist."})"},
         invocation_case{"fire_and_forget_gets_no_completion",
                         R"({"type":1,"target":"Add","arguments":[1,2]})", ""},
-        invocation_case{"fire_and_forget_unknown_is_ignored",
-                        R"({"type":1,"target":"Nope","arguments":[]})", ""},
+        invocation_case{"fire_and_forget_unknown_is_ignored", R"({"type":1,"target":"Nope","arguments":[]})",
+                        ""},
         invocation_case{"ping_needs_no_answer", R"({"type":6})", ""},
         invocation_case{"stream_item_ignored", R"({"type":2,"invocationId":"1","item":1})", ""},
         invocation_case{"cancel_ignored", R"({"type":5,"invocationId":"1"})", ""},
@@ -179,16 +185,21 @@ TEST_P(malformed_frames, close_the_connection_with_a_close_message) {
 INSTANTIATE_TEST_SUITE_P(
     table, malformed_frames,
     ::testing::Values(
-        malformed_case{"not_json", "nonsense" + RS,
-                       "Connection closed with an error. InvalidDataException: The message is not valid JSON."},
-        malformed_case{"raw_separator_inside_a_string", "{\"type\":1,\"target\":\"a" + RS + "b\"}" + RS,
-                       "Connection closed with an error. InvalidDataException: The message is not valid JSON."},
-        malformed_case{"wrong_type_of_type", R"({"type":"6"})" + RS,
-                       "Connection closed with an error. InvalidDataException: Expected 'type' to be of type Integer."},
-        malformed_case{"invocation_without_target", R"({"type":1,"arguments":[]})" + RS,
-                       "Connection closed with an error. InvalidDataException: Missing required property 'target'."},
-        malformed_case{"record_too_large", std::string(2000, ' '),
-                       "Connection closed with an error. InvalidDataException: The message exceeds the maximum size."}),
+        malformed_case{
+            "not_json", "nonsense" + RS,
+            "Connection closed with an error. InvalidDataException: The message is not valid JSON."},
+        malformed_case{
+            "raw_separator_inside_a_string", "{\"type\":1,\"target\":\"a" + RS + "b\"}" + RS,
+            "Connection closed with an error. InvalidDataException: The message is not valid JSON."},
+        malformed_case{
+            "wrong_type_of_type", R"({"type":"6"})" + RS,
+            "Connection closed with an error. InvalidDataException: Expected 'type' to be of type Integer."},
+        malformed_case{
+            "invocation_without_target", R"({"type":1,"arguments":[]})" + RS,
+            "Connection closed with an error. InvalidDataException: Missing required property 'target'."},
+        malformed_case{
+            "record_too_large", std::string(2000, ' '),
+            "Connection closed with an error. InvalidDataException: The message exceeds the maximum size."}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 TEST_F(fixture, records_before_a_malformed_one_are_still_answered) {
@@ -210,7 +221,7 @@ TEST_F(fixture, a_close_message_from_the_client_closes_without_an_answer) {
 
 struct timing_case {
   const char* name;
-  std::chrono::milliseconds last_received_at; // after t0
+  std::chrono::milliseconds last_received_at;  // after t0
   std::chrono::milliseconds last_sent_at;
   std::chrono::milliseconds now;
   bool ping;
@@ -288,5 +299,5 @@ TEST(method_table, a_name_registered_twice_is_a_programming_error) {
   EXPECT_EQ(t.find("a"), nullptr);
 }
 
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

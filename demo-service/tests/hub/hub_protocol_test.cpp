@@ -23,8 +23,7 @@ TEST_P(record_reader_splits, records_come_out_whole_whatever_the_chunking) {
   const auto& c = GetParam();
   hub_record_reader reader;
   std::vector<std::string> out;
-  for (const auto& chunk : c.chunks)
-    ASSERT_TRUE(reader.feed(chunk, out));
+  for (const auto& chunk : c.chunks) ASSERT_TRUE(reader.feed(chunk, out));
   EXPECT_EQ(out, c.expected);
   EXPECT_EQ(reader.pending(), c.pending_after);
 }
@@ -33,13 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
     framing, record_reader_splits,
     ::testing::Values(
         framing_case{"one_record", {R"({"type":6})" + RS}, {R"({"type":6})"}},
-        framing_case{"two_joined", {R"({"type":6})" + RS + R"({"type":7})" + RS},
-                     {R"({"type":6})", R"({"type":7})"}},
+        framing_case{
+            "two_joined", {R"({"type":6})" + RS + R"({"type":7})" + RS}, {R"({"type":6})", R"({"type":7})"}},
         framing_case{"split_in_the_middle", {R"({"ty)", R"(pe":6})" + RS}, {R"({"type":6})"}},
         framing_case{"separator_alone_in_next_chunk", {R"({"type":6})", RS}, {R"({"type":6})"}},
         framing_case{"partial_tail_kept", {R"({"type":6})" + RS + R"({"ty)"}, {R"({"type":6})"}, 4},
         framing_case{"escaped_separator_inside_a_string_is_not_a_boundary",
-                     {R"({"a":"x\u001ey"})" + RS}, {R"({"a":"x\u001ey"})"}},
+                     {R"({"a":"x\u001ey"})" + RS},
+                     {R"({"a":"x\u001ey"})"}},
         framing_case{"empty_record_between_separators", {RS + RS}, {"", ""}},
         framing_case{"byte_by_byte", {"{", "}", RS}, {"{}"}},
         framing_case{"nothing_yet", {R"({"type")"}, {}, 7}),
@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         handshake_case{"json_v1", R"({"protocol":"json","version":1})", true, "json", 1},
         handshake_case{"json_v2", R"({"protocol":"json","version":2})", true, "json", 2},
-        handshake_case{"extra_members_ignored", R"({"version":1,"protocol":"json","x":[1]})", true, "json", 1},
+        handshake_case{"extra_members_ignored", R"({"version":1,"protocol":"json","x":[1]})", true, "json",
+                       1},
         handshake_case{"messagepack", R"({"protocol":"messagepack","version":1})", false,
                        "The protocol 'messagepack' is not supported."},
         handshake_case{"version_3", R"({"protocol":"json","version":3})", false,
@@ -128,7 +129,7 @@ TEST(handshake_response, success_is_an_empty_object_and_failure_carries_the_erro
 struct message_case {
   const char* name;
   std::string record;
-  int variant_index; // -1: a parse error
+  int variant_index;  // -1: a parse error
   std::string error = {};
 };
 
@@ -151,13 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         message_case{"invocation_with_id", R"({"type":1,"invocationId":"1","target":"A","arguments":[]})", 0},
         message_case{"invocation_without_id", R"({"type":1,"target":"A","arguments":[1,"x"]})", 0},
-        message_case{"invocation_null_id", R"({"type":1,"invocationId":null,"target":"A","arguments":[]})", 0},
+        message_case{"invocation_null_id", R"({"type":1,"invocationId":null,"target":"A","arguments":[]})",
+                     0},
         message_case{"stream_invocation", R"({"type":4,"invocationId":"2","target":"A","arguments":[]})", 1},
         message_case{"stream_item", R"({"type":2,"invocationId":"2","item":1})", 2},
         message_case{"completion", R"({"type":3,"invocationId":"2","result":1})", 3},
         message_case{"cancel", R"({"type":5,"invocationId":"2"})", 4},
-        message_case{"ping", R"({"type":6})", 5},
-        message_case{"close_plain", R"({"type":7})", 6},
+        message_case{"ping", R"({"type":6})", 5}, message_case{"close_plain", R"({"type":7})", 6},
         message_case{"close_with_error", R"({"type":7,"error":"bye","allowReconnect":true})", 6},
         message_case{"ack_is_tolerated", R"({"type":8,"sequenceId":1})", 7},
         message_case{"future_type_is_tolerated", R"({"type":42})", 7},
@@ -233,5 +234,5 @@ TEST(server_records, each_written_message_has_the_wire_shape_the_client_reads) {
   EXPECT_EQ(strip(hub_close_record(std::nullopt, true)), json::parse(R"({"type":7,"allowReconnect":true})"));
 }
 
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

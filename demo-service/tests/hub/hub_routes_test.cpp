@@ -17,13 +17,12 @@ using vt::demo::testing::service_fixture;
 struct hub_fixture : ::testing::Test {
   explicit hub_fixture(bool test_control = true) : svc(40, test_control) {
     hub = register_hub(svc.ctx, *svc.state, ioc, hub_options{7, false, 1000ms}, test_control);
-    hub->breaks().clear(); // the tests place their own breaks
+    hub->breaks().clear();  // the tests place their own breaks
   }
 
   response post(std::string target, std::string body = {}, const std::string& token = {}) {
     std::vector<std::pair<std::string, std::string>> h;
-    if (!token.empty())
-      h.emplace_back("Authorization", "Bearer " + token);
+    if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
     return svc.call(http::verb::post, std::move(target), std::move(body), h).res;
   }
   std::string token(std::string sub, std::string role) {
@@ -51,8 +50,7 @@ class negotiation_access : public hub_fixture, public ::testing::WithParamInterf
 TEST_P(negotiation_access, only_active_administrators_with_a_valid_token_may_negotiate) {
   const auto& c = GetParam();
   std::string t = c.sub.empty() ? std::string{} : token(c.sub, c.role);
-  if (!c.valid_signature)
-    t = t.substr(0, t.size() - 2) + "xx";
+  if (!c.valid_signature) t = t.substr(0, t.size() - 2) + "xx";
   auto res = post("/hubs/monitor/negotiate?negotiateVersion=1", {}, t);
   EXPECT_EQ(res.result_int(), c.status) << res.body();
   auto body = service_fixture::body(res);
@@ -102,7 +100,8 @@ TEST_F(hub_fixture, negotiation_without_a_version_answers_version_0_whose_connec
     auto b = service_fixture::body(post(target, {}, t));
     EXPECT_EQ(b["negotiateVersion"], 0) << target;
     EXPECT_FALSE(b.contains("connectionToken")) << target;
-    EXPECT_TRUE(hub->state().claim(b["connectionId"].get<std::string>(), "admin", steady_clock::now())) << target;
+    EXPECT_TRUE(hub->state().claim(b["connectionId"].get<std::string>(), "admin", steady_clock::now()))
+        << target;
   }
 }
 
@@ -139,7 +138,7 @@ TEST_F(hub_fixture, the_break_summary_lists_today_s_breaks_per_machine) {
   auto now = time_point_cast<system_clock::duration>(svc.now);
   auto midnight = floor<days>(now);
   hub->breaks().record_finished("vm-a", "A", midnight + 1h, midnight + 1h + 10min, 600);
-  hub->breaks().record_finished("vm-a", "A", midnight - 2h, midnight - 1h, 600); // yesterday
+  hub->breaks().record_finished("vm-a", "A", midnight - 2h, midnight - 1h, 600);  // yesterday
   hub->breaks().start("vm-b", "B", now - 100s, 300);
 
   auto res = svc.get("/api/breaks/summary", t);
@@ -148,11 +147,13 @@ TEST_F(hub_fixture, the_break_summary_lists_today_s_breaks_per_machine) {
     {"virtualMachineId":"vm-a","totalBreakSeconds":600,"breakCount":1,"onBreak":false,
      "activeBreakStartedUtc":null,"activeBreakPlannedSeconds":0,"activeBreakIsOverstay":false},
     {"virtualMachineId":"vm-b","totalBreakSeconds":100,"breakCount":1,"onBreak":true,
-     "activeBreakStartedUtc":")" + format_utc(now - 100s) + R"(","activeBreakPlannedSeconds":300,
+     "activeBreakStartedUtc":")" + format_utc(now - 100s) +
+                                                    R"(","activeBreakPlannedSeconds":300,
      "activeBreakIsOverstay":false}])"));
 
   // A window that reaches back into yesterday counts yesterday's break too.
-  auto wide = svc.get("/api/breaks/summary?fromUtc=" + format_utc(midnight - 3h) + "&toUtc=" + format_utc(now), t);
+  auto wide =
+      svc.get("/api/breaks/summary?fromUtc=" + format_utc(midnight - 3h) + "&toUtc=" + format_utc(now), t);
   ASSERT_EQ(wide.result_int(), 200);
   EXPECT_EQ(service_fixture::body(wide)[0]["breakCount"], 2);
 }
@@ -176,8 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
     table, summary_queries,
     ::testing::Values(
         summary_query_case{"no_window", "", 200},
-        summary_query_case{"encoded_window", "?fromUtc=2027-01-15T00%3A00%3A00.000Z&toUtc=2027-01-15T08%3A00%3A00.000Z", 200},
-        summary_query_case{"offset_times", "?fromUtc=2027-01-15T01:00:00%2B01:00&toUtc=2027-01-15T08:00:00Z", 200},
+        summary_query_case{"encoded_window",
+                           "?fromUtc=2027-01-15T00%3A00%3A00.000Z&toUtc=2027-01-15T08%3A00%3A00.000Z", 200},
+        summary_query_case{"offset_times", "?fromUtc=2027-01-15T01:00:00%2B01:00&toUtc=2027-01-15T08:00:00Z",
+                           200},
         summary_query_case{"from_not_a_date", "?fromUtc=yesterday", 400},
         summary_query_case{"to_without_zone", "?toUtc=2027-01-15T08:00:00", 400},
         summary_query_case{"impossible_date", "?fromUtc=2027-02-30T00:00:00Z", 400},
@@ -204,16 +207,18 @@ TEST_P(utc_parsing, reads_iso_8601_instants_with_a_zone_and_nothing_else) {
 }
 INSTANTIATE_TEST_SUITE_P(
     table, utc_parsing,
-    ::testing::Values(utc_case{"2026-03-02T09:00:00Z", 1772442000000}, utc_case{"2026-03-02T09:00:00.123Z", 1772442000123},
-                      utc_case{"2026-03-02T09:00:00.5Z", 1772442000500},
-                      utc_case{"2026-03-02T09:00:00.123456Z", 1772442000123},
-                      utc_case{"2026-03-02T10:30:00+01:30", 1772442000000},
-                      utc_case{"2026-03-02T07:00:00-02:00", 1772442000000}, utc_case{"2024-02-29T00:00:00Z", 1709164800000},
-                      utc_case{"2026-03-02T09:00:00", std::nullopt}, utc_case{"2026-03-02 09:00:00Z", std::nullopt},
-                      utc_case{"2026-13-02T09:00:00Z", std::nullopt}, utc_case{"2025-02-29T00:00:00Z", std::nullopt},
-                      utc_case{"2026-03-02T24:00:00Z", std::nullopt}, utc_case{"2026-03-02T09:00:00.Z", std::nullopt},
-                      utc_case{"2026-03-02T09:00:00Zjunk", std::nullopt}, utc_case{"2026-03-02T09:00:00+0100", std::nullopt},
-                      utc_case{"", std::nullopt}, utc_case{"x026-03-02T09:00:00Z", std::nullopt}));
+    ::testing::Values(
+        utc_case{"2026-03-02T09:00:00Z", 1772442000000}, utc_case{"2026-03-02T09:00:00.123Z", 1772442000123},
+        utc_case{"2026-03-02T09:00:00.5Z", 1772442000500},
+        utc_case{"2026-03-02T09:00:00.123456Z", 1772442000123},
+        utc_case{"2026-03-02T10:30:00+01:30", 1772442000000},
+        utc_case{"2026-03-02T07:00:00-02:00", 1772442000000}, utc_case{"2024-02-29T00:00:00Z", 1709164800000},
+        utc_case{"2026-03-02T09:00:00", std::nullopt}, utc_case{"2026-03-02 09:00:00Z", std::nullopt},
+        utc_case{"2026-13-02T09:00:00Z", std::nullopt}, utc_case{"2025-02-29T00:00:00Z", std::nullopt},
+        utc_case{"2026-03-02T24:00:00Z", std::nullopt}, utc_case{"2026-03-02T09:00:00.Z", std::nullopt},
+        utc_case{"2026-03-02T09:00:00Zjunk", std::nullopt},
+        utc_case{"2026-03-02T09:00:00+0100", std::nullopt}, utc_case{"", std::nullopt},
+        utc_case{"x026-03-02T09:00:00Z", std::nullopt}));
 
 struct push_case {
   const char* name;
@@ -227,7 +232,8 @@ TEST_P(hub_push_validation, a_push_needs_an_event_name_and_an_argument_array) {
 }
 INSTANTIATE_TEST_SUITE_P(
     table, hub_push_validation,
-    ::testing::Values(push_case{"event_and_arguments", R"({"event":"VmStatusChanged","arguments":[{"id":"a"}]})", 200},
+    ::testing::Values(push_case{"event_and_arguments",
+                                R"({"event":"VmStatusChanged","arguments":[{"id":"a"}]})", 200},
                       push_case{"event_without_arguments", R"({"event":"SessionEnded"})", 200},
                       push_case{"no_event", R"({"arguments":[]})", 400},
                       push_case{"empty_event", R"({"event":""})", 400},
@@ -257,11 +263,18 @@ TEST_F(hub_fixture, breaks_started_and_ended_through_test_control_keep_the_summa
   EXPECT_EQ(service_fixture::body(res)["event"]["who"], svc.state->fleet.get(id)->employee_name);
   EXPECT_EQ(post("/__test/hub/break", start).result_int(), 409);
   EXPECT_TRUE(hub->breaks().on_break(id));
-  EXPECT_EQ(post("/__test/hub/break", json{{"virtualMachineId", id}, {"kind", "Ended"}}.dump()).result_int(), 200);
+  EXPECT_EQ(post("/__test/hub/break", json{{"virtualMachineId", id}, {"kind", "Ended"}}.dump()).result_int(),
+            200);
   EXPECT_FALSE(hub->breaks().on_break(id));
-  EXPECT_EQ(post("/__test/hub/break", json{{"virtualMachineId", id}, {"kind", "Ended"}}.dump()).result_int(), 409);
-  EXPECT_EQ(post("/__test/hub/break", json{{"virtualMachineId", id}, {"kind", "Overstay"}}.dump()).result_int(), 400);
-  EXPECT_EQ(post("/__test/hub/break", json{{"virtualMachineId", id}, {"kind", "Started"}, {"plannedDurationSeconds", 0}}.dump()).result_int(), 400);
+  EXPECT_EQ(post("/__test/hub/break", json{{"virtualMachineId", id}, {"kind", "Ended"}}.dump()).result_int(),
+            409);
+  EXPECT_EQ(
+      post("/__test/hub/break", json{{"virtualMachineId", id}, {"kind", "Overstay"}}.dump()).result_int(),
+      400);
+  EXPECT_EQ(post("/__test/hub/break",
+                 json{{"virtualMachineId", id}, {"kind", "Started"}, {"plannedDurationSeconds", 0}}.dump())
+                .result_int(),
+            400);
   EXPECT_EQ(post("/__test/hub/break", R"({"virtualMachineId":"nope","kind":"Started"})").result_int(), 404);
 }
 
@@ -287,14 +300,14 @@ struct without_test_control : hub_fixture {
 };
 
 TEST_F(without_test_control, the_hub_test_routes_do_not_exist) {
-  for (std::string path : {"/__test/hub/push", "/__test/hub/drop", "/__test/hub/refuse", "/__test/hub/vm-status",
-                           "/__test/hub/break"})
+  for (std::string path : {"/__test/hub/push", "/__test/hub/drop", "/__test/hub/refuse",
+                           "/__test/hub/vm-status", "/__test/hub/break"})
     EXPECT_EQ(post(path, R"({"event":"A"})").result_int(), 404) << path;
   EXPECT_EQ(svc.get("/__test/hub/connections").result_int(), 404);
 }
 
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo
 
 namespace vt::demo {
 namespace {
@@ -304,5 +317,5 @@ TEST_F(hub_fixture, the_simulation_switch_takes_a_boolean) {
   EXPECT_EQ(post("/__test/hub/simulation", R"({"on":false})").result_int(), 204);
   EXPECT_EQ(post("/__test/hub/simulation", R"({"on":true})").result_int(), 204);
 }
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

@@ -65,8 +65,7 @@ struct session_fixture : ::testing::Test {
 
   // Runs the loop until `done` holds; the bound only guards against a hang.
   bool pump(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000 && !done(); ++i)
-      ioc.run_one_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 4000 && !done(); ++i) ioc.run_one_for(std::chrono::milliseconds(2));
     return done();
   }
 
@@ -159,7 +158,8 @@ TEST_F(session_fixture, a_bad_handshake_gets_its_error_and_the_socket_closes) {
   send(R"({"protocol":"json","version":9})" + RS);
   ASSERT_TRUE(pump([&] { return client->ended.has_value(); }));
   ASSERT_EQ(client->records.size(), 1u);
-  EXPECT_EQ(json::parse(client->records[0])["error"], "The server does not support version 9 of the 'json' protocol.");
+  EXPECT_EQ(json::parse(client->records[0])["error"],
+            "The server does not support version 9 of the 'json' protocol.");
   EXPECT_EQ(state->connection_count(), 0u);
 }
 
@@ -178,8 +178,9 @@ TEST_F(session_fixture, a_client_that_closes_is_forgotten) {
   handshake();
   send(R"({"type":7})" + RS);
   ASSERT_TRUE(pump([&] { return client->ended.has_value(); }));
-  EXPECT_TRUE(pump([&] { return state->connection_count() == 0 && state->group_size(hub_status_group) == 0; }));
+  EXPECT_TRUE(
+      pump([&] { return state->connection_count() == 0 && state->group_size(hub_status_group) == 0; }));
 }
 
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

@@ -33,12 +33,12 @@ struct run {
   hub_simulation sim;
 
   run(std::uint64_t seed, int steps)
-      : fleet(7, 40),
-        sim(seed, fleet, breaks, [this](std::string_view n, const json& a) { events.push_back({std::string{n}, a}); }) {
-    fleet.reset(start_time); // last-seen times relative to the same clock
+      : fleet(7, 40), sim(seed, fleet, breaks, [this](std::string_view n, const json& a) {
+          events.push_back({std::string{n}, a});
+        }) {
+    fleet.reset(start_time);  // last-seen times relative to the same clock
     sim.begin(start_time);
-    for (int i = 1; i <= steps; ++i)
-      sim.step(start_time + seconds{i});
+    for (int i = 1; i <= steps; ++i) sim.step(start_time + seconds{i});
   }
 };
 
@@ -73,7 +73,8 @@ TEST(hub_simulation, begin_at_any_fraction_of_a_second_seeds_today_without_faili
     for (auto fraction : {0ms, 1ms, 250ms, 500ms, 999ms}) {
       fleet_store fleet{7, 40};
       break_book breaks;
-      hub_simulation sim{static_cast<std::uint64_t>(seed), fleet, breaks, [](std::string_view, const json&) {}};
+      hub_simulation sim{static_cast<std::uint64_t>(seed), fleet, breaks,
+                         [](std::string_view, const json&) {}};
       auto now = start_time + fraction;
       sim.begin(now);
       EXPECT_EQ(breaks.machines_on_break().size(), 2u) << "seed " << seed;
@@ -82,7 +83,7 @@ TEST(hub_simulation, begin_at_any_fraction_of_a_second_seeds_today_without_faili
 }
 
 TEST(hub_simulation, a_gentle_pace_changes_a_status_every_few_seconds_and_breaks_now_and_then) {
-  run r{42, 1800}; // half an hour
+  run r{42, 1800};  // half an hour
   int statuses = 0;
   std::map<std::string, int> kinds;
   for (const auto& e : r.events) {
@@ -101,11 +102,10 @@ TEST(hub_simulation, a_gentle_pace_changes_a_status_every_few_seconds_and_breaks
 TEST(hub_simulation, status_events_match_the_fleet_and_carry_the_wire_shape) {
   run r{5, 900};
   std::map<std::string, json> last;
-  const std::set<std::string> words = {"Online", "Connecting", "Reconnecting", "AgentStopped",
-                                       "UpdateRequired", "Error", "Offline"};
+  const std::set<std::string> words = {"Online",         "Connecting", "Reconnecting", "AgentStopped",
+                                       "UpdateRequired", "Error",      "Offline"};
   for (const auto& e : r.events) {
-    if (e.name != "VmStatusChanged")
-      continue;
+    if (e.name != "VmStatusChanged") continue;
     ASSERT_EQ(e.argument.size(), 3u) << e.argument.dump();
     ASSERT_TRUE(e.argument["id"].is_string());
     EXPECT_TRUE(words.contains(e.argument["status"].get<std::string>())) << e.argument.dump();
@@ -122,10 +122,9 @@ TEST(hub_simulation, status_events_match_the_fleet_and_carry_the_wire_shape) {
 
 TEST(hub_simulation, break_events_follow_started_overstay_ended_and_agree_with_the_summary) {
   run r{9, 2400};
-  std::map<std::string, std::string> state; // per machine: last kind seen
+  std::map<std::string, std::string> state;  // per machine: last kind seen
   for (const auto& e : r.events) {
-    if (e.name != "BreakChanged")
-      continue;
+    if (e.name != "BreakChanged") continue;
     const auto& a = e.argument;
     for (auto key : {"kind", "virtualMachineId", "who", "startedUtc"})
       ASSERT_TRUE(a[key].is_string()) << key << " in " << a.dump();
@@ -147,8 +146,7 @@ TEST(hub_simulation, break_events_follow_started_overstay_ended_and_agree_with_t
   std::map<std::string, bool> on_break;
   for (const auto& s : r.breaks.summary(floor<days>(now), now, now))
     on_break[s.virtual_machine_id] = s.on_break;
-  for (const auto& [vm, kind] : state)
-    EXPECT_EQ(on_break[vm], kind != "Ended") << vm;
+  for (const auto& [vm, kind] : state) EXPECT_EQ(on_break[vm], kind != "Ended") << vm;
 }
 
 TEST(hub_simulation, begin_again_starts_the_same_story_over) {
@@ -156,19 +154,18 @@ TEST(hub_simulation, begin_again_starts_the_same_story_over) {
   break_book breaks;
   std::vector<event> first, second;
   std::vector<event>* sink = &first;
-  hub_simulation sim{3, fleet, breaks, [&](std::string_view n, const json& a) { sink->push_back({std::string{n}, a}); }};
+  hub_simulation sim{3, fleet, breaks,
+                     [&](std::string_view n, const json& a) { sink->push_back({std::string{n}, a}); }};
   fleet.reset(start_time);
   sim.begin(start_time);
-  for (int i = 1; i <= 300; ++i)
-    sim.step(start_time + seconds{i});
+  for (int i = 1; i <= 300; ++i) sim.step(start_time + seconds{i});
   fleet.reset(start_time);
   sink = &second;
   sim.begin(start_time);
-  for (int i = 1; i <= 300; ++i)
-    sim.step(start_time + seconds{i});
+  for (int i = 1; i <= 300; ++i) sim.step(start_time + seconds{i});
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first, second);
 }
 
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

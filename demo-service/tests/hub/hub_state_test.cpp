@@ -67,7 +67,8 @@ TEST_P(negotiation_expiry, an_unused_token_lapses_after_its_lifetime) {
             GetParam().claimable);
 }
 INSTANTIATE_TEST_SUITE_P(table, negotiation_expiry,
-                         ::testing::Values(expiry_case{"at_once", 0s, true}, expiry_case{"after_59_s", 59s, true},
+                         ::testing::Values(expiry_case{"at_once", 0s, true},
+                                           expiry_case{"after_59_s", 59s, true},
                                            expiry_case{"after_60_s", 60s, false},
                                            expiry_case{"an_hour_later", 3600s, false}),
                          [](const auto& i) { return std::string{i.param.name}; });
@@ -75,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(table, negotiation_expiry,
 TEST(hub_state_roles, only_the_three_administrator_roles_count_as_administrators) {
   for (auto r : {"SuperAdministrator", "Administrator", "ReadOnlyMonitor"})
     EXPECT_TRUE(is_administrator_role(r)) << r;
-  for (auto r : {"Employee", "", "administrator", "Admin"})
-    EXPECT_FALSE(is_administrator_role(r)) << r;
+  for (auto r : {"Employee", "", "administrator", "Admin"}) EXPECT_FALSE(is_administrator_role(r)) << r;
 }
 
 TEST(hub_state_broadcast, reaches_every_administrator_connection_and_nobody_else) {
@@ -108,7 +108,7 @@ TEST(hub_state_broadcast, a_connection_that_left_or_died_receives_nothing) {
   {
     auto c = std::make_shared<fake_peer>("c");
     s.join(c, admin);
-  } // gone without leaving
+  }  // gone without leaving
   EXPECT_EQ(s.broadcast(hub_status_group, "X", json::array()), 1u);
   EXPECT_TRUE(a->received.empty());
   EXPECT_EQ(b->received.size(), 1u);
@@ -154,5 +154,5 @@ TEST(hub_state_refusal, connections_are_refused_until_the_set_time) {
   EXPECT_FALSE(s.refusing(t0));
 }
 
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

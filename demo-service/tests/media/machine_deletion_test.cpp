@@ -1,7 +1,7 @@
 // Deleting a machine: every store that keeps something of it forgets it, and the
 // calls answer as if it had never held anything.
-#include "media/media_service.hpp"
 #include "../unit/service_fixture.hpp"
+#include "media/media_service.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST(MachineDeletion, takes_the_machines_media_secrets_certificates_presence_and
   auto listed = [&](const vm_record& machine) {
     std::size_t n = 0;
     for (const char* kind : {"Recording", "Screenshot"}) {
-      auto page = service_fixture::body(f.get(std::string{"/api/media-archive/pending?kind="} + kind + "&limit=500", token));
+      auto page = service_fixture::body(
+          f.get(std::string{"/api/media-archive/pending?kind="} + kind + "&limit=500", token));
       for (const auto& it : page["items"])
         n += it["virtualMachineId"] == machine.id || it["employeeName"] == machine.employee_name;
     }
@@ -53,8 +54,8 @@ TEST(MachineDeletion, takes_the_machines_media_secrets_certificates_presence_and
   EXPECT_TRUE(f.state->certificates.list(vm.id).empty());
   EXPECT_NE(f.state->presence.of(vm).active_viewer_count, 7);
   EXPECT_TRUE(f.state->watch.violations(std::nullopt, vm.id).empty());
-  auto clear = f.call(http::verb::post, "/api/vms/" + vm.id + "/media/clear", R"({"asOfUtc":"2999-01-01T00:00:00Z"})",
-                      {{"Authorization", "Bearer " + token}})
+  auto clear = f.call(http::verb::post, "/api/vms/" + vm.id + "/media/clear",
+                      R"({"asOfUtc":"2999-01-01T00:00:00Z"})", {{"Authorization", "Bearer " + token}})
                    .res;
   EXPECT_EQ(clear.result_int(), 404) << clear.body();
   // The neighbour keeps everything, and the trail keeps the deletion.
@@ -71,7 +72,7 @@ TEST(MachineDeletion, a_refused_deletion_forgets_nothing) {
   auto media = start_media(*f.state);
   add_family(f.ctx, media_routes(media), true);
   auto token = f.sign_in("super@example.test", "super-pw");
-  auto vm = *f.state->fleet.at(0); // its employee account is attached
+  auto vm = *f.state->fleet.at(0);  // its employee account is attached
   auto before = media->store().items().size();
   auto certificates = f.state->certificates.list(vm.id).size();
   auto res = f.call(http::verb::delete_, "/api/vms/" + vm.id, {}, {{"Authorization", "Bearer " + token}}).res;
@@ -79,5 +80,5 @@ TEST(MachineDeletion, a_refused_deletion_forgets_nothing) {
   EXPECT_EQ(media->store().items().size(), before);
   EXPECT_EQ(f.state->certificates.list(vm.id).size(), certificates);
 }
-} // namespace
-} // namespace vt::demo::media
+}  // namespace
+}  // namespace vt::demo::media

@@ -61,7 +61,7 @@ TEST(MediaBytes, library_screenshots_are_full_size_and_reused_for_one_scene) {
 
 struct pad_case {
   const char* name;
-  std::size_t extra; // bytes above the least padded size
+  std::size_t extra;  // bytes above the least padded size
 };
 
 class JpegPadding : public ::testing::TestWithParam<pad_case> {};
@@ -82,8 +82,9 @@ TEST_P(JpegPadding, a_padded_jpeg_has_the_exact_size_and_decodes_to_the_same_pix
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, JpegPadding,
-                         ::testing::Values(pad_case{"least", 0}, pad_case{"one_more", 1}, pad_case{"three_more", 3},
-                                           pad_case{"four_more", 4}, pad_case{"one_segment_full", 65533},
+                         ::testing::Values(pad_case{"least", 0}, pad_case{"one_more", 1},
+                                           pad_case{"three_more", 3}, pad_case{"four_more", 4},
+                                           pad_case{"one_segment_full", 65533},
                                            pad_case{"one_past_a_segment", 65534},
                                            pad_case{"leaves_a_remainder_of_two", 65537 + 2},
                                            pad_case{"two_hundred_kilobytes", 200 * 1024}),
@@ -120,8 +121,7 @@ TEST_P(BuiltInClip, has_ftyp_moov_and_mdat_and_an_h264_video_track) {
   auto top = boxes(data);
   ASSERT_TRUE(top) << "box sizes must add up to the file";
   std::vector<std::string> types;
-  for (const auto& b : *top)
-    types.push_back(b.type);
+  for (const auto& b : *top) types.push_back(b.type);
   ASSERT_GE(types.size(), 3u);
   EXPECT_EQ(types.front(), "ftyp");
   EXPECT_NE(std::find(types.begin(), types.end(), "moov"), types.end());
@@ -141,7 +141,7 @@ TEST_P(BuiltInClip, has_ftyp_moov_and_mdat_and_an_h264_video_track) {
   ASSERT_TRUE(stbl);
   auto stsd = child(data, *stbl, "stsd");
   ASSERT_TRUE(stsd);
-  auto avc1 = child(data, *stsd, "avc1", 8); // stsd: version/flags and entry count first
+  auto avc1 = child(data, *stsd, "avc1", 8);  // stsd: version/flags and entry count first
   ASSERT_TRUE(avc1);
   EXPECT_GT(clip.duration_seconds, 0);
 }
@@ -167,7 +167,8 @@ TEST(MediaBytes, gstreamer_decodes_a_padded_recording_to_the_end) {
   media_library lib;
   const auto& clip = lib.clips().front();
   auto bytes = make_blob(clip.bytes, container::mp4, "VarnelTeam recording rec/2", 1024 * 1024).bytes();
-  auto path = std::filesystem::temp_directory_path() / ("vt-media-test-" + std::to_string(::getpid()) + ".mp4");
+  auto path =
+      std::filesystem::temp_directory_path() / ("vt-media-test-" + std::to_string(::getpid()) + ".mp4");
   {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -179,5 +180,5 @@ TEST(MediaBytes, gstreamer_decodes_a_padded_recording_to_the_end) {
   EXPECT_EQ(rc, 0) << command;
 }
 #endif
-} // namespace
-} // namespace vt::demo::media
+}  // namespace
+}  // namespace vt::demo::media

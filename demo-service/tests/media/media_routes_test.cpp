@@ -1,9 +1,9 @@
 // The media calls through the whole dispatch path, without sockets.
+#include "../unit/service_fixture.hpp"
 #include "auth/crypto.hpp"
 #include "media/media_seed.hpp"
 #include "media/media_service.hpp"
 #include "media_test_support.hpp"
-#include "../unit/service_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,12 @@ struct media_fixture : service_fixture {
 
   response post(std::string target, const json& body, const std::string& token = {}) {
     std::vector<std::pair<std::string, std::string>> h;
-    if (!token.empty())
-      h.emplace_back("Authorization", "Bearer " + token);
+    if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
     return call(http::verb::post, std::move(target), body.dump(), h).res;
   }
   response post_raw(std::string target, std::string body, const std::string& token) {
-    return call(http::verb::post, std::move(target), std::move(body), {{"Authorization", "Bearer " + token}}).res;
+    return call(http::verb::post, std::move(target), std::move(body), {{"Authorization", "Bearer " + token}})
+        .res;
   }
 
   // Every pending item of a kind, through the cursor.
@@ -48,15 +48,12 @@ struct media_fixture : service_fixture {
     std::string cursor;
     for (int guard = 0; guard < 1000; ++guard) {
       auto target = "/api/media-archive/pending?kind=" + kind + "&limit=" + std::to_string(limit);
-      if (!cursor.empty())
-        target += "&cursor=" + cursor;
+      if (!cursor.empty()) target += "&cursor=" + cursor;
       auto res = get(target, super_token);
       EXPECT_EQ(res.result_int(), 200) << res.body();
       auto b = body(res);
-      for (auto& it : b["items"])
-        out.push_back(it);
-      if (!b["nextCursor"].is_string() || b["nextCursor"].get<std::string>().empty())
-        break;
+      for (auto& it : b["items"]) out.push_back(it);
+      if (!b["nextCursor"].is_string() || b["nextCursor"].get<std::string>().empty()) break;
       cursor = b["nextCursor"].get<std::string>();
     }
     return out;
@@ -73,8 +70,8 @@ TEST(MediaRoutes, pending_items_carry_every_field_the_archiver_reads) {
   ASSERT_FALSE(items.empty());
   for (const auto& it : items) {
     EXPECT_EQ(it["kind"], "Recording");
-    for (const char* field : {"key", "capturedUtc", "employeeName", "vmName", "virtualMachineId", "fileExtension",
-                              "downloadPath", "id"})
+    for (const char* field : {"key", "capturedUtc", "employeeName", "vmName", "virtualMachineId",
+                              "fileExtension", "downloadPath", "id"})
       EXPECT_TRUE(it[field].is_string()) << field << " in " << it.dump();
     EXPECT_TRUE(it["sizeBytes"].is_number_unsigned());
     EXPECT_TRUE(parse_utc_text(it["capturedUtc"].get<std::string>()));
@@ -92,7 +89,8 @@ TEST(MediaRoutes, a_download_answers_the_listed_size_and_type) {
       ASSERT_EQ(res.result_int(), 200);
       EXPECT_EQ(res.body().size(), items[i]["sizeBytes"].get<std::size_t>());
       EXPECT_EQ(res[http::field::content_length], std::to_string(res.body().size()));
-      EXPECT_EQ(res[http::field::content_type], std::string{kind} == "Recording" ? "video/mp4" : "image/jpeg");
+      EXPECT_EQ(res[http::field::content_type],
+                std::string{kind} == "Recording" ? "video/mp4" : "image/jpeg");
       if (std::string{kind} == "Screenshot") {
         auto img = testing::decode_jpeg(res.body());
         ASSERT_TRUE(img);
@@ -117,7 +115,8 @@ TEST(MediaRoutes, the_seeded_set_holds_the_awkward_cases_a_saving_client_meets) 
       auto name = it["employeeName"].get<std::string>();
       names.insert(name);
       extensions.insert(it["fileExtension"].get<std::string>());
-      non_ascii |= std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
+      non_ascii |=
+          std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
       full_stop |= name.ends_with(".");
       long_bytes |= name.size() > 120;
     }
@@ -134,8 +133,7 @@ TEST(MediaRoutes, the_seeded_set_holds_the_awkward_cases_a_saving_client_meets) 
       key = key.substr(key.rfind('/') + 1);
     std::string out;
     for (char c : key)
-      if (std::isalnum(static_cast<unsigned char>(c)) && out.size() < 8)
-        out.push_back(c);
+      if (std::isalnum(static_cast<unsigned char>(c)) && out.size() < 8) out.push_back(c);
     return out;
   };
   for (const auto* list : {&shots, &recs}) {
@@ -152,9 +150,9 @@ TEST(MediaRoutes, receipts_take_items_off_the_pending_list) {
   media_fixture f;
   auto before = f.list_all("Screenshot");
   json items = json::array();
-  for (std::size_t i = 0; i < 25; ++i)
-    items.push_back(f.receipt(before[i]));
-  auto res = f.post("/api/media-archive/receipts", {{"deviceName", "ADMIN-LAPTOP"}, {"items", items}}, f.admin_token);
+  for (std::size_t i = 0; i < 25; ++i) items.push_back(f.receipt(before[i]));
+  auto res = f.post("/api/media-archive/receipts", {{"deviceName", "ADMIN-LAPTOP"}, {"items", items}},
+                    f.admin_token);
   ASSERT_EQ(res.result_int(), 200) << res.body();
   EXPECT_EQ(service_fixture::body(res)["accepted"], 25);
   EXPECT_TRUE(service_fixture::body(res)["rejected"].empty());
@@ -171,10 +169,11 @@ TEST(MediaRoutes, receipts_answer_unknown_keys_and_wrong_sizes_in_rejected) {
   auto first = f.list_all("Recording").front();
   auto wrong = f.receipt(first);
   wrong["sizeBytes"] = first["sizeBytes"].get<std::uint64_t>() + 1;
-  auto res = f.post("/api/media-archive/receipts",
-                    {{"deviceName", "PC"},
-                     {"items", json::array({wrong, {{"kind", "Screenshot"}, {"key", "nope"}, {"sizeBytes", 5}}})}},
-                    f.super_token);
+  auto res =
+      f.post("/api/media-archive/receipts",
+             {{"deviceName", "PC"},
+              {"items", json::array({wrong, {{"kind", "Screenshot"}, {"key", "nope"}, {"sizeBytes", 5}}})}},
+             f.super_token);
   ASSERT_EQ(res.result_int(), 200);
   auto b = service_fixture::body(res);
   EXPECT_EQ(b["accepted"], 0);
@@ -193,15 +192,15 @@ TEST(MediaRoutes, the_device_name_limit_counts_characters_not_bytes) {
     for (const std::size_t characters : {std::size_t{255}, std::size_t{256}}) {
       SCOPED_TRACE(std::string{d.name} + ", " + std::to_string(characters));
       std::string device = d.first;
-      for (std::size_t i = 1; i < characters; ++i)
-        device += d.more;
+      for (std::size_t i = 1; i < characters; ++i) device += d.more;
       auto res = f.post("/api/media-archive/receipts", {{"deviceName", device}, {"items", json::array()}},
                         f.admin_token);
       if (characters <= 255) {
         EXPECT_EQ(res.result_int(), 200) << res.body();
       } else {
         EXPECT_EQ(res.result_int(), 400);
-        EXPECT_EQ(service_fixture::body(res)["message"], "\"deviceName\" must be a text of 1 to 255 characters.");
+        EXPECT_EQ(service_fixture::body(res)["message"],
+                  "\"deviceName\" must be a text of 1 to 255 characters.");
       }
     }
   }
@@ -231,9 +230,9 @@ const std::string good_item = R"({"kind":"Screenshot","key":"k","sizeBytes":1})"
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedReceipts,
     ::testing::Values(
-        malformed_case{"not_json", "{deviceName:", ""},
-        malformed_case{"not_an_object", "[]", ""},
-        malformed_case{"no_device", R"({"items":[]})", "\"deviceName\" must be a text of 1 to 255 characters."},
+        malformed_case{"not_json", "{deviceName:", ""}, malformed_case{"not_an_object", "[]", ""},
+        malformed_case{"no_device", R"({"items":[]})",
+                       "\"deviceName\" must be a text of 1 to 255 characters."},
         malformed_case{"blank_device", R"({"deviceName":"  ","items":[]})",
                        "\"deviceName\" must be a text of 1 to 255 characters."},
         malformed_case{"device_not_text", R"({"deviceName":5,"items":[]})",
@@ -242,15 +241,21 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"items_not_list", R"({"deviceName":"PC","items":{}})", "\"items\" must be a list."},
         malformed_case{"entry_not_object", R"({"deviceName":"PC","items":[5]})",
                        "Receipt 1: each receipt must be an object."},
-        malformed_case{"bad_kind", R"({"deviceName":"PC","items":[)" + good_item + R"(,{"kind":"Video","key":"k","sizeBytes":1}]})",
+        malformed_case{"bad_kind",
+                       R"({"deviceName":"PC","items":[)" + good_item +
+                           R"(,{"kind":"Video","key":"k","sizeBytes":1}]})",
                        "Receipt 2: \"kind\" must be Recording or Screenshot."},
-        malformed_case{"empty_key", R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"","sizeBytes":1}]})",
+        malformed_case{"empty_key",
+                       R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"","sizeBytes":1}]})",
                        "Receipt 1: \"key\" must be a non-empty text."},
-        malformed_case{"negative_size", R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"k","sizeBytes":-1}]})",
+        malformed_case{"negative_size",
+                       R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"k","sizeBytes":-1}]})",
                        "Receipt 1: \"sizeBytes\" must be a whole number from 0."},
-        malformed_case{"fractional_size", R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"k","sizeBytes":1.5}]})",
+        malformed_case{"fractional_size",
+                       R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"k","sizeBytes":1.5}]})",
                        "Receipt 1: \"sizeBytes\" must be a whole number from 0."},
-        malformed_case{"size_as_text", R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"k","sizeBytes":"1"}]})",
+        malformed_case{"size_as_text",
+                       R"({"deviceName":"PC","items":[{"kind":"Screenshot","key":"k","sizeBytes":"1"}]})",
                        "Receipt 1: \"sizeBytes\" must be a whole number from 0."}),
     [](const auto& info) { return std::string{info.param.name}; });
 
@@ -271,15 +276,17 @@ TEST_P(ListingErrors, answer_400_with_a_clear_text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListingErrors,
-    ::testing::Values(
-        listing_error_case{"no_kind", "limit=5", "\"kind\" must be Recording or Screenshot."},
-        listing_error_case{"lower_case_kind", "kind=recording", "\"kind\" must be Recording or Screenshot."},
-        listing_error_case{"zero_limit", "kind=Screenshot&limit=0", "\"limit\" must be a whole number from 1 to 500."},
-        listing_error_case{"big_limit", "kind=Screenshot&limit=501", "\"limit\" must be a whole number from 1 to 500."},
-        listing_error_case{"text_limit", "kind=Screenshot&limit=ten",
-                           "\"limit\" must be a whole number from 1 to 500."},
-        listing_error_case{"bad_cursor", "kind=Screenshot&cursor=abc",
-                           "The cursor is not valid for this list; start again without one."}),
+    ::testing::Values(listing_error_case{"no_kind", "limit=5", "\"kind\" must be Recording or Screenshot."},
+                      listing_error_case{"lower_case_kind", "kind=recording",
+                                         "\"kind\" must be Recording or Screenshot."},
+                      listing_error_case{"zero_limit", "kind=Screenshot&limit=0",
+                                         "\"limit\" must be a whole number from 1 to 500."},
+                      listing_error_case{"big_limit", "kind=Screenshot&limit=501",
+                                         "\"limit\" must be a whole number from 1 to 500."},
+                      listing_error_case{"text_limit", "kind=Screenshot&limit=ten",
+                                         "\"limit\" must be a whole number from 1 to 500."},
+                      listing_error_case{"bad_cursor", "kind=Screenshot&cursor=abc",
+                                         "The cursor is not valid for this list; start again without one."}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 struct access_case {
@@ -287,7 +294,7 @@ struct access_case {
   http::verb method;
   std::string target;
   std::string body;
-  const char* who; // "none", "bad", "monitor"
+  const char* who;  // "none", "bad", "monitor"
   int status;
 };
 
@@ -298,12 +305,12 @@ TEST_P(Access, is_checked_on_every_call) {
   const auto& c = GetParam();
   auto vm = f.state->fleet.ids().front();
   auto target = c.target;
-  if (auto at = target.find("{vm}"); at != std::string::npos)
-    target.replace(at, 4, vm);
-  std::string token = std::string{c.who} == "monitor" ? f.monitor_token : std::string{c.who} == "bad" ? "x.y.z" : "";
+  if (auto at = target.find("{vm}"); at != std::string::npos) target.replace(at, 4, vm);
+  std::string token = std::string{c.who} == "monitor" ? f.monitor_token
+                      : std::string{c.who} == "bad"   ? "x.y.z"
+                                                      : "";
   std::vector<std::pair<std::string, std::string>> h;
-  if (!token.empty())
-    h.emplace_back("Authorization", "Bearer " + token);
+  if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
   auto res = f.call(c.method, target, c.body, h).res;
   EXPECT_EQ(res.result_int(), c.status) << res.body();
   EXPECT_TRUE(service_fixture::body(res)["message"].is_string());
@@ -312,12 +319,16 @@ TEST_P(Access, is_checked_on_every_call) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Access,
     ::testing::Values(
-        access_case{"pending_without_token", http::verb::get, "/api/media-archive/pending?kind=Screenshot", "", "none", 401},
-        access_case{"pending_with_bad_token", http::verb::get, "/api/media-archive/pending?kind=Recording", "", "bad", 401},
+        access_case{"pending_without_token", http::verb::get, "/api/media-archive/pending?kind=Screenshot",
+                    "", "none", 401},
+        access_case{"pending_with_bad_token", http::verb::get, "/api/media-archive/pending?kind=Recording",
+                    "", "bad", 401},
         access_case{"status_without_token", http::verb::get, "/api/media-archive/status", "", "none", 401},
-        access_case{"receipts_without_token", http::verb::post, "/api/media-archive/receipts", "{}", "none", 401},
+        access_case{"receipts_without_token", http::verb::post, "/api/media-archive/receipts", "{}", "none",
+                    401},
         access_case{"download_without_token", http::verb::get, "/api/recordings/x/content", "", "none", 401},
-        access_case{"screenshot_without_token", http::verb::get, "/api/activity/screenshots/x", "", "none", 401},
+        access_case{"screenshot_without_token", http::verb::get, "/api/activity/screenshots/x", "", "none",
+                    401},
         access_case{"clear_without_token", http::verb::post, "/api/vms/{vm}/media/clear", "{}", "none", 401},
         access_case{"clear_by_a_read_only_monitor", http::verb::post, "/api/vms/{vm}/media/clear",
                     R"({"asOfUtc":"2025-01-01T00:00:00Z"})", "monitor", 403}),
@@ -332,8 +343,8 @@ TEST(MediaRoutes, the_recordings_tab_at_none_refuses_recordings_but_not_screensh
   EXPECT_EQ(shots.result_int(), 200);
   auto rec = f.list_all("Recording").front();
   EXPECT_EQ(f.get(rec["downloadPath"], f.admin_token).result_int(), 403);
-  auto res = f.post("/api/media-archive/receipts", {{"deviceName", "PC"}, {"items", json::array({f.receipt(rec)})}},
-                    f.admin_token);
+  auto res = f.post("/api/media-archive/receipts",
+                    {{"deviceName", "PC"}, {"items", json::array({f.receipt(rec)})}}, f.admin_token);
   ASSERT_EQ(res.result_int(), 200);
   EXPECT_EQ(service_fixture::body(res)["accepted"], 0);
   EXPECT_EQ(service_fixture::body(res)["rejected"].size(), 1u);
@@ -344,7 +355,9 @@ TEST(MediaRoutes, an_unknown_download_answers_404) {
   EXPECT_EQ(f.get("/api/recordings/nope/content", f.super_token).result_int(), 404);
   auto shot = f.list_all("Screenshot").front();
   // A screenshot id is not a recording id.
-  EXPECT_EQ(f.get("/api/recordings/" + shot["id"].get<std::string>() + "/content", f.super_token).result_int(), 404);
+  EXPECT_EQ(
+      f.get("/api/recordings/" + shot["id"].get<std::string>() + "/content", f.super_token).result_int(),
+      404);
 }
 
 // Save & Clear as the service sees it: save some, clear as of a cut-off.
@@ -359,8 +372,7 @@ TEST(MediaRoutes, clear_removes_what_was_saved_and_counts_what_was_not) {
   bool save = true;
   for (const auto* list : {&shots, &recs})
     for (const auto& it : *list) {
-      if (it["virtualMachineId"] != vm)
-        continue;
+      if (it["virtualMachineId"] != vm) continue;
       bool rec = it["kind"] == "Recording";
       if (save) {
         items.push_back(f.receipt(it));
@@ -371,10 +383,11 @@ TEST(MediaRoutes, clear_removes_what_was_saved_and_counts_what_was_not) {
       }
       save = !save;
     }
-  ASSERT_EQ(f.post("/api/media-archive/receipts", {{"deviceName", "PC"}, {"items", items}}, f.super_token).result_int(),
+  ASSERT_EQ(f.post("/api/media-archive/receipts", {{"deviceName", "PC"}, {"items", items}}, f.super_token)
+                .result_int(),
             200);
-  auto res = f.post("/api/vms/" + vm + "/media/clear", {{"asOfUtc", utc_text(std::chrono::system_clock::now())}},
-                    f.super_token);
+  auto res = f.post("/api/vms/" + vm + "/media/clear",
+                    {{"asOfUtc", utc_text(std::chrono::system_clock::now())}}, f.super_token);
   ASSERT_EQ(res.result_int(), 200) << res.body();
   auto b = service_fixture::body(res);
   EXPECT_EQ(b["screenshotsCleared"], saved_shots);
@@ -385,8 +398,9 @@ TEST(MediaRoutes, clear_removes_what_was_saved_and_counts_what_was_not) {
   EXPECT_EQ(b["recordingsNotSaved"], unsaved_recs);
   // The unsaved stay pending; the cleared ones are gone.
   auto left = f.list_all("Screenshot");
-  EXPECT_EQ(std::count_if(left.begin(), left.end(), [&](const json& it) { return it["virtualMachineId"] == vm; }),
-            static_cast<long>(unsaved_shots));
+  EXPECT_EQ(
+      std::count_if(left.begin(), left.end(), [&](const json& it) { return it["virtualMachineId"] == vm; }),
+      static_cast<long>(unsaved_shots));
   EXPECT_EQ(f.get(items[0]["kind"] == "Screenshot" ? shots.front()["downloadPath"].get<std::string>() : "/x",
                   f.super_token)
                 .result_int(),
@@ -402,8 +416,8 @@ TEST(MediaRoutes, clear_with_only_screenshot_deletion_leaves_saved_recordings) {
                    {{"deviceName", "PC"}, {"items", json::array({f.receipt(recs.front())})}}, f.super_token)
                 .result_int(),
             200);
-  auto res = f.post("/api/vms/" + vm + "/media/clear", {{"asOfUtc", utc_text(std::chrono::system_clock::now())}},
-                    f.admin_token);
+  auto res = f.post("/api/vms/" + vm + "/media/clear",
+                    {{"asOfUtc", utc_text(std::chrono::system_clock::now())}}, f.admin_token);
   ASSERT_EQ(res.result_int(), 200) << res.body();
   EXPECT_EQ(service_fixture::body(res)["recordingsCleared"], 0);
   EXPECT_EQ(f.get(recs.front()["downloadPath"], f.super_token).result_int(), 200);
@@ -411,9 +425,9 @@ TEST(MediaRoutes, clear_with_only_screenshot_deletion_leaves_saved_recordings) {
 
 struct clear_error_case {
   const char* name;
-  std::string vm; // "{vm}" for a real one
+  std::string vm;  // "{vm}" for a real one
   std::string body;
-  const char* caps; // "none" or "all"
+  const char* caps;  // "none" or "all"
   int status;
   std::string message;
 };
@@ -435,16 +449,18 @@ TEST_P(ClearErrors, answer_with_a_clear_text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClearErrors,
-    ::testing::Values(
-        clear_error_case{"no_deletion_capability", "{vm}", R"({"asOfUtc":"2025-01-01T00:00:00Z"})", "none", 403,
-                         "You do not have permission to delete recordings or screenshots."},
-        clear_error_case{"missing_cut_off", "{vm}", "{}", "all", 400, "\"asOfUtc\" must be an ISO 8601 UTC time."},
-        clear_error_case{"cut_off_without_zone", "{vm}", R"({"asOfUtc":"2025-01-01T00:00:00"})", "all", 400,
-                         "\"asOfUtc\" must be an ISO 8601 UTC time."},
-        clear_error_case{"cut_off_not_a_date", "{vm}", R"({"asOfUtc":"2025-02-30T00:00:00Z"})", "all", 400,
-                         "\"asOfUtc\" must be an ISO 8601 UTC time."},
-        clear_error_case{"unknown_machine", "no-such-vm", R"({"asOfUtc":"2025-01-01T00:00:00Z"})", "all", 404,
-                         "Workstation not found."}),
+    ::testing::Values(clear_error_case{"no_deletion_capability", "{vm}",
+                                       R"({"asOfUtc":"2025-01-01T00:00:00Z"})", "none", 403,
+                                       "You do not have permission to delete recordings or screenshots."},
+                      clear_error_case{"missing_cut_off", "{vm}", "{}", "all", 400,
+                                       "\"asOfUtc\" must be an ISO 8601 UTC time."},
+                      clear_error_case{"cut_off_without_zone", "{vm}", R"({"asOfUtc":"2025-01-01T00:00:00"})",
+                                       "all", 400, "\"asOfUtc\" must be an ISO 8601 UTC time."},
+                      clear_error_case{"cut_off_not_a_date", "{vm}", R"({"asOfUtc":"2025-02-30T00:00:00Z"})",
+                                       "all", 400, "\"asOfUtc\" must be an ISO 8601 UTC time."},
+                      clear_error_case{"unknown_machine", "no-such-vm",
+                                       R"({"asOfUtc":"2025-01-01T00:00:00Z"})", "all", 404,
+                                       "Workstation not found."}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(MediaRoutes, a_cut_off_in_the_future_covers_only_what_exists_now) {
@@ -459,8 +475,9 @@ TEST(MediaRoutes, a_cut_off_in_the_future_covers_only_what_exists_now) {
 // Test control.
 TEST(MediaTestControl, a_bulk_set_replaces_the_pending_media_with_the_sizes_asked) {
   media_fixture f;
-  auto res = f.post("/__test/media/set",
-                    {{"screenshots", 30}, {"screenshotBytes", 200000}, {"recordings", 2}, {"recordingBytes", 3000000}});
+  auto res = f.post(
+      "/__test/media/set",
+      {{"screenshots", 30}, {"screenshotBytes", 200000}, {"recordings", 2}, {"recordingBytes", 3000000}});
   ASSERT_EQ(res.result_int(), 200) << res.body();
   EXPECT_EQ(service_fixture::body(res)["totalBytes"], 30 * 200000 + 2 * 3000000);
   auto shots = f.list_all("Screenshot", 7);
@@ -496,7 +513,8 @@ TEST(MediaTestControl, truncated_downloads_answer_short_bodies_for_the_count_ask
 TEST(MediaTestControl, the_generic_fault_cuts_a_download_connection) {
   media_fixture f;
   auto shot = f.list_all("Screenshot").front();
-  ASSERT_EQ(f.post("/__test/fault", {{"path", shot["downloadPath"]}, {"count", 1}, {"truncate", true}}).result_int(),
+  ASSERT_EQ(f.post("/__test/fault", {{"path", shot["downloadPath"]}, {"count", 1}, {"truncate", true}})
+                .result_int(),
             204);
   auto r = f.call(http::verb::get, shot["downloadPath"], {}, {{"Authorization", "Bearer " + f.super_token}});
   EXPECT_TRUE(r.close_after);
@@ -505,7 +523,8 @@ TEST(MediaTestControl, the_generic_fault_cuts_a_download_connection) {
 
 TEST(MediaTestControl, a_failing_listing_comes_from_the_generic_fault) {
   media_fixture f;
-  ASSERT_EQ(f.post("/__test/fault", {{"path", "/api/media-archive/pending"}, {"count", 2}, {"status", 503}}).result_int(),
+  ASSERT_EQ(f.post("/__test/fault", {{"path", "/api/media-archive/pending"}, {"count", 2}, {"status", 503}})
+                .result_int(),
             204);
   EXPECT_EQ(f.get("/api/media-archive/pending?kind=Recording", f.super_token).result_int(), 503);
   EXPECT_EQ(f.get("/api/media-archive/pending?kind=Screenshot", f.super_token).result_int(), 503);
@@ -518,8 +537,8 @@ TEST(MediaTestControl, rejected_receipts_carry_the_text_given) {
   ASSERT_EQ(f.post("/__test/media/reject-receipts", {{"count", 1}, {"text", "Archive storage is read-only."}})
                 .result_int(),
             204);
-  auto res = f.post("/api/media-archive/receipts", {{"deviceName", "PC"}, {"items", json::array({f.receipt(shot)})}},
-                    f.super_token);
+  auto res = f.post("/api/media-archive/receipts",
+                    {{"deviceName", "PC"}, {"items", json::array({f.receipt(shot)})}}, f.super_token);
   EXPECT_EQ(service_fixture::body(res)["rejected"], json::array({"Archive storage is read-only."}));
   auto state = service_fixture::body(f.get("/__test/media/state"));
   EXPECT_TRUE(state["saved"].empty());
@@ -550,19 +569,19 @@ TEST(MediaTestControl, status_figures_can_be_set_and_return_to_computed) {
 
 TEST(MediaTestControl, hand_made_items_join_the_pending_list) {
   media_fixture f;
-  auto res = f.post("/__test/media/items",
-                    {{"replace", true},
-                     {"items", json::array({{{"kind", "Screenshot"},
-                                             {"key", "shots/x/\u00c9cran 1.jpg"},
-                                             {"employeeName", "Zo\u00eb \u0085Control"},
-                                             {"capturedUtc", "2025-03-03T09:05:07Z"},
-                                             {"fileExtension", ""}},
-                                            {{"kind", "Recording"},
-                                             {"key", "rec/2024/Ab-12_cd.EF.34"},
-                                             {"employeeName", "Ann Lee"},
-                                             {"vmName", "PC-7"},
-                                             {"capturedUtc", "2025-03-03T09:05:07Z"},
-                                             {"sizeBytes", 400000}}})}});
+  auto res =
+      f.post("/__test/media/items", {{"replace", true},
+                                     {"items", json::array({{{"kind", "Screenshot"},
+                                                             {"key", "shots/x/\u00c9cran 1.jpg"},
+                                                             {"employeeName", "Zo\u00eb \u0085Control"},
+                                                             {"capturedUtc", "2025-03-03T09:05:07Z"},
+                                                             {"fileExtension", ""}},
+                                                            {{"kind", "Recording"},
+                                                             {"key", "rec/2024/Ab-12_cd.EF.34"},
+                                                             {"employeeName", "Ann Lee"},
+                                                             {"vmName", "PC-7"},
+                                                             {"capturedUtc", "2025-03-03T09:05:07Z"},
+                                                             {"sizeBytes", 400000}}})}});
   ASSERT_EQ(res.result_int(), 200) << res.body();
   auto shots = f.list_all("Screenshot");
   auto recs = f.list_all("Recording");
@@ -572,10 +591,10 @@ TEST(MediaTestControl, hand_made_items_join_the_pending_list) {
   EXPECT_EQ(recs[0]["vmName"], "PC-7");
   EXPECT_EQ(recs[0]["sizeBytes"], 400000);
   EXPECT_EQ(f.get(recs[0]["downloadPath"], f.super_token).body().size(), 400000u);
-  auto again = f.post("/__test/media/items",
-                      {{"items", json::array({{{"kind", "Recording"},
-                                               {"key", "rec/2024/Ab-12_cd.EF.34"},
-                                               {"capturedUtc", "2025-03-03T09:05:07Z"}}})}});
+  auto again =
+      f.post("/__test/media/items", {{"items", json::array({{{"kind", "Recording"},
+                                                             {"key", "rec/2024/Ab-12_cd.EF.34"},
+                                                             {"capturedUtc", "2025-03-03T09:05:07Z"}}})}});
   EXPECT_EQ(again.result_int(), 409);
 }
 
@@ -622,15 +641,16 @@ TEST_P(ControlErrors, answer_400) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ControlErrors,
-    ::testing::Values(control_error_case{"set_negative", "/__test/media/set", R"({"screenshots":-1})"},
-                      control_error_case{"set_too_many", "/__test/media/set", R"({"screenshots":20001})"},
-                      control_error_case{"set_zero_bytes", "/__test/media/set", R"({"screenshotBytes":0})"},
-                      control_error_case{"truncate_without_count", "/__test/media/truncate-downloads", "{}"},
-                      control_error_case{"reject_without_text", "/__test/media/reject-receipts", R"({"count":1})"},
-                      control_error_case{"status_bad_paused", "/__test/media/status", R"({"intakePaused":"yes"})"},
-                      control_error_case{"status_bad_time", "/__test/media/status", R"({"oldestPendingUtc":"soon"})"},
-                      control_error_case{"items_without_key", "/__test/media/items",
-                                         R"({"items":[{"kind":"Screenshot","capturedUtc":"2025-01-01T00:00:00Z"}]})"}),
+    ::testing::Values(
+        control_error_case{"set_negative", "/__test/media/set", R"({"screenshots":-1})"},
+        control_error_case{"set_too_many", "/__test/media/set", R"({"screenshots":20001})"},
+        control_error_case{"set_zero_bytes", "/__test/media/set", R"({"screenshotBytes":0})"},
+        control_error_case{"truncate_without_count", "/__test/media/truncate-downloads", "{}"},
+        control_error_case{"reject_without_text", "/__test/media/reject-receipts", R"({"count":1})"},
+        control_error_case{"status_bad_paused", "/__test/media/status", R"({"intakePaused":"yes"})"},
+        control_error_case{"status_bad_time", "/__test/media/status", R"({"oldestPendingUtc":"soon"})"},
+        control_error_case{"items_without_key", "/__test/media/items",
+                           R"({"items":[{"kind":"Screenshot","capturedUtc":"2025-01-01T00:00:00Z"}]})"}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 TEST(MediaTestControl, is_absent_without_test_control) {
@@ -638,5 +658,5 @@ TEST(MediaTestControl, is_absent_without_test_control) {
   add_family(plain.ctx, media_routes(start_media(*plain.state, shared_library())), false);
   EXPECT_EQ(plain.call(http::verb::get, "/__test/media/state").res.result_int(), 404);
 }
-} // namespace
-} // namespace vt::demo::media
+}  // namespace
+}  // namespace vt::demo::media

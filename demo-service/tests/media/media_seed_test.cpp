@@ -14,7 +14,7 @@ media_library& library() {
   return lib;
 }
 
-const sys_time now = sys_time{seconds{1'765'790'000}}; // a weekday morning, 2025-12-15T09:13:20Z
+const sys_time now = sys_time{seconds{1'765'790'000}};  // a weekday morning, 2025-12-15T09:13:20Z
 
 TEST(MediaSeed, the_same_seed_fleet_and_time_give_the_same_set) {
   auto fleet = generate_fleet(42, 20, now);
@@ -59,14 +59,13 @@ TEST_P(SeedOverFleet, spreads_media_over_the_first_machines) {
   auto fleet = generate_fleet(5, GetParam().fleet, now);
   auto set = seeded_media(fleet, 5, now, library());
   std::set<std::string> vms;
-  for (const auto& it : set.items)
-    vms.insert(it.vm_id);
+  for (const auto& it : set.items) vms.insert(it.vm_id);
   EXPECT_EQ(vms.size(), GetParam().machines_with_media);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SeedOverFleet,
-                         ::testing::Values(fleet_case{0, 0}, fleet_case{1, 1}, fleet_case{3, 3}, fleet_case{12, 12},
-                                           fleet_case{200, 12}));
+                         ::testing::Values(fleet_case{0, 0}, fleet_case{1, 1}, fleet_case{3, 3},
+                                           fleet_case{12, 12}, fleet_case{200, 12}));
 
 TEST(MediaSeed, bulk_sets_have_exact_sizes_and_unique_bytes) {
   auto fleet = generate_fleet(9, 10, now);
@@ -91,5 +90,5 @@ TEST(MediaSeed, bulk_sets_have_exact_sizes_and_unique_bytes) {
   }
   EXPECT_EQ(vms.size(), 4u);
 }
-} // namespace
-} // namespace vt::demo::media
+}  // namespace
+}  // namespace vt::demo::media

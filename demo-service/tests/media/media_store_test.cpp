@@ -8,7 +8,7 @@ namespace vt::demo::media {
 namespace {
 using namespace std::chrono;
 
-const sys_time t0 = sys_time{seconds{1'740'992'707}}; // 2025-03-03T09:05:07Z
+const sys_time t0 = sys_time{seconds{1'740'992'707}};  // 2025-03-03T09:05:07Z
 
 media_item item(media_kind kind, std::string id, std::string key, sys_time captured, std::string vm = "vm-1",
                 std::size_t size = 1000) {
@@ -29,35 +29,33 @@ media_item item(media_kind kind, std::string id, std::string key, sys_time captu
 std::vector<media_item> mixed(int n) {
   std::vector<media_item> out;
   for (int i = 0; i < n; ++i)
-    out.push_back(item(media_kind::screenshot, "s" + std::to_string(1000 + i), "shots/vm-1/" + std::to_string(i),
-                       t0 + seconds{(i * 7) % 50}));
+    out.push_back(item(media_kind::screenshot, "s" + std::to_string(1000 + i),
+                       "shots/vm-1/" + std::to_string(i), t0 + seconds{(i * 7) % 50}));
   for (int i = 0; i < n / 3; ++i)
     out.push_back(item(media_kind::recording, "r" + std::to_string(1000 + i), "rec/2025/" + std::to_string(i),
                        t0 + seconds{i % 4}));
   return out;
 }
 
-std::vector<std::string> all_pages(const media_store& store, media_kind kind, std::size_t limit, int* pages = nullptr) {
+std::vector<std::string> all_pages(const media_store& store, media_kind kind, std::size_t limit,
+                                   int* pages = nullptr) {
   std::vector<std::string> keys;
   std::optional<std::string> cursor;
   int count = 0;
   for (;;) {
     auto page = store.pending(kind, limit, cursor);
     EXPECT_TRUE(page) << page.error();
-    if (!page)
-      break;
+    if (!page) break;
     ++count;
     EXPECT_LE(page->items.size(), limit);
     for (const auto& it : page->items) {
       EXPECT_EQ(it.kind, kind);
       keys.push_back(it.key);
     }
-    if (page->next_cursor.empty())
-      break;
+    if (page->next_cursor.empty()) break;
     cursor = page->next_cursor;
   }
-  if (pages)
-    *pages = count;
+  if (pages) *pages = count;
   return keys;
 }
 
@@ -82,8 +80,7 @@ TEST_P(CursorPaging, pages_cover_every_pending_item_once_in_capture_order) {
   auto held = store.items();
   std::vector<std::string> expected;
   for (const auto& it : held)
-    if (it.kind == media_kind::screenshot)
-      expected.push_back(it.key);
+    if (it.kind == media_kind::screenshot) expected.push_back(it.key);
   EXPECT_EQ(keys, expected);
   for (std::size_t i = 1; i < held.size(); ++i)
     EXPECT_TRUE(held[i - 1].captured < held[i].captured ||
@@ -112,8 +109,7 @@ TEST(MediaStore, items_receipted_between_pages_drop_out_without_skipping_others)
   ASSERT_TRUE(first);
   // Save the first page and two items of the next page, as another computer might.
   std::vector<receipt_entry> saved;
-  for (const auto& it : first->items)
-    saved.push_back({it.kind, it.key, it.size_bytes()});
+  for (const auto& it : first->items) saved.push_back({it.kind, it.key, it.size_bytes()});
   auto peek = store.pending(media_kind::screenshot, 12, first->next_cursor);
   saved.push_back({media_kind::screenshot, peek->items[0].key, 1000});
   saved.push_back({media_kind::screenshot, peek->items[5].key, 1000});
@@ -124,8 +120,7 @@ TEST(MediaStore, items_receipted_between_pages_drop_out_without_skipping_others)
   while (cursor) {
     auto page = store.pending(media_kind::screenshot, 4, cursor);
     ASSERT_TRUE(page);
-    for (const auto& it : page->items)
-      rest.push_back(it.key);
+    for (const auto& it : page->items) rest.push_back(it.key);
     cursor = page->next_cursor.empty() ? std::nullopt : std::optional{page->next_cursor};
   }
   EXPECT_EQ(rest.size(), 18u);
@@ -140,8 +135,7 @@ TEST(MediaStore, listing_one_kind_never_shows_the_other) {
   store.replace(mixed(9));
   auto recs = all_pages(store, media_kind::recording, 2);
   EXPECT_EQ(recs.size(), 3u);
-  for (const auto& k : recs)
-    EXPECT_TRUE(k.starts_with("rec/"));
+  for (const auto& k : recs) EXPECT_TRUE(k.starts_with("rec/"));
 }
 
 struct bad_cursor_case {
@@ -181,7 +175,7 @@ struct receipt_case {
   const char* name;
   receipt_entry entry;
   std::size_t accepted;
-  std::string rejected; // empty: none
+  std::string rejected;  // empty: none
 };
 
 class Receipts : public ::testing::TestWithParam<receipt_case> {};
@@ -237,10 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MediaStore, a_batch_accepts_the_good_entries_and_lists_each_bad_one) {
   media_store store;
   store.replace(mixed(4));
-  auto r = store.receive("PC", {{media_kind::screenshot, "shots/vm-1/0", 1000},
-                                {media_kind::screenshot, "nope", 1},
-                                {media_kind::screenshot, "shots/vm-1/1", 1000},
-                                {media_kind::screenshot, "shots/vm-1/2", 3}},
+  auto r = store.receive("PC",
+                         {{media_kind::screenshot, "shots/vm-1/0", 1000},
+                          {media_kind::screenshot, "nope", 1},
+                          {media_kind::screenshot, "shots/vm-1/1", 1000},
+                          {media_kind::screenshot, "shots/vm-1/2", 3}},
                          t0);
   EXPECT_EQ(r.accepted, 2u);
   EXPECT_EQ(r.rejected.size(), 2u);
@@ -288,7 +283,7 @@ struct clear_case {
   const char* name;
   bool recordings_allowed, screenshots_allowed;
   clear_result expected;
-  std::size_t left; // items held afterwards
+  std::size_t left;  // items held afterwards
 };
 
 class ClearMachine : public ::testing::TestWithParam<clear_case> {};
@@ -341,7 +336,8 @@ TEST(MediaStore, clearing_a_machine_without_media_answers_zeros) {
   media_store store;
   store.replace(mixed(3));
   auto r = store.clear("vm-9", t0 + hours{1}, true, true);
-  EXPECT_EQ(r.recordings_cleared + r.screenshots_cleared + r.recordings_not_saved + r.screenshot_files_not_saved,
+  EXPECT_EQ(r.recordings_cleared + r.screenshots_cleared + r.recordings_not_saved +
+                r.screenshot_files_not_saved,
             0u);
   EXPECT_EQ(store.items().size(), 4u);
 }
@@ -403,14 +399,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatusOverrides,
     ::testing::Values(
         override_case{"none", {}, false, seeded_free, disk_total_bytes, true},
-        override_case{"paused", {true, std::nullopt, std::nullopt, std::nullopt}, true, seeded_free,
-                      disk_total_bytes, true},
-        override_case{"low_space_pauses_intake",
-                      {std::nullopt, std::nullopt, 40, 1000},
+        override_case{"paused",
+                      {true, std::nullopt, std::nullopt, std::nullopt},
                       true,
-                      40,
-                      1000,
+                      seeded_free,
+                      disk_total_bytes,
                       true},
+        override_case{
+            "low_space_pauses_intake", {std::nullopt, std::nullopt, 40, 1000}, true, 40, 1000, true},
         override_case{"exactly_five_percent_free_keeps_intake",
                       {std::nullopt, std::nullopt, 50, 1000},
                       false,
@@ -418,8 +414,12 @@ INSTANTIATE_TEST_SUITE_P(
                       1000,
                       true},
         override_case{"paused_off_despite_low_space", {false, std::nullopt, 1, 1000}, false, 1, 1000, true},
-        override_case{"no_oldest", {std::nullopt, std::optional<sys_time>{}, std::nullopt, std::nullopt}, false,
-                      seeded_free, disk_total_bytes, false},
+        override_case{"no_oldest",
+                      {std::nullopt, std::optional<sys_time>{}, std::nullopt, std::nullopt},
+                      false,
+                      seeded_free,
+                      disk_total_bytes,
+                      false},
         override_case{"no_disk", {std::nullopt, std::nullopt, 0, 0}, false, 0, 0, true}),
     [](const auto& info) { return std::string{info.param.name}; });
 
@@ -430,9 +430,10 @@ TEST(MediaStore, add_refuses_a_key_or_id_already_held) {
   ASSERT_FALSE(dup_key);
   EXPECT_EQ(dup_key.error(), "A screenshot with the key \"shots/vm-1/0\" is already held.");
   EXPECT_FALSE(store.add({item(media_kind::screenshot, "s1000", "fresh", t0)}));
-  EXPECT_FALSE(store.add({item(media_kind::screenshot, "a", "twice", t0), item(media_kind::screenshot, "b", "twice", t0)}));
+  EXPECT_FALSE(store.add(
+      {item(media_kind::screenshot, "a", "twice", t0), item(media_kind::screenshot, "b", "twice", t0)}));
   EXPECT_TRUE(store.add({item(media_kind::recording, "s1000", "shots/vm-1/0", t0)})) << "kinds are separate";
   EXPECT_EQ(store.items().size(), 3u);
 }
-} // namespace
-} // namespace vt::demo::media
+}  // namespace
+}  // namespace vt::demo::media

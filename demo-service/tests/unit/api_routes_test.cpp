@@ -58,15 +58,13 @@ TEST(VmPaging, PagesPartitionTheFleetInOneStableOrder) {
   std::vector<std::string> ids;
   for (int p = 1; p <= 3; ++p) {
     auto page = service_fixture::body(fx.get("/api/vms?page=" + std::to_string(p) + "&pageSize=200", token));
-    for (const auto& item : page["items"])
-      ids.push_back(item["id"]);
+    for (const auto& item : page["items"]) ids.push_back(item["id"]);
   }
   EXPECT_EQ(ids, fx.state->fleet.ids());
   auto first = service_fixture::body(fx.get("/api/vms?page=2&pageSize=3", token))["items"];
   auto records = fx.state->fleet.page(2, 3).items;
   ASSERT_EQ(first.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(first[i], to_json(records[i]));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(first[i], to_json(records[i]));
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 450u);
 }
 
@@ -82,33 +80,34 @@ TEST(VmRecords, SeededFleetIsStableAndCoversEveryStateTheConsoleDraws) {
        two_displays = false, recent = false;
   for (const auto& vm : a) {
     auto j = to_json(vm);
-    for (const char* key : {"id", "employeeName", "department", "name", "vmCode", "tailscaleAddress", "operatingSystem",
-                            "agentVersion", "status", "captureState", "captureDetail", "cpuPercent", "memoryPercent",
-                            "lastSeenUtc", "displays", "enrollmentState", "sourceResolution", "organizationId"})
+    for (const char* key :
+         {"id", "employeeName", "department", "name", "vmCode", "tailscaleAddress", "operatingSystem",
+          "agentVersion", "status", "captureState", "captureDetail", "cpuPercent", "memoryPercent",
+          "lastSeenUtc", "displays", "enrollmentState", "sourceResolution", "organizationId"})
       EXPECT_TRUE(j.contains(key)) << key;
     statuses.insert(vm.status);
-    if (vm.capture_state)
-      captures.insert(*vm.capture_state);
+    if (vm.capture_state) captures.insert(*vm.capture_state);
     enrolments.insert(vm.enrollment_state);
     (vm.cpu_percent ? measured_cpu : missing_cpu) = true;
     never_seen |= !vm.last_seen;
     recent |= vm.last_seen && now - *vm.last_seen < minutes(1);
-    for (unsigned char ch : vm.employee_name)
-      non_ascii |= ch >= 0x80;
+    for (unsigned char ch : vm.employee_name) non_ascii |= ch >= 0x80;
     no_displays |= !vm.displays || vm.displays->empty();
     two_displays |= vm.displays && vm.displays->size() == 2;
     if (vm.last_seen) {
       EXPECT_LE(*vm.last_seen, now);
     }
   }
-  for (const char* s : {"Online", "Connecting", "Reconnecting", "AgentStopped", "UpdateRequired", "Error", "Offline"})
+  for (const char* s :
+       {"Online", "Connecting", "Reconnecting", "AgentStopped", "UpdateRequired", "Error", "Offline"})
     EXPECT_TRUE(statuses.contains(s)) << s;
   EXPECT_TRUE(statuses.contains("Maintenance")) << "a state the console does not know";
   for (const char* s : {"PausedLocked", "CaptureFailed", "Starting", "Capturing"})
     EXPECT_TRUE(captures.contains(s)) << s;
   EXPECT_TRUE(enrolments.contains("Enrolled"));
   EXPECT_GE(enrolments.size(), 2u);
-  EXPECT_TRUE(missing_cpu && measured_cpu && never_seen && non_ascii && no_displays && two_displays && recent);
+  EXPECT_TRUE(missing_cpu && measured_cpu && never_seen && non_ascii && no_displays && two_displays &&
+              recent);
 }
 
 TEST(VmRecords, StatusUpdateReturnsTheChangedRecordAndIgnoresUnknownIds) {
@@ -143,7 +142,8 @@ struct access_case {
 TEST(Permissions, RoleAndTabLevelDecideEveryCall) {
   const access_rule any{}, managers{role_set::managers, std::nullopt, false},
       super{role_set::super_only, std::nullopt, false};
-  const access_rule sec_read{role_set::any_admin, "Security", false}, sec_write{role_set::any_admin, "Security", true};
+  const access_rule sec_read{role_set::any_admin, "Security", false},
+      sec_write{role_set::any_admin, "Security", true};
   const std::vector<access_case> cases = {
       {"SuperAdministrator", {}, super, true},
       {"Administrator", {}, super, false},
@@ -164,7 +164,8 @@ TEST(Permissions, RoleAndTabLevelDecideEveryCall) {
       {"SuperAdministrator", {{"Security", "None"}}, sec_read, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string{c.role} + " tab=" + (c.rule.tab ? *c.rule.tab : "-") + (c.rule.write ? " write" : " read"));
+    SCOPED_TRACE(std::string{c.role} + " tab=" + (c.rule.tab ? *c.rule.tab : "-") +
+                 (c.rule.write ? " write" : " read"));
     EXPECT_EQ(!check_access(c.role, c.tabs, c.rule).has_value(), c.allowed);
   }
 }
@@ -172,7 +173,7 @@ TEST(Permissions, RoleAndTabLevelDecideEveryCall) {
 TEST(Permissions, RoutesRefuseWhatTheRoleOrATabAtNoneForbids) {
   service_fixture fx;
   auto super = fx.sign_in("super@example.test", "super-pw");
-  auto admin = fx.sign_in("admin@example.test", "admin-pw");     // Security: None, Policies: ReadOnly
+  auto admin = fx.sign_in("admin@example.test", "admin-pw");  // Security: None, Policies: ReadOnly
   auto monitor = fx.sign_in("monitor@example.test", "monitor-pw");
   struct rcase {
     const char* who;
@@ -201,14 +202,21 @@ TEST(Permissions, RoutesRefuseWhatTheRoleOrATabAtNoneForbids) {
       {"monitor", monitor, http::verb::put, "/api/administrators/monitor/capabilities", caps, 403},
       {"super", super, http::verb::put, "/api/administrators/monitor/capabilities", caps, 200},
       {"super", super, http::verb::put, "/api/administrators/ghost/capabilities", caps, 404},
-      {"super", super, http::verb::put, "/api/administrators/admin/capabilities", R"({"capabilities":["Fly"]})", 400},
-      {"super", super, http::verb::put, "/api/administrators/admin/capabilities", R"({"capabilities":"VarnelDnsView"})", 400},
-      {"super", super, http::verb::put, "/api/administrators/admin/capabilities", R"({"capabilities":[1]})", 400},
+      {"super", super, http::verb::put, "/api/administrators/admin/capabilities",
+       R"({"capabilities":["Fly"]})", 400},
+      {"super", super, http::verb::put, "/api/administrators/admin/capabilities",
+       R"({"capabilities":"VarnelDnsView"})", 400},
+      {"super", super, http::verb::put, "/api/administrators/admin/capabilities", R"({"capabilities":[1]})",
+       400},
       {"admin", admin, http::verb::get, "/api/administrators/monitor/capabilities", "", 403},
-      {"super", super, http::verb::put, "/api/tab-permissions/administrator/admin", R"({"tab":"Logs","level":"None"})", 200},
-      {"super", super, http::verb::put, "/api/tab-permissions/administrator/admin", R"({"tab":"Logz","level":"None"})", 400},
-      {"super", super, http::verb::put, "/api/tab-permissions/administrator/admin", R"({"tab":"Logs","level":"Read"})", 400},
-      {"admin", admin, http::verb::put, "/api/tab-permissions/administrator/admin", R"({"tab":"Security","level":"ReadWrite"})", 403},
+      {"super", super, http::verb::put, "/api/tab-permissions/administrator/admin",
+       R"({"tab":"Logs","level":"None"})", 200},
+      {"super", super, http::verb::put, "/api/tab-permissions/administrator/admin",
+       R"({"tab":"Logz","level":"None"})", 400},
+      {"super", super, http::verb::put, "/api/tab-permissions/administrator/admin",
+       R"({"tab":"Logs","level":"Read"})", 400},
+      {"admin", admin, http::verb::put, "/api/tab-permissions/administrator/admin",
+       R"({"tab":"Security","level":"ReadWrite"})", 403},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string{c.who} + " " + std::string{http::to_string(c.method)} + " " + c.path);
@@ -228,19 +236,22 @@ TEST(Permissions, OwnGrantsComeBackAsStoredAndChangesShowAtOnce) {
             json::parse(R"([{"tab":"Security","level":"None"},{"tab":"Policies","level":"ReadOnly"}])"));
   EXPECT_EQ(service_fixture::body(fx.get("/api/administrators/me/capabilities", admin))["capabilities"],
             json::array({"VarnelDnsView"}));
-  EXPECT_EQ(service_fixture::body(fx.get("/api/administrators/me/capabilities", super))["capabilities"].size(), 16u);
+  EXPECT_EQ(
+      service_fixture::body(fx.get("/api/administrators/me/capabilities", super))["capabilities"].size(),
+      16u);
 
   auto stored = fx.call(http::verb::put, "/api/administrators/admin/capabilities",
                         R"({"capabilities":["DeleteRecordings","VarnelDnsView","DeleteRecordings"]})",
                         {{"Authorization", "Bearer " + super}})
                     .res;
-  EXPECT_EQ(service_fixture::body(stored)["capabilities"], json::array({"DeleteRecordings", "VarnelDnsView"}));
+  EXPECT_EQ(service_fixture::body(stored)["capabilities"],
+            json::array({"DeleteRecordings", "VarnelDnsView"}));
   EXPECT_EQ(service_fixture::body(fx.get("/api/administrators/me/capabilities", admin))["capabilities"],
             json::array({"DeleteRecordings", "VarnelDnsView"}));
 
   EXPECT_EQ(fx.get("/api/security/posture", admin).result_int(), 403);
-  fx.call(http::verb::put, "/api/tab-permissions/administrator/admin", R"({"tab":"Security","level":"ReadOnly"})",
-          {{"Authorization", "Bearer " + super}});
+  fx.call(http::verb::put, "/api/tab-permissions/administrator/admin",
+          R"({"tab":"Security","level":"ReadOnly"})", {{"Authorization", "Bearer " + super}});
   EXPECT_EQ(fx.get("/api/security/posture", admin).result_int(), 200) << "no new token needed";
 }
 
@@ -252,7 +263,7 @@ TEST(Permissions, AnalyticsAndVirtualMachinesTabsAtNoneRefuseTheirCallsWithTheJs
     const char* tab;
     const char* level;
     http::verb method;
-    std::string path; // "{vm}" stands for a seeded machine's id
+    std::string path;  // "{vm}" stands for a seeded machine's id
     int status;
   };
   const std::string summary = "/api/activity/summary?fromUtc=2026-12-01T00:00:00Z&toUtc=2026-12-08T00:00:00Z";
@@ -264,42 +275,51 @@ TEST(Permissions, AnalyticsAndVirtualMachinesTabsAtNoneRefuseTheirCallsWithTheJs
       {"admin", "admin-pw", "Analytics", "ReadOnly", http::verb::get, summary, 200},
       {"admin", "admin-pw", "Logs", "None", http::verb::get, summary, 200},
       {"admin", "admin-pw", "VirtualMachines", "None", http::verb::get, "/api/install-requests/pending", 403},
-      {"admin", "admin-pw", "VirtualMachines", "None", http::verb::get, "/api/file-transfer-requests/pending", 403},
-      {"monitor", "monitor-pw", "VirtualMachines", "None", http::verb::get, "/api/install-requests/pending", 403},
-      {"admin", "admin-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/install-requests/pending", 200},
+      {"admin", "admin-pw", "VirtualMachines", "None", http::verb::get, "/api/file-transfer-requests/pending",
+       403},
+      {"monitor", "monitor-pw", "VirtualMachines", "None", http::verb::get, "/api/install-requests/pending",
+       403},
+      {"admin", "admin-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/install-requests/pending",
+       200},
       {"admin", "admin-pw", "Analytics", "None", http::verb::get, "/api/install-requests/pending", 200},
       // The Dashboard draws the fleet whatever the tab says: the list is not the tab's.
       {"admin", "admin-pw", "VirtualMachines", "None", http::verb::get, "/api/vms", 200},
       {"super", "super-pw", "VirtualMachines", "None", http::verb::get, "/api/vms/{vm}/certificates", 403},
-      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/vms/{vm}/certificates", 200},
-      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::post, "/api/vms/{vm}/certificates", 403},
-      {"super", "super-pw", "VirtualMachines", "None", http::verb::get, "/api/vms/{vm}/uninstall-password", 403},
+      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/vms/{vm}/certificates",
+       200},
+      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::post, "/api/vms/{vm}/certificates",
+       403},
+      {"super", "super-pw", "VirtualMachines", "None", http::verb::get, "/api/vms/{vm}/uninstall-password",
+       403},
       {"super", "super-pw", "VirtualMachines", "None", http::verb::post, "/api/vms/{vm}/disconnect", 403},
-      {"super", "super-pw", "VirtualMachines", "None", http::verb::post, "/api/vms/{vm}/enrollment-tokens", 403},
+      {"super", "super-pw", "VirtualMachines", "None", http::verb::post, "/api/vms/{vm}/enrollment-tokens",
+       403},
       {"super", "super-pw", "VirtualMachines", "None", http::verb::delete_, "/api/vms/{vm}", 403},
-      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::get, "/api/vms/{vm}/uninstall-password", 200},
+      {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::get,
+       "/api/vms/{vm}/uninstall-password", 200},
       {"super", "super-pw", "VirtualMachines", "ReadOnly", http::verb::post, "/api/vms/{vm}/disconnect", 403},
-      {"super", "super-pw", "VirtualMachines", "ReadWrite", http::verb::post, "/api/vms/{vm}/disconnect", 204},
+      {"super", "super-pw", "VirtualMachines", "ReadWrite", http::verb::post, "/api/vms/{vm}/disconnect",
+       204},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string{c.who} + " " + c.tab + "=" + c.level + " " + std::string{http::to_string(c.method)} +
-                 " " + c.path);
+    SCOPED_TRACE(std::string{c.who} + " " + c.tab + "=" + c.level + " " +
+                 std::string{http::to_string(c.method)} + " " + c.path);
     service_fixture fx;
     auto super = fx.sign_in("super@example.test", "super-pw");
-    auto set = fx.call(http::verb::put, std::string{"/api/tab-permissions/administrator/"} + c.who,
-                       json{{"tab", c.tab}, {"level", c.level}}.dump(), {{"Authorization", "Bearer " + super}})
-                   .res;
+    auto set =
+        fx.call(http::verb::put, std::string{"/api/tab-permissions/administrator/"} + c.who,
+                json{{"tab", c.tab}, {"level", c.level}}.dump(), {{"Authorization", "Bearer " + super}})
+            .res;
     ASSERT_EQ(set.result_int(), 200) << set.body();
     auto token = fx.sign_in(std::string{c.who} + "@example.test", c.password);
     auto path = c.path;
-    if (auto at = path.find("{vm}"); at != std::string::npos)
-      path.replace(at, 4, fx.state->fleet.at(0)->id);
+    if (auto at = path.find("{vm}"); at != std::string::npos) path.replace(at, 4, fx.state->fleet.at(0)->id);
     auto res = fx.call(c.method, path, {}, {{"Authorization", "Bearer " + token}}).res;
     ASSERT_EQ(res.result_int(), c.status) << res.body();
     if (c.status == 403) {
       EXPECT_EQ(service_fixture::body(res),
                 (json{{"message", std::string{c.level} == "None" ? "You do not have access to this area."
-                                                                  : "You have read-only access to this area."},
+                                                                 : "You have read-only access to this area."},
                       {"code", "forbidden"}}));
       EXPECT_NE(std::string{res[http::field::content_type]}.find("application/json"), std::string::npos);
     }
@@ -310,8 +330,8 @@ TEST(Accounts, OwnRecordHasTheFieldsTheConsoleReads) {
   service_fixture fx;
   auto token = fx.sign_in("monitor@example.test", "monitor-pw");
   auto me = service_fixture::body(fx.get("/api/administrators/me", token));
-  for (const char* key : {"id", "displayName", "email", "role", "status", "organizationId", "lastLoginUtc", "avatarUrl",
-                          "createdUtc", "canExportLogs"})
+  for (const char* key : {"id", "displayName", "email", "role", "status", "organizationId", "lastLoginUtc",
+                          "avatarUrl", "createdUtc", "canExportLogs"})
     EXPECT_TRUE(me.contains(key)) << key;
   EXPECT_EQ(me["role"], "ReadOnlyMonitor");
   EXPECT_EQ(me["status"], "Active");
@@ -341,9 +361,9 @@ TEST(WatchLists, AnswersCarryTheMembersTheShellReads) {
     locked += v["lockoutInEffect"].get<bool>();
   }
   EXPECT_GT(locked, 0);
-  auto one_vm = service_fixture::body(fx.get("/api/security-violations?vmId=" + outstanding[0]["virtualMachineId"].get<std::string>(), token));
-  for (const auto& v : one_vm)
-    EXPECT_EQ(v["virtualMachineId"], outstanding[0]["virtualMachineId"]);
+  auto one_vm = service_fixture::body(fx.get(
+      "/api/security-violations?vmId=" + outstanding[0]["virtualMachineId"].get<std::string>(), token));
+  for (const auto& v : one_vm) EXPECT_EQ(v["virtualMachineId"], outstanding[0]["virtualMachineId"]);
   EXPECT_EQ(fx.get("/api/security-violations?cleared=maybe", token).result_int(), 400);
 
   for (const char* path : {"/api/monitoring-policies/maintenance", "/api/install-requests/pending",
@@ -369,7 +389,8 @@ TEST(WatchLists, AnswersCarryTheMembersTheShellReads) {
 TEST(Errors, BadInputGetsTheRightStatusAndAJsonMessage) {
   service_fixture fx;
   auto token = fx.sign_in("super@example.test", "super-pw");
-  access_claims expired_claims{"super", "SuperAdministrator", "", "", to_unix(fx.now) - 1000, to_unix(fx.now) - 1};
+  access_claims expired_claims{"super", "SuperAdministrator",   "",
+                               "",      to_unix(fx.now) - 1000, to_unix(fx.now) - 1};
   auto expired = sign_access_token(expired_claims, fx.state->settings.jwt_signing_key);
   access_claims ghost_claims{"ghost", "SuperAdministrator", "", "", to_unix(fx.now), to_unix(fx.now) + 900};
   auto ghost = sign_access_token(ghost_claims, fx.state->settings.jwt_signing_key);
@@ -394,11 +415,26 @@ TEST(Errors, BadInputGetsTheRightStatusAndAJsonMessage) {
       {"api root", http::verb::get, "/api", {}, "", 404},
       {"unknown hub path", http::verb::get, "/hubs/other", {}, "", 404},
       {"wrong method", http::verb::delete_, "/api/vms", {{"Authorization", "Bearer " + token}}, "", 405},
-      {"malformed JSON", http::verb::put, "/api/tab-permissions/administrator/admin", {{"Authorization", "Bearer " + token}}, "{\"tab\":", 400},
-      {"wrong member type", http::verb::put, "/api/tab-permissions/administrator/admin", {{"Authorization", "Bearer " + token}}, R"({"tab":1,"level":"None"})", 400},
+      {"malformed JSON",
+       http::verb::put,
+       "/api/tab-permissions/administrator/admin",
+       {{"Authorization", "Bearer " + token}},
+       "{\"tab\":",
+       400},
+      {"wrong member type",
+       http::verb::put,
+       "/api/tab-permissions/administrator/admin",
+       {{"Authorization", "Bearer " + token}},
+       R"({"tab":1,"level":"None"})",
+       400},
       {"empty body", http::verb::post, "/api/auth/login", {}, "", 400},
       {"body is a string", http::verb::post, "/api/auth/login", {}, "\"hello\"", 400},
-      {"invalid UTF-8 inside JSON", http::verb::post, "/api/auth/login", {}, "{\"email\":\"\xff\xfe\",\"password\":\"x\"}", 400},
+      {"invalid UTF-8 inside JSON",
+       http::verb::post,
+       "/api/auth/login",
+       {},
+       "{\"email\":\"\xff\xfe\",\"password\":\"x\"}",
+       400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,7 +458,8 @@ TEST(Cors, AdmittedOriginsGetCredentialedHeadersAndOthersGetNone) {
                         ccase{"null", false}, ccase{"varnelteam://localhost/", false}}) {
     SCOPED_TRACE(c.origin);
     auto pre = fx.call(http::verb::options, "/api/auth/login", {},
-                       {{"Origin", c.origin}, {"Access-Control-Request-Method", "POST"},
+                       {{"Origin", c.origin},
+                        {"Access-Control-Request-Method", "POST"},
                         {"Access-Control-Request-Headers", "content-type, x-varnelteam-client"}})
                    .res;
     auto plain = fx.call(http::verb::get, "/api/auth/sso/connections", {}, {{"Origin", c.origin}}).res;
@@ -450,7 +487,12 @@ TEST(Cors, AdmittedOriginsGetCredentialedHeadersAndOthersGetNone) {
 TEST(TestControl, InjectedStatusesTruncationAndLatencyApplyToTheNamedPathOnly) {
   service_fixture fx;
   auto token = fx.sign_in("super@example.test", "super-pw");
-  ASSERT_EQ(fx.call(http::verb::post, "/__test/fault", R"({"path":"/api/vms","count":2,"status":503,"body":{"message":"Down for maintenance.","code":"maintenance"}})").res.result_int(), 204);
+  ASSERT_EQ(
+      fx.call(
+            http::verb::post, "/__test/fault",
+            R"({"path":"/api/vms","count":2,"status":503,"body":{"message":"Down for maintenance.","code":"maintenance"}})")
+          .res.result_int(),
+      204);
   for (int i = 0; i < 2; ++i) {
     auto res = fx.get("/api/vms", token);
     EXPECT_EQ(res.result_int(), 503);
@@ -471,12 +513,16 @@ TEST(TestControl, InjectedStatusesTruncationAndLatencyApplyToTheNamedPathOnly) {
   EXPECT_TRUE(service_fixture::body(cut.res).is_discarded());
 
   fx.call(http::verb::post, "/__test/latency", R"({"path":"/api/vms","ms":750})");
-  EXPECT_EQ(fx.call(http::verb::get, "/api/vms", {}, {{"Authorization", "Bearer " + token}}).delay, milliseconds(750));
-  EXPECT_EQ(fx.call(http::verb::get, "/api/varneldns/status", {}, {{"Authorization", "Bearer " + token}}).delay, milliseconds(0));
+  EXPECT_EQ(fx.call(http::verb::get, "/api/vms", {}, {{"Authorization", "Bearer " + token}}).delay,
+            milliseconds(750));
+  EXPECT_EQ(
+      fx.call(http::verb::get, "/api/varneldns/status", {}, {{"Authorization", "Bearer " + token}}).delay,
+      milliseconds(0));
 
-  for (const char* bad : {R"({"path":"api/vms","count":1,"status":500})", R"({"path":"/api/vms","count":-1,"status":500})",
-                          R"({"path":"/api/vms","count":1,"status":99})", R"({"path":"/api/vms","count":1})",
-                          R"({"path":"/api/vms?x=1","count":1,"status":500})"})
+  for (const char* bad :
+       {R"({"path":"api/vms","count":1,"status":500})", R"({"path":"/api/vms","count":-1,"status":500})",
+        R"({"path":"/api/vms","count":1,"status":99})", R"({"path":"/api/vms","count":1})",
+        R"({"path":"/api/vms?x=1","count":1,"status":500})"})
     EXPECT_EQ(fx.call(http::verb::post, "/__test/fault", bad).res.result_int(), 400) << bad;
 }
 
@@ -513,5 +559,5 @@ TEST(TestControl, AbsentWithoutTheSwitch) {
   auto res = fx.call(http::verb::post, "/__test/reset").res;
   EXPECT_EQ(res.result_int(), 404);
 }
-} // namespace
-} // namespace vt::demo::testing
+}  // namespace
+}  // namespace vt::demo::testing

@@ -17,7 +17,7 @@ TEST(Login, AnswersByCredentialsAndAccountState) {
     const char* name;
     std::string body;
     int status;
-    const char* code; // service code, or "" for success
+    const char* code;  // service code, or "" for success
   };
   const std::vector<lcase> cases = {
       {"right password", login_body("super@example.test", "super-pw"), 200, ""},
@@ -39,7 +39,8 @@ TEST(Login, AnswersByCredentialsAndAccountState) {
     auto b = service_fixture::body(res);
     if (std::string_view{c.code}.empty()) {
       EXPECT_FALSE(b.value("mfaRequired", true));
-      auto claims = verify_access_token(b.value("accessToken", ""), fx.state->settings.jwt_signing_key, fx.now);
+      auto claims =
+          verify_access_token(b.value("accessToken", ""), fx.state->settings.jwt_signing_key, fx.now);
       ASSERT_TRUE(claims);
       EXPECT_EQ(claims->sub, "super");
       EXPECT_EQ(claims->role, "SuperAdministrator");
@@ -60,7 +61,8 @@ TEST(Login, TwoFactorAccountAsksForACodeThenAcceptsTotpOrRecoveryCodeOnce) {
   EXPECT_EQ(service_fixture::body(ask), (json{{"mfaRequired", true}}));
   EXPECT_TRUE(set_cookie_of(ask).empty());
 
-  auto blank = fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "  ")).res;
+  auto blank =
+      fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "  ")).res;
   EXPECT_EQ(service_fixture::body(blank), (json{{"mfaRequired", true}}));
 
   auto code = totp_at("12345678901234567890", to_unix(fx.now));
@@ -68,16 +70,20 @@ TEST(Login, TwoFactorAccountAsksForACodeThenAcceptsTotpOrRecoveryCodeOnce) {
   EXPECT_EQ(ok.result_int(), 200);
   EXPECT_FALSE(service_fixture::body(ok).value("accessToken", "").empty());
 
-  auto replay = fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", code)).res;
+  auto replay =
+      fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", code)).res;
   EXPECT_EQ(replay.result_int(), 401) << "a time step is accepted once";
   EXPECT_EQ(service_fixture::body(replay)["code"], "invalid_code");
 
-  auto wrong = fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "000000")).res;
+  auto wrong =
+      fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "000000")).res;
   EXPECT_EQ(wrong.result_int(), 401);
 
-  auto recovery = fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "bbbb-2222")).res;
+  auto recovery =
+      fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "bbbb-2222")).res;
   EXPECT_EQ(recovery.result_int(), 200) << "recovery codes ignore case and dashes";
-  auto again = fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "BBBB2222")).res;
+  auto again =
+      fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "mfa-pw", "BBBB2222")).res;
   EXPECT_EQ(again.result_int(), 401) << "a recovery code is single-use";
 
   auto wrong_password = fx.call(http::verb::post, "/api/auth/login", login_body("mfa@example.test", "x")).res;
@@ -87,7 +93,8 @@ TEST(Login, TwoFactorAccountAsksForACodeThenAcceptsTotpOrRecoveryCodeOnce) {
 TEST(Login, FifthFailureWithinAMinuteLocksTheAddressUntilTheWindowPasses) {
   service_fixture fx;
   auto attempt = [&](const std::string& password, const std::string& remote = "10.0.0.1") {
-    return fx.call(http::verb::post, "/api/auth/login", login_body("super@example.test", password), {}, remote)
+    return fx
+        .call(http::verb::post, "/api/auth/login", login_body("super@example.test", password), {}, remote)
         .res.result_int();
   };
   for (int i = 0; i < 5; ++i) {
@@ -98,10 +105,11 @@ TEST(Login, FifthFailureWithinAMinuteLocksTheAddressUntilTheWindowPasses) {
   EXPECT_EQ(attempt("super-pw"), 429) << "even the right password waits";
   EXPECT_EQ(attempt("super-pw", "10.0.0.2"), 200) << "another address is not affected";
   auto too_many = fx.call(http::verb::post, "/api/auth/login", login_body("super@example.test", "x")).res;
-  EXPECT_EQ(service_fixture::body(too_many)["message"], "Too many attempts. Please wait a minute and try again.");
-  fx.now += seconds(34); // +64 s: the first failure (at +5 s) is still inside the 60 s window
+  EXPECT_EQ(service_fixture::body(too_many)["message"],
+            "Too many attempts. Please wait a minute and try again.");
+  fx.now += seconds(34);  // +64 s: the first failure (at +5 s) is still inside the 60 s window
   EXPECT_EQ(attempt("super-pw"), 429);
-  fx.now += seconds(1); // +65 s: it has left
+  fx.now += seconds(1);  // +65 s: it has left
   EXPECT_EQ(attempt("super-pw"), 200);
 }
 
@@ -109,22 +117,24 @@ TEST(Login, SuccessForgetsEarlierFailures) {
   service_fixture fx;
   for (int i = 0; i < 4; ++i)
     fx.call(http::verb::post, "/api/auth/login", login_body("super@example.test", "wrong"));
-  EXPECT_EQ(fx.call(http::verb::post, "/api/auth/login", login_body("super@example.test", "super-pw")).res.result_int(), 200);
+  EXPECT_EQ(fx.call(http::verb::post, "/api/auth/login", login_body("super@example.test", "super-pw"))
+                .res.result_int(),
+            200);
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(fx.call(http::verb::post, "/api/auth/login", login_body("super@example.test", "wrong")).res.result_int(), 401);
+    EXPECT_EQ(fx.call(http::verb::post, "/api/auth/login", login_body("super@example.test", "wrong"))
+                  .res.result_int(),
+              401);
 }
 
 struct cookie_jar {
   std::string token;
   void take(const response& res) {
     auto sc = set_cookie_of(res);
-    if (!sc.empty())
-      token = cookie_token(sc);
+    if (!sc.empty()) token = cookie_token(sc);
   }
   std::vector<std::pair<std::string, std::string>> headers(std::string origin = {}) const {
     std::vector<std::pair<std::string, std::string>> h{{"Cookie", "other=1; vt_refresh=" + token}};
-    if (!origin.empty())
-      h.emplace_back("Origin", origin);
+    if (!origin.empty()) h.emplace_back("Origin", origin);
     return h;
   }
 };
@@ -166,7 +176,9 @@ TEST(Refresh, RefusesMissingExpiredRevokedAndForeignOriginCookies) {
     return jar;
   };
   EXPECT_EQ(fx.call(http::verb::post, "/api/auth/refresh").res.result_int(), 401);
-  EXPECT_EQ(fx.call(http::verb::post, "/api/auth/refresh", {}, cookie_jar{"made-up"}.headers()).res.result_int(), 401);
+  EXPECT_EQ(
+      fx.call(http::verb::post, "/api/auth/refresh", {}, cookie_jar{"made-up"}.headers()).res.result_int(),
+      401);
 
   auto jar = fresh_jar();
   auto logout = fx.call(http::verb::post, "/api/auth/logout", {}, jar.headers()).res;
@@ -180,7 +192,8 @@ TEST(Refresh, RefusesMissingExpiredRevokedAndForeignOriginCookies) {
   fx.now -= fx.state->admin_sessions.lifetime();
 
   auto foreign = fresh_jar();
-  auto refused = fx.call(http::verb::post, "/api/auth/refresh", {}, foreign.headers("https://evil.example")).res;
+  auto refused =
+      fx.call(http::verb::post, "/api/auth/refresh", {}, foreign.headers("https://evil.example")).res;
   EXPECT_EQ(refused.result_int(), 403);
   EXPECT_EQ(refused.find(http::field::access_control_allow_origin), refused.end());
   EXPECT_EQ(fx.call(http::verb::post, "/api/auth/refresh", {}, foreign.headers()).res.result_int(), 200)
@@ -197,9 +210,9 @@ TEST(Refresh, CookieAttributesFollowThePageOrigin) {
     SCOPED_TRACE(c.origin);
     service_fixture fx;
     std::vector<std::pair<std::string, std::string>> h;
-    if (!c.origin.empty())
-      h.emplace_back("Origin", c.origin);
-    auto res = fx.call(http::verb::post, "/api/auth/login", login_body("admin@example.test", "admin-pw"), h).res;
+    if (!c.origin.empty()) h.emplace_back("Origin", c.origin);
+    auto res =
+        fx.call(http::verb::post, "/api/auth/login", login_body("admin@example.test", "admin-pw"), h).res;
     auto sc = set_cookie_of(res);
     EXPECT_NE(sc.find(c.same_site), std::string::npos) << sc;
     EXPECT_NE(sc.find("HttpOnly"), std::string::npos);
@@ -236,7 +249,8 @@ TEST(SingleSignOn, ListsConnectionsAndRoundTripsThroughTheSignInPage) {
   auto list = service_fixture::body(fx.get("/api/auth/sso/connections"));
   EXPECT_EQ(list, (json::array({{{"id", "google"}, {"displayName", "Google Workspace"}}})));
 
-  auto start = fx.call(http::verb::get, "/api/auth/sso/google/start", {}, {{"Origin", "varnelteam://localhost"}}).res;
+  auto start =
+      fx.call(http::verb::get, "/api/auth/sso/google/start", {}, {{"Origin", "varnelteam://localhost"}}).res;
   ASSERT_EQ(start.result_int(), 200);
   auto url = service_fixture::body(start)["authorizeUrl"].get<std::string>();
   ASSERT_TRUE(url.starts_with(std::string{own_origin} + "/sso/authorize?state="));
@@ -256,20 +270,25 @@ TEST(SingleSignOn, ListsConnectionsAndRoundTripsThroughTheSignInPage) {
     req.prepare_payload();
     return dispatch(fx.ctx, req, "10.0.0.1", fx.now).res;
   };
-  auto wrong = post_form("state=" + url_encode(state) + "&email=super%40example.test&password=nope&action=signin");
+  auto wrong =
+      post_form("state=" + url_encode(state) + "&email=super%40example.test&password=nope&action=signin");
   EXPECT_EQ(wrong.result_int(), 200);
   EXPECT_NE(wrong.body().find("Invalid email or password."), std::string::npos);
   EXPECT_TRUE(set_cookie_of(wrong).empty());
 
-  auto done = post_form("state=" + url_encode(state) + "&email=super%40example.test&password=super-pw&action=signin");
+  auto done =
+      post_form("state=" + url_encode(state) + "&email=super%40example.test&password=super-pw&action=signin");
   ASSERT_EQ(done.result_int(), 302);
   EXPECT_EQ(done[http::field::location], "varnelteam://localhost/?sso=success");
   auto sc = set_cookie_of(done);
   EXPECT_NE(sc.find("SameSite=None"), std::string::npos);
   cookie_jar jar{cookie_token(sc)};
-  EXPECT_EQ(fx.call(http::verb::post, "/api/auth/refresh", {}, jar.headers("varnelteam://localhost")).res.result_int(), 200);
+  EXPECT_EQ(fx.call(http::verb::post, "/api/auth/refresh", {}, jar.headers("varnelteam://localhost"))
+                .res.result_int(),
+            200);
 
-  auto replayed = post_form("state=" + url_encode(state) + "&email=super%40example.test&password=super-pw&action=signin");
+  auto replayed =
+      post_form("state=" + url_encode(state) + "&email=super%40example.test&password=super-pw&action=signin");
   EXPECT_EQ(replayed.result_int(), 400) << "a sign-in request is used once";
 }
 
@@ -282,15 +301,16 @@ TEST(SingleSignOn, CancelSendsTheBrowserBackWithAnErrorAndForeignReturnAddresses
     std::string url;
     int status;
   };
-  for (const auto& c : {rcase{"https://evil.example/", 400}, rcase{"http://127.0.0.1:5080@evil.example/", 400},
-                        rcase{"javascript:alert(1)", 400}, rcase{"//evil.example", 400},
-                        rcase{"http://127.0.0.1:5080/?view=employee", 200}}) {
+  for (const auto& c : {rcase{"https://evil.example/", 400},
+                        rcase{"http://127.0.0.1:5080@evil.example/", 400}, rcase{"javascript:alert(1)", 400},
+                        rcase{"//evil.example", 400}, rcase{"http://127.0.0.1:5080/?view=employee", 200}}) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(start_with(c.url).result_int(), c.status);
   }
   EXPECT_EQ(fx.get("/api/auth/sso/nope/start").result_int(), 404);
 
-  auto url = service_fixture::body(start_with("http://127.0.0.1:5080/?view=x"))["authorizeUrl"].get<std::string>();
+  auto url =
+      service_fixture::body(start_with("http://127.0.0.1:5080/?view=x"))["authorizeUrl"].get<std::string>();
   auto state = parse_query(split_request_target(url).query).at("state");
   request req{http::verb::post, "/sso/authorize", 11};
   req.set(http::field::host, "127.0.0.1:5080");
@@ -307,7 +327,7 @@ TEST(SingleSignOn, AReturnAddressWithAControlCharacterIsRefusedAtTheStart) {
   service_fixture fx;
   struct ccase {
     const char* name;
-    std::string return_url; // as it stands in the query
+    std::string return_url;  // as it stands in the query
     int status;
   };
   const std::vector<ccase> cases = {
@@ -336,14 +356,17 @@ TEST(SingleSignOn, AReturnAddressWithAControlCharacterIsRefusedAtTheStart) {
 
 TEST(EmployeeSignIn, AnswersWithTokenAndProfileOrAClearRefusal) {
   service_fixture fx;
-  auto ok = fx.call(http::verb::post, "/api/employee/auth/login", R"({"email":"EMP@example.test","password":"emp-pw"})").res;
+  auto ok = fx.call(http::verb::post, "/api/employee/auth/login",
+                    R"({"email":"EMP@example.test","password":"emp-pw"})")
+                .res;
   ASSERT_EQ(ok.result_int(), 200);
   auto b = service_fixture::body(ok);
   EXPECT_EQ(b["employee"]["displayName"], "Zoë Müller");
   EXPECT_EQ(b["employee"]["mustChangePassword"], false);
   auto token = b["accessToken"].get<std::string>();
   EXPECT_EQ(fx.get("/api/employee/me", token).result_int(), 200);
-  EXPECT_EQ(fx.get("/api/administrators/me", token).result_int(), 403) << "an employee token opens no console call";
+  EXPECT_EQ(fx.get("/api/administrators/me", token).result_int(), 403)
+      << "an employee token opens no console call";
   EXPECT_EQ(fx.get("/api/vms", token).result_int(), 403);
 
   struct ecase {
@@ -363,13 +386,17 @@ TEST(EmployeeSignIn, AnswersWithTokenAndProfileOrAClearRefusal) {
 
 TEST(EmployeeSignIn, ResetLinkAnswerIsTheSameForKnownAndUnknownAddresses) {
   service_fixture fx;
-  auto known = fx.call(http::verb::post, "/api/employee/auth/forgot-password", R"({"email":"emp@example.test"})").res;
-  auto unknown = fx.call(http::verb::post, "/api/employee/auth/forgot-password", R"({"email":"x@example.test"})").res;
+  auto known =
+      fx.call(http::verb::post, "/api/employee/auth/forgot-password", R"({"email":"emp@example.test"})").res;
+  auto unknown =
+      fx.call(http::verb::post, "/api/employee/auth/forgot-password", R"({"email":"x@example.test"})").res;
   EXPECT_EQ(known.result_int(), 200);
   EXPECT_EQ(known.body(), unknown.body());
   EXPECT_EQ(service_fixture::body(known)["message"],
             "If that address belongs to an employee account, a reset link is on its way.");
-  EXPECT_EQ(fx.call(http::verb::post, "/api/employee/auth/forgot-password", R"({"email":7})").res.result_int(), 400);
+  EXPECT_EQ(
+      fx.call(http::verb::post, "/api/employee/auth/forgot-password", R"({"email":7})").res.result_int(),
+      400);
 }
-} // namespace
-} // namespace vt::demo::testing
+}  // namespace
+}  // namespace vt::demo::testing

@@ -56,5 +56,5 @@ TEST(CharacterCount, RefusesTextThatIsNotUtf8) {
     EXPECT_EQ(count_characters(c.bytes), std::nullopt);
   }
 }
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

@@ -54,20 +54,29 @@ TEST(Jwt, TamperedOrForgedTokensAreRefused) {
   std::string swapped_payload = good.substr(0, d1 + 1) + base64url_encode(promoted.dump()) + good.substr(d2);
   std::string flipped_sig = good;
   flipped_sig.back() = flipped_sig.back() == 'A' ? 'B' : 'A';
-  nlohmann::json body{{"sub", "adm-1"}, {"role", "SuperAdministrator"}, {"iat", 1'700'000'000}, {"exp", 1'700'000'900}};
-  auto unsigned_none = base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." + base64url_encode(body.dump()) + ".";
+  nlohmann::json body{
+      {"sub", "adm-1"}, {"role", "SuperAdministrator"}, {"iat", 1'700'000'000}, {"exp", 1'700'000'900}};
+  auto unsigned_none =
+      base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." + base64url_encode(body.dump()) + ".";
   auto rs256_with_hmac = forge({{"alg", "RS256"}, {"typ", "JWT"}}, body, key);
   auto lower_hs256 = forge({{"alg", "hs256"}}, body, key);
   auto other_key = forge({{"alg", "HS256"}}, body, "some-other-key");
   auto no_role = forge({{"alg", "HS256"}}, {{"sub", "x"}, {"iat", 1}, {"exp", 1'700'000'900}}, key);
-  auto string_exp = forge({{"alg", "HS256"}}, {{"sub", "x"}, {"role", "Administrator"}, {"iat", 1}, {"exp", "1700000900"}}, key);
+  auto string_exp = forge({{"alg", "HS256"}},
+                          {{"sub", "x"}, {"role", "Administrator"}, {"iat", 1}, {"exp", "1700000900"}}, key);
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"payload swapped", swapped_payload},   {"signature flipped", flipped_sig},
-      {"alg none", unsigned_none},            {"alg RS256", rs256_with_hmac},
-      {"alg lower case", lower_hs256},        {"wrong key", other_key},
-      {"no role claim", no_role},             {"exp as text", string_exp},
-      {"two parts", good.substr(0, d2)},      {"four parts", good + ".x"},
-      {"empty", ""},                          {"not base64", "@@@.###.$$$"},
+      {"payload swapped", swapped_payload},
+      {"signature flipped", flipped_sig},
+      {"alg none", unsigned_none},
+      {"alg RS256", rs256_with_hmac},
+      {"alg lower case", lower_hs256},
+      {"wrong key", other_key},
+      {"no role claim", no_role},
+      {"exp as text", string_exp},
+      {"two parts", good.substr(0, d2)},
+      {"four parts", good + ".x"},
+      {"empty", ""},
+      {"not base64", "@@@.###.$$$"},
   };
   for (const auto& [name, token] : cases) {
     SCOPED_TRACE(name);
@@ -78,12 +87,13 @@ TEST(Jwt, TamperedOrForgedTokensAreRefused) {
 }
 
 TEST(Base64Url, RoundTripsAndRejectsForeignAlphabetAndNonCanonicalTails) {
-  for (std::string s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\xff\xfe\x00\x01", 4)})
+  for (std::string s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar",
+                                                std::string("\xff\xfe\x00\x01", 4)})
     EXPECT_EQ(base64url_decode(base64url_encode(s)), s);
   EXPECT_EQ(base64url_encode("\xfb\xff"), "-_8");
   EXPECT_FALSE(base64url_decode("ab+/"));
   EXPECT_FALSE(base64url_decode("Zm9v="));
-  EXPECT_FALSE(base64url_decode("Zh")); // "f" is "Zg"; "Zh" leaves non-zero bits
+  EXPECT_FALSE(base64url_decode("Zh"));  // "f" is "Zg"; "Zh" leaves non-zero bits
   EXPECT_FALSE(base64url_decode("a"));
 }
 
@@ -97,9 +107,9 @@ TEST(Totp, MatchesTheRfc6238TestVectors) {
     const char* sha256;
   };
   const vec vectors[] = {
-      {59, "94287082", "46119246"},          {1111111109, "07081804", "68084774"},
-      {1111111111, "14050471", "67062674"},  {1234567890, "89005924", "91819424"},
-      {2000000000, "69279037", "90698825"},  {20000000000, "65353130", "77737706"},
+      {59, "94287082", "46119246"},         {1111111109, "07081804", "68084774"},
+      {1111111111, "14050471", "67062674"}, {1234567890, "89005924", "91819424"},
+      {2000000000, "69279037", "90698825"}, {20000000000, "65353130", "77737706"},
   };
   for (const auto& v : vectors) {
     SCOPED_TRACE(v.time);
@@ -110,7 +120,7 @@ TEST(Totp, MatchesTheRfc6238TestVectors) {
 
 TEST(Totp, SixDigitCodeIsAcceptedOneStepEitherSideOnly) {
   const std::string k = "12345678901234567890";
-  const std::int64_t now = 1'111'111'111; // step 37037037
+  const std::int64_t now = 1'111'111'111;  // step 37037037
   struct scase {
     std::int64_t code_time;
     bool accepted;
@@ -152,5 +162,5 @@ TEST(Pbkdf2, MatchesAKnownSha256VectorAndVerifiesOnlyTheRightPassword) {
                              "pbkdf2-sha256$1000$zz$00", "pbkdf2-sha256$1000$00$"})
     EXPECT_FALSE(verify_password("correct horse", broken)) << broken;
 }
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

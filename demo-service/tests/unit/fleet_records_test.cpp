@@ -35,8 +35,7 @@ std::string base64_decode(const std::string& text) {
   std::string out(text.size() / 4 * 3, '\0');
   int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                           reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0)
-    return {};
+  if (n < 0) return {};
   std::size_t pad = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
   out.resize(static_cast<std::size_t>(n) - pad);
   return out;
@@ -45,7 +44,7 @@ std::string base64_decode(const std::string& text) {
 struct opened_pfx {
   EVP_PKEY* key = nullptr;
   X509* cert = nullptr;
-  STACK_OF(X509)* chain = nullptr;
+  STACK_OF(X509) * chain = nullptr;
   bool ok = false;
   ~opened_pfx() {
     EVP_PKEY_free(key);
@@ -57,8 +56,7 @@ struct opened_pfx {
 void open_pfx(const std::string& der, const std::string& password, opened_pfx& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(der.data());
   PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(der.size()));
-  if (!p12)
-    return;
+  if (!p12) return;
   out.ok = PKCS12_parse(p12, password.c_str(), &out.key, &out.cert, &out.chain) == 1;
   PKCS12_free(p12);
 }
@@ -125,7 +123,8 @@ TEST(DeviceCertificates, IssuedFileOpensWithItsExportPasswordAndHoldsTheListedCe
   auto again = service_fixture::body(fx.post("/api/vms/" + id + "/certificates", fx.token));
   EXPECT_NE(again["exportPassword"], issued["exportPassword"]);
   EXPECT_NE(again["thumbprint"], issued["thumbprint"]);
-  EXPECT_EQ(service_fixture::body(fx.get("/api/vms/" + id + "/certificates", fx.token))[0]["id"], again["id"]);
+  EXPECT_EQ(service_fixture::body(fx.get("/api/vms/" + id + "/certificates", fx.token))[0]["id"],
+            again["id"]);
 }
 
 TEST(DeviceCertificates, FileUsesAesAndAShaTwoMacNotTheLegacyCiphers) {
@@ -147,8 +146,7 @@ TEST(DeviceCertificates, FileUsesAesAndAShaTwoMacNotTheLegacyCiphers) {
   bool saw_encrypted = false;
   for (int i = 0; i < sk_PKCS7_num(safes); ++i) {
     PKCS7* p7 = sk_PKCS7_value(safes, i);
-    if (OBJ_obj2nid(p7->type) != NID_pkcs7_encrypted)
-      continue;
+    if (OBJ_obj2nid(p7->type) != NID_pkcs7_encrypted) continue;
     saw_encrypted = true;
     EXPECT_EQ(OBJ_obj2nid(p7->d.encrypted->enc_data->algorithm->algorithm), NID_pbes2);
   }
@@ -161,14 +159,15 @@ TEST(DeviceCertificates, SeededListsShowAnActiveARevokedAndAnExpiredButActiveCer
   records_fixture fx;
   auto first = service_fixture::body(fx.get("/api/vms/" + fx.vm_id(0) + "/certificates", fx.token));
   ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(first[0]["status"], "Active"); // newest first
+  EXPECT_EQ(first[0]["status"], "Active");  // newest first
   EXPECT_EQ(first[1]["status"], "Revoked");
   EXPECT_TRUE(first[1]["revokedUtc"].is_string());
   auto third = service_fixture::body(fx.get("/api/vms/" + fx.vm_id(2) + "/certificates", fx.token));
   ASSERT_EQ(third.size(), 1u);
   EXPECT_EQ(third[0]["status"], "Active");
   EXPECT_LT(*parse_utc(third[0]["expiresUtc"].get<std::string>()), system_clock::now());
-  EXPECT_EQ(service_fixture::body(fx.get("/api/vms/" + fx.vm_id(1) + "/certificates", fx.token)), json::array());
+  EXPECT_EQ(service_fixture::body(fx.get("/api/vms/" + fx.vm_id(1) + "/certificates", fx.token)),
+            json::array());
   for (const auto& c : first) {
     auto t = c["thumbprint"].get<std::string>();
     EXPECT_EQ(t.size(), 40u);
@@ -203,14 +202,16 @@ TEST(DeviceCertificates, RevokingTurnsActiveToRevokedOnceThenConflictsAndUnknown
   auto after = service_fixture::body(fx.get("/api/vms/" + id + "/certificates", fx.token));
   EXPECT_EQ(after[0]["status"], "Revoked");
   EXPECT_EQ(after[0]["revokedUtc"], format_utc(time_point_cast<seconds>(fx.now)));
-  auto events = service_fixture::body(fx.get("/api/audit-events?virtualMachineId=" + id + "&pageSize=1", fx.token));
+  auto events =
+      service_fixture::body(fx.get("/api/audit-events?virtualMachineId=" + id + "&pageSize=1", fx.token));
   EXPECT_EQ(events["items"][0]["eventType"], "DeviceCertificateRevoked");
 }
 
 TEST(AuditEvents, MachineFilterReturnsOnlyThatMachinesEventsNewestFirstInPages) {
   records_fixture fx;
   auto id = fx.vm_id(3);
-  auto all = service_fixture::body(fx.get("/api/audit-events?virtualMachineId=" + id + "&pageSize=200", fx.token));
+  auto all =
+      service_fixture::body(fx.get("/api/audit-events?virtualMachineId=" + id + "&pageSize=200", fx.token));
   auto total = all["totalCount"].get<std::size_t>();
   ASSERT_GE(total, 3u);
   ASSERT_EQ(all["items"].size(), total);
@@ -228,24 +229,26 @@ TEST(AuditEvents, MachineFilterReturnsOnlyThatMachinesEventsNewestFirstInPages) 
   // Pages of two partition the same list.
   std::vector<std::string> paged;
   for (int page = 1; page <= static_cast<int>((total + 1) / 2) + 1; ++page) {
-    auto b = service_fixture::body(fx.get(
-        "/api/audit-events?virtualMachineId=" + id + "&page=" + std::to_string(page) + "&pageSize=2", fx.token));
+    auto b = service_fixture::body(
+        fx.get("/api/audit-events?virtualMachineId=" + id + "&page=" + std::to_string(page) + "&pageSize=2",
+               fx.token));
     EXPECT_EQ(b["totalCount"], total);
     EXPECT_EQ(b["page"], page);
     EXPECT_EQ(b["pageSize"], 2);
-    for (const auto& e : b["items"])
-      paged.push_back(e["id"]);
+    for (const auto& e : b["items"]) paged.push_back(e["id"]);
   }
   EXPECT_EQ(paged, ids);
   // The drawer's ten most recent.
-  auto ten = service_fixture::body(fx.get("/api/audit-events?virtualMachineId=" + id + "&pageSize=10", fx.token));
+  auto ten =
+      service_fixture::body(fx.get("/api/audit-events?virtualMachineId=" + id + "&pageSize=10", fx.token));
   EXPECT_EQ(ten["items"].size(), std::min<std::size_t>(10, total));
   EXPECT_EQ(ten["items"][0]["id"], ids[0]);
 }
 
 TEST(AuditEvents, FiltersNarrowByActorTypeTimeAndSearchText) {
   records_fixture fx;
-  auto everything = service_fixture::body(fx.get("/api/audit-events?pageSize=1", fx.token))["totalCount"].get<int>();
+  auto everything =
+      service_fixture::body(fx.get("/api/audit-events?pageSize=1", fx.token))["totalCount"].get<int>();
   struct fcase {
     std::string query;
     std::function<bool(const json&)> holds;
@@ -253,10 +256,13 @@ TEST(AuditEvents, FiltersNarrowByActorTypeTimeAndSearchText) {
   auto since = format_utc(system_clock::now() - days{2});
   const std::vector<fcase> cases = {
       {"actorId=admin", [](const json& e) { return e["actorId"] == "admin"; }},
-      {"eventType=StreamDenied", [](const json& e) { return e["eventType"] == "StreamDenied" && e["result"] == "Denied"; }},
+      {"eventType=StreamDenied",
+       [](const json& e) { return e["eventType"] == "StreamDenied" && e["result"] == "Denied"; }},
       {"eventType=AdminLoginSucceeded", [](const json& e) { return e["vmId"].is_null(); }},
-      {"search=failed", [](const json& e) { return e["result"] == "Failed" || e.dump().find("ailed") != std::string::npos; }},
-      {"search=DENIED", [](const json& e) { return e["result"] == "Denied" || e["eventType"] == "StreamDenied"; }},
+      {"search=failed",
+       [](const json& e) { return e["result"] == "Failed" || e.dump().find("ailed") != std::string::npos; }},
+      {"search=DENIED",
+       [](const json& e) { return e["result"] == "Denied" || e["eventType"] == "StreamDenied"; }},
       {"search=203.0.113.10", [](const json& e) { return e["sourceAddress"] == "203.0.113.10"; }},
       {"fromUtc=" + since, [&](const json& e) { return e["utcTimestamp"].get<std::string>() >= since; }},
       {"toUtc=" + since, [&](const json& e) { return e["utcTimestamp"].get<std::string>() <= since; }},
@@ -267,21 +273,22 @@ TEST(AuditEvents, FiltersNarrowByActorTypeTimeAndSearchText) {
     ASSERT_TRUE(b["items"].is_array()) << b;
     EXPECT_GT(b["totalCount"].get<int>(), 0);
     EXPECT_LT(b["totalCount"].get<int>(), everything);
-    for (const auto& e : b["items"])
-      EXPECT_TRUE(c.holds(e)) << e;
+    for (const auto& e : b["items"]) EXPECT_TRUE(c.holds(e)) << e;
   }
   auto none = service_fixture::body(fx.get("/api/audit-events?search=no-such-text-anywhere", fx.token));
   EXPECT_EQ(none["totalCount"], 0);
   EXPECT_EQ(none["items"], json::array());
   // Blank values filter nothing.
-  EXPECT_EQ(service_fixture::body(fx.get("/api/audit-events?pageSize=1&search=%20%20&eventType=", fx.token))["totalCount"],
+  EXPECT_EQ(service_fixture::body(
+                fx.get("/api/audit-events?pageSize=1&search=%20%20&eventType=", fx.token))["totalCount"],
             everything);
 }
 
 TEST(AuditEvents, BadQueriesAreRefusedAndTheLogsTabGuardsOthersEvents) {
   records_fixture fx;
-  for (const std::string q : {"page=0", "page=-1", "page=x", "pageSize=0", "pageSize=2.5", "fromUtc=yesterday",
-                              "toUtc=2026-13-01T00:00:00Z", "fromUtc=2026-03-02T00:00:00Z&toUtc=2026-03-01T00:00:00Z"}) {
+  for (const std::string q :
+       {"page=0", "page=-1", "page=x", "pageSize=0", "pageSize=2.5", "fromUtc=yesterday",
+        "toUtc=2026-13-01T00:00:00Z", "fromUtc=2026-03-02T00:00:00Z&toUtc=2026-03-01T00:00:00Z"}) {
     SCOPED_TRACE(q);
     auto res = fx.get("/api/audit-events?" + q, fx.token);
     EXPECT_EQ(res.result_int(), 400);
@@ -311,10 +318,9 @@ TEST(AuditEvents, StoreKeepsTimeOrderForAnEventStampedEarlier) {
   EXPECT_EQ(page.items[1].event_type, "Late");
   EXPECT_EQ(page.items[2].event_type, "B");
   std::set<std::string> ids;
-  for (const auto& e : page.items)
-    ids.insert(e.id);
+  for (const auto& e : page.items) ids.insert(e.id);
   EXPECT_EQ(ids.size(), 3u);
-  f.search = "late"; // the store expects the text lower-cased, as the route gives it
+  f.search = "late";  // the store expects the text lower-cased, as the route gives it
   EXPECT_EQ(store.query(f).total_count, 1u);
   f.search = "failed";
   EXPECT_EQ(store.query(f).items.at(0).event_type, "Late");
@@ -349,23 +355,25 @@ TEST(ActivitySummary, RangesMustBePresentValidOrderedAndAtMostAYear) {
       EXPECT_TRUE(service_fixture::body(res)["message"].is_string());
     }
   }
-  EXPECT_EQ(fx.get("/api/activity/summary?fromUtc=2026-12-01T00:00:00Z&toUtc=2026-12-08T00:00:00Z&vmId=nope", fx.token)
+  EXPECT_EQ(fx.get("/api/activity/summary?fromUtc=2026-12-01T00:00:00Z&toUtc=2026-12-08T00:00:00Z&vmId=nope",
+                   fx.token)
                 .result_int(),
             404);
-  EXPECT_EQ(fx.get("/api/activity/summary?fromUtc=2026-12-01T00:00:00Z&toUtc=2026-12-08T00:00:00Z", "").result_int(),
+  EXPECT_EQ(fx.get("/api/activity/summary?fromUtc=2026-12-01T00:00:00Z&toUtc=2026-12-08T00:00:00Z", "")
+                .result_int(),
             401);
 }
 
 TEST(ActivitySummary, AWeekOfTheFleetIsABelievableWorkWeekSplitIntoCategoriesThatAddUp) {
   records_fixture fx;
-  const std::string week = "fromUtc=2026-11-30T00:00:00Z&toUtc=2026-12-07T00:00:00Z"; // Monday to Monday
+  const std::string week = "fromUtc=2026-11-30T00:00:00Z&toUtc=2026-12-07T00:00:00Z";  // Monday to Monday
   auto s = service_fixture::body(fx.get("/api/activity/summary?" + week + "&topApplications=5", fx.token));
   auto total = s["totalSeconds"].get<std::int64_t>();
   EXPECT_EQ(total, s["productiveSeconds"].get<std::int64_t>() + s["neutralSeconds"].get<std::int64_t>() +
-                       s["unproductiveSeconds"].get<std::int64_t>() + s["unknownSeconds"].get<std::int64_t>());
+                       s["unproductiveSeconds"].get<std::int64_t>() +
+                       s["unknownSeconds"].get<std::int64_t>());
   std::size_t enrolled = 0;
-  for (const auto& vm : fx.state->fleet.snapshot())
-    enrolled += vm.enrollment_state != "NotEnrolled";
+  for (const auto& vm : fx.state->fleet.snapshot()) enrolled += vm.enrollment_state != "NotEnrolled";
   double hours_each = static_cast<double>(total) / 3600.0 / static_cast<double>(enrolled);
   EXPECT_GT(hours_each, 25.0);
   EXPECT_LT(hours_each, 45.0);
@@ -376,8 +384,10 @@ TEST(ActivitySummary, AWeekOfTheFleetIsABelievableWorkWeekSplitIntoCategoriesTha
   for (std::size_t i = 1; i < 5; ++i)
     EXPECT_GE(s["topApplications"][i - 1]["totalSeconds"], s["topApplications"][i]["totalSeconds"]);
   // The same question gets the same answer; one machine gets a share of it.
-  EXPECT_EQ(service_fixture::body(fx.get("/api/activity/summary?" + week + "&topApplications=5", fx.token)), s);
-  auto one = service_fixture::body(fx.get("/api/activity/summary?" + week + "&vmId=" + fx.vm_id(0), fx.token));
+  EXPECT_EQ(service_fixture::body(fx.get("/api/activity/summary?" + week + "&topApplications=5", fx.token)),
+            s);
+  auto one =
+      service_fixture::body(fx.get("/api/activity/summary?" + week + "&vmId=" + fx.vm_id(0), fx.token));
   EXPECT_GT(one["totalSeconds"].get<std::int64_t>(), 0);
   EXPECT_LT(one["totalSeconds"].get<std::int64_t>(), total / 5);
   EXPECT_EQ(one["topApplications"], json::array());
@@ -407,5 +417,5 @@ TEST(ActivitySummary, PeriodsAddUpAndWeekendsAndNeverEnrolledMachinesTrackLittle
   EXPECT_EQ(summarize_activity(11, never, mon, next_mon, 0).total_seconds, 0);
   EXPECT_NE(summarize_activity(12, fleet, mon, next_mon, 0).total_seconds, whole.total_seconds);
 }
-} // namespace
-} // namespace vt::demo::testing
+}  // namespace
+}  // namespace vt::demo::testing

@@ -19,10 +19,10 @@ struct fleet_fixture : service_fixture {
     monitor_token = sign_in("monitor@example.test", "monitor-pw");
   }
 
-  response send(http::verb method, const std::string& target, const std::string& token, std::string body = {}) {
+  response send(http::verb method, const std::string& target, const std::string& token,
+                std::string body = {}) {
     std::vector<std::pair<std::string, std::string>> h;
-    if (!token.empty())
-      h.emplace_back("Authorization", "Bearer " + token);
+    if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
     return call(method, target, std::move(body), h).res;
   }
 
@@ -31,8 +31,7 @@ struct fleet_fixture : service_fixture {
   json list_item(const std::string& id) {
     auto page = body(get("/api/vms?pageSize=500", super_token));
     for (const auto& item : page["items"])
-      if (item["id"] == id)
-        return item;
+      if (item["id"] == id) return item;
     return nullptr;
   }
 
@@ -107,16 +106,15 @@ TEST(VmRegistration, AddressesOutsideTheTailscaleRangeAndBlankFieldsAreRefusedWi
 // Two-, three- and four-byte letters and combining marks each count as one character.
 struct text_unit {
   const char* name;
-  std::string first; // the first character
-  std::string more;  // every further one
+  std::string first;  // the first character
+  std::string more;   // every further one
 };
 const std::vector<text_unit> text_units = {
     {"Cyrillic", "Ж", "Ж"}, {"CJK", "漢", "漢"}, {"emoji", "😀", "😀"}, {"combining marks", "e", "\u0301"}};
 
 std::string text_of(const text_unit& unit, std::size_t characters) {
   std::string out = characters ? unit.first : "";
-  for (std::size_t i = 1; i < characters; ++i)
-    out += unit.more;
+  for (std::size_t i = 1; i < characters; ++i) out += unit.more;
   return out;
 }
 
@@ -159,7 +157,7 @@ TEST(VmRegistration, FieldLimitsCountCharactersNotBytes) {
 TEST(VmRegistration, TextThatIsNotUtf8IsRefusedWithAClearMessage) {
   fleet_fixture fx;
   auto body = registration("ENG-UTF", "100.64.9.9").dump();
-  body.replace(body.find("ENG-UTF"), 7, "ENG-\xD0"); // a Cyrillic letter cut after its first byte
+  body.replace(body.find("ENG-UTF"), 7, "ENG-\xD0");  // a Cyrillic letter cut after its first byte
   auto res = fx.send(http::verb::post, "/api/vms", fx.super_token, body);
   EXPECT_EQ(res.result_int(), 400);
   EXPECT_FALSE(service_fixture::body(res).value("message", "").empty()) << res.body();
@@ -188,7 +186,7 @@ TEST(VmRegistration, NewMachineJoinsTheListConnectingAndNotEnrolledWithTrimmedFi
   EXPECT_EQ(item["employeeName"], "Amélie Dubois");
   EXPECT_EQ(item["displays"], json::array());
   EXPECT_TRUE(item["lastSeenUtc"].is_null());
-  EXPECT_EQ(item["vmCode"], "E-1041"); // department initials, the number after the seeded 40
+  EXPECT_EQ(item["vmCode"], "E-1041");  // department initials, the number after the seeded 40
   EXPECT_EQ(fx.body(fx.get("/api/vms", fx.super_token))["totalCount"], 41);
   auto events = fx.events_of(created["id"]);
   ASSERT_EQ(events.size(), 1u);
@@ -200,8 +198,7 @@ TEST(VmRegistration, ADuplicateNameIsRefusedWithConflictWhateverItsCase) {
   fleet_fixture fx;
   auto existing = fx.state->fleet.at(3)->name;
   auto lower = existing;
-  for (auto& c : lower)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& name : {existing, lower, " " + existing + " "}) {
     SCOPED_TRACE(name);
     auto res = fx.send(http::verb::post, "/api/vms", fx.super_token, registration(name, "100.64.9.9").dump());
@@ -228,8 +225,8 @@ TEST(VmAccess, MachineActionsAreRefusedToEveryoneButSuperAdministrators) {
     http::verb method;
     std::string path;
     std::string body;
-    int admin_status;   // the Administrator
-    int monitor_status; // the Read-Only Monitor
+    int admin_status;    // the Administrator
+    int monitor_status;  // the Read-Only Monitor
   };
   const std::vector<acase> cases = {
       {http::verb::post, "/api/vms/" + id + "/disconnect", "", 403, 403},
@@ -285,7 +282,7 @@ TEST(VmAccess, EveryMachineCallAnswersNotFoundForAnUnknownMachine) {
 
 TEST(VmDeletion, AnAttachedEmployeeAccountBlocksDeletionUntilItIsDetached) {
   fleet_fixture fx;
-  auto attached = fx.vm_id(0); // the settings bind the employee "Zoë Müller" to the first machine
+  auto attached = fx.vm_id(0);  // the settings bind the employee "Zoë Müller" to the first machine
   auto res = fx.send(http::verb::delete_, "/api/vms/" + attached, fx.super_token);
   ASSERT_EQ(res.result_int(), 409) << res.body();
   auto b = service_fixture::body(res);
@@ -295,7 +292,8 @@ TEST(VmDeletion, AnAttachedEmployeeAccountBlocksDeletionUntilItIsDetached) {
   EXPECT_TRUE(fx.list_item(attached).is_object());
   EXPECT_EQ(fx.events_of(attached)[0]["result"], "Failed");
 
-  ASSERT_EQ(fx.call(http::verb::post, "/__test/vms/" + attached + "/employee-account", R"({"employeeAccountId":null})")
+  ASSERT_EQ(fx.call(http::verb::post, "/__test/vms/" + attached + "/employee-account",
+                    R"({"employeeAccountId":null})")
                 .res.result_int(),
             204);
   EXPECT_EQ(fx.send(http::verb::delete_, "/api/vms/" + attached, fx.super_token).result_int(), 204);
@@ -308,7 +306,8 @@ TEST(VmDeletion, DeletedMachineLeavesTheListButKeepsItsAuditTrail) {
   auto history = fx.events_of(id).size();
   ASSERT_GT(history, 0u);
   ASSERT_FALSE(fx.state->certificates.list(id).empty());
-  ASSERT_EQ(fx.send(http::verb::put, "/api/vms/" + id + "/uninstall-password", fx.super_token, R"({"password":"abcdefgh"})")
+  ASSERT_EQ(fx.send(http::verb::put, "/api/vms/" + id + "/uninstall-password", fx.super_token,
+                    R"({"password":"abcdefgh"})")
                 .result_int(),
             204);
   EXPECT_EQ(fx.send(http::verb::delete_, "/api/vms/" + id, fx.super_token).result_int(), 204);
@@ -316,7 +315,7 @@ TEST(VmDeletion, DeletedMachineLeavesTheListButKeepsItsAuditTrail) {
   EXPECT_EQ(fx.body(fx.get("/api/vms", fx.super_token))["totalCount"], 39);
   EXPECT_EQ(fx.send(http::verb::delete_, "/api/vms/" + id, fx.super_token).result_int(), 404);
   auto events = fx.events_of(id);
-  EXPECT_EQ(events.size(), history + 2); // the password change, then the deletion
+  EXPECT_EQ(events.size(), history + 2);  // the password change, then the deletion
   EXPECT_EQ(events[0]["eventType"], "VmDeleted");
   EXPECT_EQ(events[0]["result"], "Success");
   EXPECT_TRUE(fx.state->certificates.list(id).empty());
@@ -335,7 +334,8 @@ TEST(VmDeletion, TestControlAttachesAnAccountToAnyMachine) {
                                           {R"({})", 400},
                                           {R"({"employeeAccountId":"emp-77"})", 204}}) {
     SCOPED_TRACE(c.body);
-    EXPECT_EQ(fx.call(http::verb::post, "/__test/vms/" + id + "/employee-account", c.body).res.result_int(), c.status);
+    EXPECT_EQ(fx.call(http::verb::post, "/__test/vms/" + id + "/employee-account", c.body).res.result_int(),
+              c.status);
   }
   EXPECT_EQ(fx.call(http::verb::post, "/__test/vms/nope/employee-account", R"({"employeeAccountId":"x"})")
                 .res.result_int(),
@@ -343,9 +343,10 @@ TEST(VmDeletion, TestControlAttachesAnAccountToAnyMachine) {
   auto res = fx.send(http::verb::delete_, "/api/vms/" + id, fx.super_token);
   EXPECT_EQ(res.result_int(), 409);
   // An id the account store does not know still blocks, without a name in the text.
-  EXPECT_EQ(service_fixture::body(res)["message"],
-            "This machine has an employee account attached. Delete that account from Employees first, then delete "
-            "the machine.");
+  EXPECT_EQ(
+      service_fixture::body(res)["message"],
+      "This machine has an employee account attached. Delete that account from Employees first, then delete "
+      "the machine.");
 }
 
 TEST(VmDisconnect, MarksTheMachineOfflineAndPublishesTheChangeWithItsLastContact) {
@@ -355,7 +356,8 @@ TEST(VmDisconnect, MarksTheMachineOfflineAndPublishesTheChangeWithItsLastContact
   auto online = fx.vm_id(0);
   auto before = fx.list_item(online);
   ASSERT_EQ(before["status"], "Online");
-  EXPECT_EQ(fx.send(http::verb::post, "/api/vms/" + online + "/disconnect", fx.super_token).result_int(), 204);
+  EXPECT_EQ(fx.send(http::verb::post, "/api/vms/" + online + "/disconnect", fx.super_token).result_int(),
+            204);
   auto after = fx.list_item(online);
   EXPECT_EQ(after["status"], "Offline");
   EXPECT_EQ(after["lastSeenUtc"], before["lastSeenUtc"]);
@@ -364,7 +366,8 @@ TEST(VmDisconnect, MarksTheMachineOfflineAndPublishesTheChangeWithItsLastContact
   EXPECT_EQ(published[0].status, "Offline");
   EXPECT_EQ(fx.events_of(online)[0]["eventType"], "VmForceDisconnected");
   // Already offline: still answered, still offline.
-  EXPECT_EQ(fx.send(http::verb::post, "/api/vms/" + online + "/disconnect", fx.super_token).result_int(), 204);
+  EXPECT_EQ(fx.send(http::verb::post, "/api/vms/" + online + "/disconnect", fx.super_token).result_int(),
+            204);
   EXPECT_EQ(fx.list_item(online)["status"], "Offline");
 }
 
@@ -386,7 +389,7 @@ TEST(UninstallPassword, SavedTrimmedAtLeastSixCharactersOrClearedWithNull) {
   struct pcase {
     std::string body;
     int status;
-    json stored; // what a read answers afterwards
+    json stored;  // what a read answers afterwards
   };
   const std::vector<pcase> cases = {
       {R"({"password":"  abcdef  "})", 204, "abcdef"},
@@ -410,7 +413,8 @@ TEST(UninstallPassword, SavedTrimmedAtLeastSixCharactersOrClearedWithNull) {
     }
     EXPECT_EQ(service_fixture::body(fx.get(path, fx.super_token))["uninstallPassword"], c.stored);
   }
-  auto too_short = service_fixture::body(fx.send(http::verb::put, path, fx.super_token, R"({"password":"abc"})"));
+  auto too_short =
+      service_fixture::body(fx.send(http::verb::put, path, fx.super_token, R"({"password":"abc"})"));
   EXPECT_EQ(too_short["message"], "The uninstall password must be at least 6 characters long.");
 }
 
@@ -470,8 +474,8 @@ TEST(EnrollmentTokens, EachCallGivesAFreshTokenThatExpiresInThirtyMinutesAndIsKe
   EXPECT_EQ(fx.state->vm_secrets.live_token_count(id, fx.now), 2u);
   // Generating another invalidates nothing.
   EXPECT_EQ(fx.state->vm_secrets.redeem_token(a["token"], fx.now + minutes{29}), id);
-  EXPECT_EQ(fx.state->vm_secrets.redeem_token(a["token"], fx.now + minutes{29}), std::nullopt); // single use
-  EXPECT_EQ(fx.state->vm_secrets.redeem_token(b["token"], fx.now + minutes{30}), std::nullopt); // lapsed
+  EXPECT_EQ(fx.state->vm_secrets.redeem_token(a["token"], fx.now + minutes{29}), std::nullopt);  // single use
+  EXPECT_EQ(fx.state->vm_secrets.redeem_token(b["token"], fx.now + minutes{30}), std::nullopt);  // lapsed
   auto events = fx.events_of(id);
   EXPECT_EQ(events[0]["eventType"], "EnrollmentTokenGenerated");
   auto all = fx.body(fx.get("/api/audit-events?pageSize=200&virtualMachineId=" + id, fx.super_token)).dump();
@@ -504,31 +508,36 @@ TEST(Presence, ConnectedMachinesAreSometimesWatchedOthersAreIdleAndTestControlSe
     std::string body;
     int status;
   };
-  for (const auto& c : std::vector<tcase>{{R"({"notificationState":"LiveMonitoringActive","activeViewerCount":3})", 204},
-                                          {R"({"notificationState":"","activeViewerCount":1})", 400},
-                                          {R"({"notificationState":"Idle","activeViewerCount":-1})", 400},
-                                          {R"({"notificationState":"Idle"})", 400}}) {
+  for (const auto& c :
+       std::vector<tcase>{{R"({"notificationState":"LiveMonitoringActive","activeViewerCount":3})", 204},
+                          {R"({"notificationState":"","activeViewerCount":1})", 400},
+                          {R"({"notificationState":"Idle","activeViewerCount":-1})", 400},
+                          {R"({"notificationState":"Idle"})", 400}}) {
     SCOPED_TRACE(c.body);
-    EXPECT_EQ(fx.call(http::verb::post, "/__test/vms/" + id + "/presence", c.body).res.result_int(), c.status);
+    EXPECT_EQ(fx.call(http::verb::post, "/__test/vms/" + id + "/presence", c.body).res.result_int(),
+              c.status);
   }
   auto p = service_fixture::body(fx.get("/api/vms/" + id + "/presence", fx.super_token));
   EXPECT_EQ(p["notificationState"], "LiveMonitoringActive");
   EXPECT_EQ(p["activeViewerCount"], 3);
 
   // A failing presence call comes from the generic fault injection.
-  fx.call(http::verb::post, "/__test/fault", json{{"path", "/api/vms/" + id + "/presence"}, {"count", 1}, {"status", 503}}.dump());
+  fx.call(http::verb::post, "/__test/fault",
+          json{{"path", "/api/vms/" + id + "/presence"}, {"count", 1}, {"status", 503}}.dump());
   EXPECT_EQ(fx.get("/api/vms/" + id + "/presence", fx.super_token).result_int(), 503);
   EXPECT_EQ(fx.get("/api/vms/" + id + "/presence", fx.super_token).result_int(), 200);
 
   fx.call(http::verb::post, "/__test/reset");
-  EXPECT_NE(service_fixture::body(fx.get("/api/vms/" + id + "/presence", fx.super_token))["activeViewerCount"], 3);
+  EXPECT_NE(
+      service_fixture::body(fx.get("/api/vms/" + id + "/presence", fx.super_token))["activeViewerCount"], 3);
 }
 
 TEST(TestControlReset, RestoresDeletedMachinesPasswordsAndTheSeededTrail) {
   fleet_fixture fx;
   auto id = fx.vm_id(2);
   auto events = fx.state->audit.size();
-  fx.send(http::verb::put, "/api/vms/" + fx.vm_id(0) + "/uninstall-password", fx.super_token, R"({"password":null})");
+  fx.send(http::verb::put, "/api/vms/" + fx.vm_id(0) + "/uninstall-password", fx.super_token,
+          R"({"password":null})");
   ASSERT_EQ(fx.send(http::verb::delete_, "/api/vms/" + id, fx.super_token).result_int(), 204);
   fx.send(http::verb::post, "/api/vms", fx.super_token, registration("After-Reset", "100.64.5.5").dump());
   ASSERT_EQ(fx.call(http::verb::post, "/__test/reset").res.result_int(), 204);
@@ -538,5 +547,5 @@ TEST(TestControlReset, RestoresDeletedMachinesPasswordsAndTheSeededTrail) {
   EXPECT_TRUE(fx.state->vm_secrets.uninstall_password(fx.vm_id(0)));
   EXPECT_EQ(fx.send(http::verb::delete_, "/api/vms/" + fx.vm_id(0), fx.super_token).result_int(), 409);
 }
-} // namespace
-} // namespace vt::demo::testing
+}  // namespace
+}  // namespace vt::demo::testing

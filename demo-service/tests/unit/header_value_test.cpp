@@ -44,8 +44,7 @@ TEST(Redirect, CarriesTheLocationOrIsRefused) {
     SCOPED_TRACE(c.name);
     auto res = redirect_to(c.value);
     ASSERT_EQ(res.has_value(), c.safe);
-    if (!c.safe)
-      continue;
+    if (!c.safe) continue;
     EXPECT_EQ(res->result(), http::status::found);
     EXPECT_EQ(res->at(http::field::location), c.value);
     EXPECT_EQ(res->at(http::field::cache_control), "no-store");
@@ -56,7 +55,8 @@ TEST(Redirect, CarriesTheLocationOrIsRefused) {
 TEST(Cors, AnOriginThatCannotBeAHeaderGetsNoCorsHeadersEvenWhenAdmitted) {
   const std::string bad = "http://evil.example\r\nSet-Cookie: vt_refresh=stolen";
   cors_policy cors{{"http://127.0.0.1:5080", bad}};
-  for (const auto& [origin, admitted] : {std::pair{std::string{"http://127.0.0.1:5080"}, true}, std::pair{bad, false}}) {
+  for (const auto& [origin, admitted] :
+       {std::pair{std::string{"http://127.0.0.1:5080"}, true}, std::pair{bad, false}}) {
     SCOPED_TRACE(origin);
     request preflight{http::verb::options, "/api/vms", 11};
     preflight.set(http::field::origin, origin);
@@ -74,5 +74,5 @@ TEST(Cors, AnOriginThatCannotBeAHeaderGetsNoCorsHeadersEvenWhenAdmitted) {
     EXPECT_EQ(res.count(http::field::set_cookie), 0u);
   }
 }
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

@@ -13,10 +13,10 @@ std::string login_body(const std::string& email, const std::string& password) {
   return nlohmann::json{{"email", email}, {"password", password}, {"totpCode", nullptr}}.dump();
 }
 
-std::vector<std::pair<std::string, std::string>> with_cookie(const std::string& token, const std::string& origin = {}) {
+std::vector<std::pair<std::string, std::string>> with_cookie(const std::string& token,
+                                                             const std::string& origin = {}) {
   std::vector<std::pair<std::string, std::string>> h{{"Cookie", "vt_refresh=" + token}};
-  if (!origin.empty())
-    h.emplace_back("Origin", origin);
+  if (!origin.empty()) h.emplace_back("Origin", origin);
   return h;
 }
 
@@ -24,8 +24,7 @@ std::vector<std::pair<std::string, std::string>> with_cookie(const std::string& 
 std::string attributes_of(const response& res) {
   auto sc = set_cookie_of(res);
   auto token = cookie_token(sc);
-  if (!token.empty())
-    sc.replace(sc.find(token), token.size(), "TOKEN");
+  if (!token.empty()) sc.replace(sc.find(token), token.size(), "TOKEN");
   return sc;
 }
 
@@ -34,13 +33,14 @@ TEST(IssuedSession, SetsTheSameCookieAsAPasswordSignInForEachPageOrigin) {
     SCOPED_TRACE(origin);
     service_fixture fx;
     std::vector<std::pair<std::string, std::string>> h;
-    if (!origin.empty())
-      h.emplace_back("Origin", origin);
-    auto signed_in = fx.call(http::verb::post, "/api/auth/login", login_body("admin@example.test", "admin-pw"), h).res;
+    if (!origin.empty()) h.emplace_back("Origin", origin);
+    auto signed_in =
+        fx.call(http::verb::post, "/api/auth/login", login_body("admin@example.test", "admin-pw"), h).res;
     auto issued = fx.call(http::verb::post, "/__test/refresh/issue", issue_body("admin@example.test"), h).res;
     ASSERT_EQ(issued.result_int(), 200) << issued.body();
     EXPECT_EQ(attributes_of(issued), attributes_of(signed_in));
-    EXPECT_NE(cookie_token(set_cookie_of(issued)), cookie_token(set_cookie_of(signed_in))) << "a sign-in family of its own";
+    EXPECT_NE(cookie_token(set_cookie_of(issued)), cookie_token(set_cookie_of(signed_in)))
+        << "a sign-in family of its own";
     auto answer = service_fixture::body(issued);
     EXPECT_EQ(answer["administrator"]["email"], "admin@example.test");
     EXPECT_EQ(answer["maxAgeSeconds"], fx.state->admin_sessions.lifetime().count());
@@ -63,7 +63,8 @@ TEST(IssuedSession, RefreshesAsTheAccountRotatesAndEndsWithSignOut) {
   EXPECT_EQ(claims->role, "ReadOnlyMonitor");
   auto rotated = cookie_token(set_cookie_of(refreshed));
   EXPECT_NE(rotated, token);
-  EXPECT_EQ(fx.state->accounts.find_admin("monitor")->last_login_utc, format_utc(fx.now)) << "recorded like a sign-in";
+  EXPECT_EQ(fx.state->accounts.find_admin("monitor")->last_login_utc, format_utc(fx.now))
+      << "recorded like a sign-in";
 
   EXPECT_EQ(fx.call(http::verb::post, "/api/auth/logout", {}, with_cookie(rotated)).res.result_int(), 204);
   EXPECT_EQ(fx.call(http::verb::post, "/api/auth/refresh", {}, with_cookie(rotated)).res.result_int(), 401);
@@ -107,5 +108,5 @@ TEST(IssuedSession, IsNotAnsweredWithoutTestControl) {
   EXPECT_EQ(res.result_int(), 404);
   EXPECT_EQ(set_cookie_of(res), "");
 }
-} // namespace
-} // namespace vt::demo::testing
+}  // namespace
+}  // namespace vt::demo::testing

@@ -43,8 +43,7 @@ protected:
     req.prepare_payload();
     http::write(s, req, ec);
     response res;
-    if (ec)
-      return res;
+    if (ec) return res;
     beast::flat_buffer buf;
     http::read(s, buf, res, ec);
     return res;
@@ -185,5 +184,5 @@ TEST_F(LoopbackServer, WebSocketUpgradeReachesTheRegisteredHandlerWithItsQuery) 
   ASSERT_FALSE(ec);
   EXPECT_EQ(forbidden.result_int(), 403);
 }
-} // namespace
-} // namespace vt::demo::testing
+}  // namespace
+}  // namespace vt::demo::testing

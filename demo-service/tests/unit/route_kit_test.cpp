@@ -13,8 +13,8 @@ namespace {
 using testing::service_fixture;
 using json = nlohmann::json;
 
-const access_rule deleting_screenshots{role_set::managers, std::nullopt, true, {"DeleteScreenshots"},
-                                       "You may not delete screenshots."};
+const access_rule deleting_screenshots{
+    role_set::managers, std::nullopt, true, {"DeleteScreenshots"}, "You may not delete screenshots."};
 
 // Each route answers what the kit handed it, so a case sees what got through.
 struct kit_fixture {
@@ -24,30 +24,32 @@ struct kit_fixture {
   kit_fixture() {
     const route_kit kit{*f.state};
     auto echo = [](const route_call& c) {
-      return json_response(http::status::ok, {{"caller", c.who.claims.sub}, {"vm", c.vm.id}, {"body", c.body}});
+      return json_response(http::status::ok,
+                           {{"caller", c.who.claims.sub}, {"vm", c.vm.id}, {"body", c.body}});
     };
     route_table routes{
         {http::verb::get, "/kit/open", kit.guarded(rules::signed_in, echo)},
         {http::verb::get, "/kit/super", kit.guarded(rules::machines_super_read, echo)},
         {http::verb::put, "/kit/policies", kit.guarded(rules::policies_read, echo)},
-        {http::verb::post, "/kit/policies", kit.guarded(access_rule{role_set::any_admin, "Policies", true}, echo)},
+        {http::verb::post, "/kit/policies",
+         kit.guarded(access_rule{role_set::any_admin, "Policies", true}, echo)},
         {http::verb::get, "/kit/security", kit.guarded(rules::security_read, echo)},
         {http::verb::post, "/kit/screenshots", kit.guarded(deleting_screenshots, echo)},
         {http::verb::post, "/kit/vms/{vmId}", kit.guarded(rules::signed_in, reads::machine_and_body, echo)},
-        {http::verb::get, "/kit/page", kit.guarded(rules::signed_in,
-                                                   [](const route_call& c) {
-                                                     auto n = query_whole(c.rr, "n", {1, 500}, "n: 1 to 500.");
-                                                     if (!n)
-                                                       return n.error();
-                                                     return json_response(http::status::ok, {{"n", n->value_or(0)}});
-                                                   })},
-        {http::verb::post, "/kit/count", kit.open(reads::body,
-                                                  [](const route_call& c) {
-                                                    auto n = required_whole(c.body, "n", {1, 500}, "n: 1 to 500.");
-                                                    if (!n)
-                                                      return n.error();
-                                                    return json_response(http::status::ok, {{"n", *n}});
-                                                  })},
+        {http::verb::get, "/kit/page",
+         kit.guarded(rules::signed_in,
+                     [](const route_call& c) {
+                       auto n = query_whole(c.rr, "n", {1, 500}, "n: 1 to 500.");
+                       if (!n) return n.error();
+                       return json_response(http::status::ok, {{"n", n->value_or(0)}});
+                     })},
+        {http::verb::post, "/kit/count",
+         kit.open(reads::body,
+                  [](const route_call& c) {
+                    auto n = required_whole(c.body, "n", {1, 500}, "n: 1 to 500.");
+                    if (!n) return n.error();
+                    return json_response(http::status::ok, {{"n", *n}});
+                  })},
     };
     add_family(f.ctx, {std::move(routes), {}}, false);
     super = f.sign_in("super@example.test", "super-pw");
@@ -72,11 +74,11 @@ struct kit_fixture {
 struct kit_case {
   const char* name;
   http::verb method;
-  std::string target; // "{vm}" stands for a machine of the fleet
-  std::string who;    // super, admin, monitor, none, expired, employee, disabled, basic
+  std::string target;  // "{vm}" stands for a machine of the fleet
+  std::string who;     // super, admin, monitor, none, expired, employee, disabled, basic
   std::string body;
   int status;
-  std::string message; // empty: the call gets through
+  std::string message;  // empty: the call gets through
 };
 
 class RouteKit : public ::testing::TestWithParam<kit_case> {};
@@ -115,10 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "The access token is invalid or has expired."},
         kit_case{"employee_token", verb::get, "/kit/open", "employee", "", 403,
                  "This account cannot use the administration console."},
-        kit_case{"disabled_account", verb::get, "/kit/open", "disabled", "", 401, "The account is not active."},
-        kit_case{"wrong_role", verb::get, "/kit/super", "admin", "", 403, "Only a super administrator can do this."},
+        kit_case{"disabled_account", verb::get, "/kit/open", "disabled", "", 401,
+                 "The account is not active."},
+        kit_case{"wrong_role", verb::get, "/kit/super", "admin", "", 403,
+                 "Only a super administrator can do this."},
         kit_case{"right_role", verb::get, "/kit/super", "super", "", 200, ""},
-        kit_case{"tab_at_none", verb::get, "/kit/security", "admin", "", 403, "You do not have access to this area."},
+        kit_case{"tab_at_none", verb::get, "/kit/security", "admin", "", 403,
+                 "You do not have access to this area."},
         kit_case{"read_only_tab_reads", verb::put, "/kit/policies", "admin", "", 200, ""},
         kit_case{"read_only_tab_writes", verb::post, "/kit/policies", "admin", "", 403,
                  "You have read-only access to this area."},
@@ -137,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         kit_case{"machine_and_body", verb::post, "/kit/vms/{vm}", "super", R"({"a":1})", 200, ""},
         kit_case{"malformed_body", verb::post, "/kit/vms/{vm}", "super", "{\"a\":", 400,
                  "The request body is not valid JSON."},
-        kit_case{"empty_body", verb::post, "/kit/vms/{vm}", "super", "", 400, "The request body is not valid JSON."},
+        kit_case{"empty_body", verb::post, "/kit/vms/{vm}", "super", "", 400,
+                 "The request body is not valid JSON."},
         kit_case{"body_not_an_object", verb::post, "/kit/vms/{vm}", "super", "[1,2]", 400,
                  "The request body must be a JSON object."},
         kit_case{"body_a_text", verb::post, "/kit/vms/{vm}", "super", "\"a\"", 400,
@@ -197,5 +203,5 @@ TEST(RouteKit, the_integer_reader_keeps_its_bounds_at_both_ends) {
     EXPECT_EQ(whole_value(json::parse(c.text, nullptr, false), c.range), c.as_json);
   }
 }
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

@@ -18,14 +18,15 @@ router sample_router() {
          {http::verb::post, "/api/vms", [](const route_request&) { return tagged("create"); }},
          {http::verb::get, "/api/vms/{id}", [](const route_request&) { return tagged("one"); }},
          {http::verb::get, "/api/administrators/me", [](const route_request&) { return tagged("me"); }},
-         {http::verb::get, "/api/administrators/{id}/capabilities", [](const route_request&) { return tagged("caps"); }}});
+         {http::verb::get, "/api/administrators/{id}/capabilities",
+          [](const route_request&) { return tagged("caps"); }}});
   return r;
 }
 
 struct match_case {
   http::verb method;
   std::string path;
-  std::string expected_tag; // empty: no route
+  std::string expected_tag;  // empty: no route
   bool path_known;
   std::map<std::string, std::string> params;
 };
@@ -39,8 +40,8 @@ TEST(Router, MatchesLiteralAndParameterSegmentsAndReportsOtherMethods) {
       {http::verb::get, "/api/vms/", "list", true, {}},
       {http::verb::get, "/api/vms/abc-1", "one", true, {{"id", "abc-1"}}},
       {http::verb::get, "/api/vms/a%20b", "one", true, {{"id", "a b"}}},
-      {http::verb::get, "/api/vms/a%2Fb", "", false, {}},   // an encoded slash is not a segment value
-      {http::verb::get, "/api/vms/%zz", "", false, {}},     // malformed escape
+      {http::verb::get, "/api/vms/a%2Fb", "", false, {}},  // an encoded slash is not a segment value
+      {http::verb::get, "/api/vms/%zz", "", false, {}},    // malformed escape
       {http::verb::get, "/api/vms/1/extra", "", false, {}},
       {http::verb::get, "/api//vms", "", false, {}},
       {http::verb::get, "/api/administrators/me", "me", true, {}},
@@ -68,7 +69,8 @@ TEST(Router, MatchesLiteralAndParameterSegmentsAndReportsOtherMethods) {
 
 TEST(Router, LiteralRouteRegisteredBeforeParameterRouteWins) {
   auto r = sample_router();
-  r.add({{http::verb::get, "/api/administrators/{id}", [](const route_request&) { return tagged("by-id"); }}});
+  r.add(
+      {{http::verb::get, "/api/administrators/{id}", [](const route_request&) { return tagged("by-id"); }}});
   request req;
   auto me = r.match(http::verb::get, "/api/administrators/me");
   ASSERT_NE(me.found, nullptr);
@@ -121,5 +123,5 @@ TEST(QueryString, SplitsTheTargetAtTheFirstQuestionMark) {
   EXPECT_EQ(bare.path, "/api/vms");
   EXPECT_TRUE(bare.query.empty());
 }
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

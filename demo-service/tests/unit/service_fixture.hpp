@@ -14,7 +14,7 @@
 namespace vt::demo::testing {
 
 inline constexpr const char* own_origin = "http://127.0.0.1:5080";
-inline constexpr const char* totp_secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"; // "12345678901234567890"
+inline constexpr const char* totp_secret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";  // "12345678901234567890"
 
 inline service_settings test_settings() {
   service_settings s;
@@ -45,8 +45,10 @@ inline service_settings test_settings() {
   auto off = admin("off", "off@example.test", "Administrator", "off-pw");
   off.status = "Disabled";
   s.administrators.push_back(off);
-  s.employees.push_back({"emp", "emp@example.test", "Zoë Müller", "Analyst", "emp-pw", "Active", false, std::nullopt, 0});
-  s.employees.push_back({"pending", "pending@example.test", "Noël", "", "pending-pw", "PendingApproval", false, std::nullopt, 1});
+  s.employees.push_back(
+      {"emp", "emp@example.test", "Zoë Müller", "Analyst", "emp-pw", "Active", false, std::nullopt, 0});
+  s.employees.push_back({"pending", "pending@example.test", "Noël", "", "pending-pw", "PendingApproval",
+                         false, std::nullopt, 1});
   s.sso_connections.push_back({"google", "Google Workspace", "super@example.test"});
   return s;
 }
@@ -63,8 +65,7 @@ struct service_fixture {
     state = std::make_unique<service_state>(test_settings(), c);
     ctx.cors.admit(own_origin);
     ctx.cors.admit("varnelteam://localhost");
-    if (test_control)
-      ctx.test_control = &state->test_control;
+    if (test_control) ctx.test_control = &state->test_control;
     register_core_routes(ctx, *state, own_origin, test_control);
   }
 
@@ -73,8 +74,7 @@ struct service_fixture {
                        std::string remote = "10.0.0.1") {
     request req{method, target, 11};
     req.set(http::field::host, "127.0.0.1:5080");
-    for (auto& [k, v] : headers)
-      req.insert(k, v);
+    for (auto& [k, v] : headers) req.insert(k, v);
     if (!body.empty()) {
       req.set(http::field::content_type, "application/json");
       req.body() = std::move(body);
@@ -85,12 +85,13 @@ struct service_fixture {
 
   response get(std::string target, const std::string& token = {}) {
     std::vector<std::pair<std::string, std::string>> h;
-    if (!token.empty())
-      h.emplace_back("Authorization", "Bearer " + token);
+    if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
     return call(http::verb::get, std::move(target), {}, h).res;
   }
 
-  static nlohmann::json body(const response& res) { return nlohmann::json::parse(res.body(), nullptr, false); }
+  static nlohmann::json body(const response& res) {
+    return nlohmann::json::parse(res.body(), nullptr, false);
+  }
 
   // Signs in with a password (no code) and returns the access token.
   std::string sign_in(const std::string& email, const std::string& password) {
@@ -111,8 +112,7 @@ inline std::string set_cookie_of(const response& res) {
 inline std::string cookie_token(const std::string& set_cookie) {
   auto eq = set_cookie.find('=');
   auto semi = set_cookie.find(';');
-  if (eq == std::string::npos)
-    return {};
+  if (eq == std::string::npos) return {};
   return set_cookie.substr(eq + 1, semi - eq - 1);
 }
-} // namespace vt::demo::testing
+}  // namespace vt::demo::testing

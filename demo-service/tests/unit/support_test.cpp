@@ -47,7 +47,8 @@ TEST(SessionStore, RotationReuseRevocationAndExpiry) {
 
   auto other = s.issue("adm", t0);
   EXPECT_EQ(s.rotate(t1, t0).outcome, refresh_outcome::reused);
-  EXPECT_EQ(s.rotate(r2.token, t0).outcome, refresh_outcome::revoked) << "the whole family went with the reuse";
+  EXPECT_EQ(s.rotate(r2.token, t0).outcome, refresh_outcome::revoked)
+      << "the whole family went with the reuse";
   auto r_other = s.rotate(other, t0);
   EXPECT_EQ(r_other.outcome, refresh_outcome::ok) << "another sign-in of the same account is unaffected";
   s.revoke(r_other.token);
@@ -79,11 +80,12 @@ TEST(Cookies, CrossSiteDecision) {
     std::string host;
     bool cross;
   };
-  for (const auto& c : {scase{"", "127.0.0.1:5080", false}, scase{"http://127.0.0.1:5080", "127.0.0.1:5080", false},
-                        scase{"http://127.0.0.1:5173", "127.0.0.1:5080", false},
-                        scase{"http://localhost:5173", "127.0.0.1:5080", true},
-                        scase{"varnelteam://localhost", "localhost:5080", true},
-                        scase{"http://LOCALHOST:1", "localhost:5080", false}, scase{"garbage", "x", true}}) {
+  for (const auto& c :
+       {scase{"", "127.0.0.1:5080", false}, scase{"http://127.0.0.1:5080", "127.0.0.1:5080", false},
+        scase{"http://127.0.0.1:5173", "127.0.0.1:5080", false},
+        scase{"http://localhost:5173", "127.0.0.1:5080", true},
+        scase{"varnelteam://localhost", "localhost:5080", true},
+        scase{"http://LOCALHOST:1", "localhost:5080", false}, scase{"garbage", "x", true}}) {
     SCOPED_TRACE(c.origin + " on " + c.host);
     EXPECT_EQ(is_cross_site(c.origin, c.host), c.cross);
   }
@@ -110,7 +112,8 @@ TEST(Settings, ParsesAccountsAndRejectsBrokenFilesWithAClearReason) {
       {"missing key", [](auto& j) { j.erase("jwtSigningKey"); }, "jwtSigningKey"},
       {"admin without password", [](auto& j) { j["administrators"][0].erase("password"); }, "password"},
       {"admin email number", [](auto& j) { j["administrators"][0]["email"] = 1; }, "email"},
-      {"tab without level", [](auto& j) { j["administrators"][0]["tabPermissions"][0].erase("level"); }, "tab permission"},
+      {"tab without level", [](auto& j) { j["administrators"][0]["tabPermissions"][0].erase("level"); },
+       "tab permission"},
       {"employees not a list", [](auto& j) { j["employees"] = 1; }, "employees"},
       {"negative vm index", [](auto& j) { j["employees"][0]["vmIndex"] = -1; }, "vmIndex"},
       {"tiny iteration count", [](auto& j) { j["pbkdf2Iterations"] = 1; }, "pbkdf2Iterations"},
@@ -130,8 +133,9 @@ TEST(Options, ParsesTheCommandLineAndRejectsBadValues) {
     args.insert(args.begin(), "varnel-demo-service");
     return parse_options(static_cast<int>(args.size()), args.data(), "/nonexistent/bin");
   };
-  auto o = parse({"--port", "0", "--origins", "http://a:1, varnelteam://localhost/", "--seed=9", "--fleet-size",
-                  "5000", "--test-control", "--ui-dir", "/tmp/ui", "--access-token-seconds", "5"});
+  auto o =
+      parse({"--port", "0", "--origins", "http://a:1, varnelteam://localhost/", "--seed=9", "--fleet-size",
+             "5000", "--test-control", "--ui-dir", "/tmp/ui", "--access-token-seconds", "5"});
   ASSERT_TRUE(o) << o.error();
   EXPECT_EQ(o->port, 0);
   EXPECT_EQ(o->origins, (std::vector<std::string>{"http://a:1", "varnelteam://localhost"}));
@@ -146,8 +150,12 @@ TEST(Options, ParsesTheCommandLineAndRejectsBadValues) {
   EXPECT_EQ(d->port, 5080);
   EXPECT_EQ(d->fleet_size, 40u);
   EXPECT_FALSE(d->test_control);
-  for (auto bad : std::vector<std::vector<const char*>>{{"--port", "70000"}, {"--port"}, {"--fleet-size", "0"},
-                                                        {"--fleet-size", "5001"}, {"--seed", "x"}, {"--bogus"},
+  for (auto bad : std::vector<std::vector<const char*>>{{"--port", "70000"},
+                                                        {"--port"},
+                                                        {"--fleet-size", "0"},
+                                                        {"--fleet-size", "5001"},
+                                                        {"--seed", "x"},
+                                                        {"--bogus"},
                                                         {"--threads", "0"}})
     EXPECT_FALSE(parse(bad)) << bad[0];
 }
@@ -169,16 +177,19 @@ TEST(StaticFiles, ServesFilesWithTheirTypeAndFallsBackToTheConsolePage) {
     std::string type_prefix;
     std::string body_part;
   };
-  for (const auto& c : {scase{"/", 200, "text/html", "console"}, scase{"/assets/app.js", 200, "text/javascript", "console.log"},
-                        scase{"/assets/app.css", 200, "text/css", "body"}, scase{"/employee", 200, "text/html", "console"},
-                        scase{"/assets/missing.js", 200, "text/html", "console"},
-                        scase{"/../secret.txt", 200, "text/html", "console"},
-                        scase{"/assets/%2e%2e/%2e%2e/secret.txt", 200, "text/html", "console"},
-                        scase{"/%00", 400, "application/json", "Malformed"}}) {
+  for (const auto& c :
+       {scase{"/", 200, "text/html", "console"},
+        scase{"/assets/app.js", 200, "text/javascript", "console.log"},
+        scase{"/assets/app.css", 200, "text/css", "body"}, scase{"/employee", 200, "text/html", "console"},
+        scase{"/assets/missing.js", 200, "text/html", "console"},
+        scase{"/../secret.txt", 200, "text/html", "console"},
+        scase{"/assets/%2e%2e/%2e%2e/secret.txt", 200, "text/html", "console"},
+        scase{"/%00", 400, "application/json", "Malformed"}}) {
     SCOPED_TRACE(c.path);
     auto res = get(c.path);
     EXPECT_EQ(res.result_int(), c.status);
-    EXPECT_TRUE(std::string{res[http::field::content_type]}.starts_with(c.type_prefix)) << res[http::field::content_type];
+    EXPECT_TRUE(std::string{res[http::field::content_type]}.starts_with(c.type_prefix))
+        << res[http::field::content_type];
     EXPECT_NE(res.body().find(c.body_part), std::string::npos);
     EXPECT_EQ(res.body().find("secret"), std::string::npos);
   }
@@ -186,5 +197,5 @@ TEST(StaticFiles, ServesFilesWithTheirTypeAndFallsBackToTheConsolePage) {
   std::filesystem::remove(root.parent_path() / "secret.txt");
   EXPECT_EQ(get("/").result_int(), 404) << "no built console: a plain explanation";
 }
-} // namespace
-} // namespace vt::demo
+}  // namespace
+}  // namespace vt::demo

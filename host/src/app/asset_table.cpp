@@ -14,7 +14,8 @@ constexpr std::string_view k_font_files = "https://fonts.gstatic.com";
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -59,19 +60,19 @@ std::string content_security_policy(std::string_view api_origin) {
 
 std::string mime_type_for(std::string_view path) {
   static const std::map<std::string, std::string, std::less<>> types = {
-      {"html", "text/html"},        {"htm", "text/html"},
-      {"js", "text/javascript"},    {"mjs", "text/javascript"},
-      {"css", "text/css"},          {"json", "application/json"},
-      {"map", "application/json"},  {"webmanifest", "application/manifest+json"},
-      {"svg", "image/svg+xml"},     {"png", "image/png"},
-      {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},         {"webp", "image/webp"},
-      {"ico", "image/x-icon"},      {"avif", "image/avif"},
-      {"woff", "font/woff"},        {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"},          {"otf", "font/otf"},
-      {"txt", "text/plain"},        {"wasm", "application/wasm"},
-      {"mp3", "audio/mpeg"},        {"wav", "audio/wav"},
-      {"ogg", "audio/ogg"},         {"mp4", "video/mp4"},
+      {"html", "text/html"},       {"htm", "text/html"},
+      {"js", "text/javascript"},   {"mjs", "text/javascript"},
+      {"css", "text/css"},         {"json", "application/json"},
+      {"map", "application/json"}, {"webmanifest", "application/manifest+json"},
+      {"svg", "image/svg+xml"},    {"png", "image/png"},
+      {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},        {"webp", "image/webp"},
+      {"ico", "image/x-icon"},     {"avif", "image/avif"},
+      {"woff", "font/woff"},       {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},         {"otf", "font/otf"},
+      {"txt", "text/plain"},       {"wasm", "application/wasm"},
+      {"mp3", "audio/mpeg"},       {"wav", "audio/wav"},
+      {"ogg", "audio/ogg"},        {"mp4", "video/mp4"},
       {"webm", "video/webm"},
   };
   const auto slash = path.rfind('/');

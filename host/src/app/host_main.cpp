@@ -29,7 +29,9 @@ std::string working_directory() {
 // Everything the window's callbacks reach; shared so callbacks never dangle.
 struct HostState {
   explicit HostState(platform::Platform& platform)
-      : store(archive, platform.environment, platform.disk), work(platform.threads, platform.loop), commands(work) {}
+      : store(archive, platform.environment, platform.disk),
+        work(platform.threads, platform.loop),
+        commands(work) {}
   ArchiveState archive;
   ArchiveStore store;
   WorkQueue work;
@@ -41,8 +43,8 @@ struct HostState {
 
 std::string_view built_api_origin() { return VT_API_ORIGIN; }
 
-int run_host(platform::Platform& platform, std::span<const std::string> args, std::span<const EmbeddedAsset> assets,
-             const HostOptions& options) {
+int run_host(platform::Platform& platform, std::span<const std::string> args,
+             std::span<const EmbeddedAsset> assets, const HostOptions& options) {
   std::ostream& err = options.diagnostics ? *options.diagnostics : std::cerr;
   const auto fatal = [&err](std::string_view what, const Error& why) {
     err << k_product_name << ": " << what << ": " << why << std::endl;
@@ -55,12 +57,15 @@ int run_host(platform::Platform& platform, std::span<const std::string> args, st
     // Shares ownership of the whole state: a job holding the store keeps it all alive.
     const std::shared_ptr<ArchiveStore> store(host, &host->store);
     // Each module registers the commands it owns.
-    auto registered = register_archive_commands(host->commands, ArchiveCommandDeps{store, platform.folder_picker});
-    if (registered) registered = register_system_commands(host->commands, platform.environment, platform.autostart);
+    auto registered =
+        register_archive_commands(host->commands, ArchiveCommandDeps{store, platform.folder_picker});
+    if (registered)
+      registered = register_system_commands(host->commands, platform.environment, platform.autostart);
     if (!registered) return fatal("cannot register the host commands", registered.error());
 
     // 2. The asset table, on a thread with a large stack.
-    const std::string api_origin = options.api_origin.empty() ? std::string(built_api_origin()) : options.api_origin;
+    const std::string api_origin =
+        options.api_origin.empty() ? std::string(built_api_origin()) : options.api_origin;
     auto built = platform.threads.run_with_stack(k_config_stack_bytes, [&]() -> Result<void> {
       auto table = AssetTable::build(assets, api_origin);
       if (!table) return std::unexpected(table.error());
@@ -68,7 +73,8 @@ int run_host(platform::Platform& platform, std::span<const std::string> args, st
       return {};
     });
     if (!built) return fatal("cannot prepare the embedded page", built.error());
-    if (!host->assets) return fatal("cannot prepare the embedded page", "the configuration thread did not run");
+    if (!host->assets)
+      return fatal("cannot prepare the embedded page", "the configuration thread did not run");
 
     // 3. One instance per user; a second launch hands over and ends here.
     platform::WindowHost& windows = platform.windows;

@@ -38,13 +38,13 @@ namespace varnel {
 inline constexpr std::size_t k_config_stack_bytes = 8 * 1024 * 1024;
 
 struct HostOptions {
-  std::string api_origin;          // empty: the build's VT_API_ORIGIN
+  std::string api_origin;               // empty: the build's VT_API_ORIGIN
   std::ostream* diagnostics = nullptr;  // null: std::cerr
 };
 
 // The page and its content-security policy come from `assets`.
-int run_host(platform::Platform& platform, std::span<const std::string> args, std::span<const EmbeddedAsset> assets,
-             const HostOptions& options = {});
+int run_host(platform::Platform& platform, std::span<const std::string> args,
+             std::span<const EmbeddedAsset> assets, const HostOptions& options = {});
 
 // Same, serving the assets embedded at build time (defined in varnel_host_assets).
 int run_host(platform::Platform& platform, std::span<const std::string> args);

@@ -10,7 +10,8 @@ void put_u32(std::string& out, std::uint32_t v) {
 
 std::uint32_t get_u32(std::string_view in, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
   return v;
 }
 
@@ -21,8 +22,8 @@ Error malformed(std::string_view why) { return "malformed activation message: " 
 std::string instance_socket_name(std::string_view app_id, std::uint32_t user_id) {
   std::string name;
   for (const char c : app_id) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '-' || c == '_';
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '-' || c == '_';
     name += keep ? c : '_';
   }
   return name + ".uid" + std::to_string(user_id);
@@ -37,10 +38,12 @@ Result<std::string> encode_activation(const platform::Activation& activation) {
     put_u32(payload, static_cast<std::uint32_t>(s.size()));
     payload += s;
   };
-  if (activation.working_directory.size() > k_max_activation_payload) return std::unexpected(malformed("too long"));
+  if (activation.working_directory.size() > k_max_activation_payload)
+    return std::unexpected(malformed("too long"));
   add(activation.working_directory);
   for (const auto& argument : activation.arguments) {
-    if (payload.size() + argument.size() > k_max_activation_payload) return std::unexpected(malformed("too long"));
+    if (payload.size() + argument.size() > k_max_activation_payload)
+      return std::unexpected(malformed("too long"));
     add(argument);
   }
   if (payload.size() > k_max_activation_payload) return std::unexpected(malformed("too long"));
@@ -84,7 +87,8 @@ Result<platform::Activation> decode_activation(std::string_view frame) {
 
   platform::Activation activation;
   activation.working_directory = std::move(strings.front());
-  activation.arguments.assign(std::make_move_iterator(strings.begin() + 1), std::make_move_iterator(strings.end()));
+  activation.arguments.assign(std::make_move_iterator(strings.begin() + 1),
+                              std::make_move_iterator(strings.end()));
   return activation;
 }
 

@@ -36,14 +36,15 @@ Result<void> register_system_commands(CommandTable& table, platform::Environment
                                   [&autostart](const Json&) { return enabled_json(autostart.is_enabled()); });
       !added)
     return added;
-  return table.add_json("autostart_set", Runs::off_loop, [&autostart](const Json& args) -> Result<OrderedJson> {
-    auto enabled = bool_argument(args, "enabled");
-    if (!enabled) return std::unexpected(enabled.error());
-    if (auto changed = *enabled ? autostart.enable() : autostart.disable(); !changed)
-      return std::unexpected(changed.error());
-    // What the system says now, not what was asked.
-    return enabled_json(autostart.is_enabled());
-  });
+  return table.add_json("autostart_set", Runs::off_loop,
+                        [&autostart](const Json& args) -> Result<OrderedJson> {
+                          auto enabled = bool_argument(args, "enabled");
+                          if (!enabled) return std::unexpected(enabled.error());
+                          if (auto changed = *enabled ? autostart.enable() : autostart.disable(); !changed)
+                            return std::unexpected(changed.error());
+                          // What the system says now, not what was asked.
+                          return enabled_json(autostart.is_enabled());
+                        });
 }
 
 }  // namespace varnel

@@ -8,8 +8,7 @@ namespace {
 
 constexpr std::string_view k_shutting_down = "the host is shutting down";
 
-template <class T>
-Result<OrderedJson> as_json(Result<T> result) {
+template <class T> Result<OrderedJson> as_json(Result<T> result) {
   if (!result) return std::unexpected(result.error());
   return OrderedJson(*result);
 }
@@ -26,10 +25,12 @@ OrderedJson write_result_json(const WriteResult& result) {
 
 Result<WriteResult> write_request(ArchiveStore& store, const RawRequest& request) {
   const auto& headers = request.headers;
-  if (const auto type = headers.find("content-type"); type != headers.end() && is_json_content_type(type->second))
+  if (const auto type = headers.find("content-type");
+      type != headers.end() && is_json_content_type(type->second))
     return std::unexpected(Error{k_expected_raw});
   const auto header = headers.find("x-archive-path");
-  auto path = read_archive_path(header == headers.end() ? std::nullopt : std::optional<std::string_view>(header->second));
+  auto path = read_archive_path(header == headers.end() ? std::nullopt
+                                                        : std::optional<std::string_view>(header->second));
   if (!path) return std::unexpected(path.error());
   return store.write_file(*path, request.body);
 }
@@ -89,23 +90,23 @@ Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps d
   return table.add_async(
       "archive_choose_folder",
       [weak_store, &picker = deps.folder_picker, &work = table.work()](const Json&, CommandTable::Done done) {
-        picker.pick(std::string(k_choose_folder_title),
-                    [weak_store, &work, done](Result<std::optional<std::string>> picked) {
-                      if (!picked) return done(std::unexpected(picked.error()));
-                      if (!*picked) return done(OrderedJson(nullptr));
-                      // The job keeps the store alive until its answer is handed back.
-                      auto store = weak_store.lock();
-                      if (!store) return done(std::unexpected(Error{k_shutting_down}));
-                      work.run([store, done, path = std::move(**picked)]() -> WorkQueue::Answer {
-                        Result<OrderedJson> result = std::unexpected(Error{"cannot use that folder"});
-                        try {
-                          result = as_json(store->accept_folder(path));
-                        } catch (const std::exception& e) {
-                          result = std::unexpected(Error{std::string("archive_choose_folder failed: ") + e.what()});
-                        }
-                        return [done, result = std::move(result)] { done(result); };
-                      });
-                    });
+        picker.pick(std::string(k_choose_folder_title), [weak_store, &work,
+                                                         done](Result<std::optional<std::string>> picked) {
+          if (!picked) return done(std::unexpected(picked.error()));
+          if (!*picked) return done(OrderedJson(nullptr));
+          // The job keeps the store alive until its answer is handed back.
+          auto store = weak_store.lock();
+          if (!store) return done(std::unexpected(Error{k_shutting_down}));
+          work.run([store, done, path = std::move(**picked)]() -> WorkQueue::Answer {
+            Result<OrderedJson> result = std::unexpected(Error{"cannot use that folder"});
+            try {
+              result = as_json(store->accept_folder(path));
+            } catch (const std::exception& e) {
+              result = std::unexpected(Error{std::string("archive_choose_folder failed: ") + e.what()});
+            }
+            return [done, result = std::move(result)] { done(result); };
+          });
+        });
       });
 }
 

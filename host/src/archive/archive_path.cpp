@@ -50,10 +50,17 @@ std::optional<std::uint32_t> next_code_point(std::string_view s, std::size_t& i)
 
 bool forbidden_code_point(std::uint32_t cp) {
   switch (cp) {
-    case '<': case '>': case ':': case '"': case '\\': case '|': case '?': case '*':
-      return true;
-    default:
-      return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F);
+  case '<':
+  case '>':
+  case ':':
+  case '"':
+  case '\\':
+  case '|':
+  case '?':
+  case '*':
+    return true;
+  default:
+    return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F);
   }
 }
 
@@ -82,8 +89,8 @@ Result<std::string> percent_decode(std::string_view header) {
       const int hi = hex_value(header[i + 1]);
       const int lo = hex_value(header[i + 2]);
       if (hi < 0 || lo < 0)
-        return std::unexpected(Error{"x-archive-path has an invalid escape: %" +
-                                     std::string(header.substr(i + 1, 2))});
+        return std::unexpected(
+            Error{"x-archive-path has an invalid escape: %" + std::string(header.substr(i + 1, 2))});
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
     } else {
@@ -140,7 +147,8 @@ Result<std::vector<std::string>> parse_archive_path(std::string_view header) {
   return std::move(path->segments);
 }
 
-std::filesystem::path join_target(const std::filesystem::path& folder, const std::vector<std::string>& segments) {
+std::filesystem::path join_target(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& segments) {
   std::filesystem::path target = folder;
   for (const auto& segment : segments) target /= segment;
   return target;

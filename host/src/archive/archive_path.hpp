@@ -45,6 +45,7 @@ Result<ArchivePath> read_archive_path(std::optional<std::string_view> header);
 Result<std::vector<std::string>> parse_archive_path(std::string_view header);
 
 // Folder joined with checked segments.
-std::filesystem::path join_target(const std::filesystem::path& folder, const std::vector<std::string>& segments);
+std::filesystem::path join_target(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& segments);
 
 }  // namespace varnel

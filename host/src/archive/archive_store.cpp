@@ -77,13 +77,15 @@ Result<std::string> ArchiveStore::accept_folder(const std::string& path) {
   if (ec) return std::unexpected(Error{std::string(k_cannot_use_folder) + ec.message()});
   if (auto tested = write_test_file(path); !tested)
     return std::unexpected(Error{std::string(k_cannot_write_folder) + tested.error()});
-  if (auto saved = save_settings(m_environment, StoredSettings{path}); !saved) return std::unexpected(saved.error());
+  if (auto saved = save_settings(m_environment, StoredSettings{path}); !saved)
+    return std::unexpected(saved.error());
   if (auto set = m_state.set_folder(path); !set) return std::unexpected(set.error());
   return path;
 }
 
 Result<void> ArchiveStore::clear_folder() {
-  if (auto saved = save_settings(m_environment, StoredSettings{}); !saved) return std::unexpected(saved.error());
+  if (auto saved = save_settings(m_environment, StoredSettings{}); !saved)
+    return std::unexpected(saved.error());
   return m_state.set_folder(std::nullopt);
 }
 

@@ -14,7 +14,8 @@ namespace varnel {
 
 inline constexpr std::uint64_t k_free_space_margin = 2ULL * 1024 * 1024 * 1024;
 inline constexpr std::string_view k_write_test_file = ".varnelteam-write-test";
-inline constexpr std::string_view k_choose_folder_title = "Where should VarnelTeam save recordings and screenshots?";
+inline constexpr std::string_view k_choose_folder_title =
+    "Where should VarnelTeam save recordings and screenshots?";
 
 inline constexpr std::string_view k_not_absolute = "choose a full folder path.";
 inline constexpr std::string_view k_cannot_use_folder = "cannot use that folder: ";

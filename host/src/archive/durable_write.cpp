@@ -57,7 +57,7 @@ int apply_archive_mode(int fd, mode_t mode) {
 }
 
 bool is_symlink_at(int dir, const std::string& name) {
-  struct stat st {};
+  struct stat st{};
   return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -182,13 +182,15 @@ Result<WriteResult> hash_file(int fd) {
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_size = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest, &digest_size) != 1) return std::unexpected(Error{"SHA-256 failed"});
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &digest_size) != 1)
+    return std::unexpected(Error{"SHA-256 failed"});
   result.sha256 = to_hex(digest, digest_size);
   return result;
 }
 
-Result<WriteResult> durable_write(const std::filesystem::path& folder, const std::vector<std::string>& segments,
-                                  std::string_view body, FileOperations& files) {
+Result<WriteResult> durable_write(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& segments, std::string_view body,
+                                  FileOperations& files) {
   if (segments.empty()) return std::unexpected(Error{std::string(k_unsafe_segment)});
   for (const auto& segment : segments)
     if (auto error = check_segment(segment)) return std::unexpected(std::move(*error));

@@ -56,8 +56,9 @@ Result<void> replace_file(const std::filesystem::path& folder, const std::string
 // only one copy of the body is ever held. Every component below `folder` is opened
 // without following symbolic links: an existing link in the path is refused as an unsafe
 // segment.
-Result<WriteResult> durable_write(const std::filesystem::path& folder, const std::vector<std::string>& segments,
-                                  std::string_view body, FileOperations& files = system_file_operations());
+Result<WriteResult> durable_write(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& segments, std::string_view body,
+                                  FileOperations& files = system_file_operations());
 
 // SHA-256 of a file read in fixed-size blocks; size and hex digest.
 Result<WriteResult> hash_file(int fd);

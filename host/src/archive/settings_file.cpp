@@ -35,7 +35,8 @@ Result<StoredSettings> parse_settings(std::string_view text) {
   if (!value.is_object()) return std::unexpected(Error{"the settings file does not hold a JSON object"});
   StoredSettings settings;
   if (const auto it = value.find("folder"); it != value.end() && !it->is_null()) {
-    if (!it->is_string()) return std::unexpected(Error{"the settings file's folder is neither text nor null"});
+    if (!it->is_string())
+      return std::unexpected(Error{"the settings file's folder is neither text nor null"});
     settings.folder = it->get<std::string>();
   }
   return settings;

@@ -18,8 +18,7 @@ platform::BridgeResponse error_response(int status, std::string text) noexcept {
   response.content_type = "text/plain";
   try {
     response.body = std::move(text);
-  } catch (...) {
-  }
+  } catch (...) {}
   return response;
 }
 
@@ -34,8 +33,7 @@ Result<Json> parse_arguments(const std::string& body) {
 }
 
 // A handler's result as a response; what it throws becomes an internal error naming it.
-template <class F>
-platform::BridgeResponse respond(const std::string& name, F&& handler) noexcept {
+template <class F> platform::BridgeResponse respond(const std::string& name, F&& handler) noexcept {
   try {
     return CommandTable::to_response(std::forward<F>(handler)());
   } catch (const std::exception& e) {
@@ -47,7 +45,8 @@ platform::BridgeResponse respond(const std::string& name, F&& handler) noexcept 
 
 }  // namespace
 
-std::optional<platform::BridgeReply> guard_call(const platform::BridgeRequest& request, platform::BridgeReply reply) {
+std::optional<platform::BridgeReply> guard_call(const platform::BridgeRequest& request,
+                                                platform::BridgeReply reply) {
   if (!reply) return std::nullopt;
   auto answered = std::make_shared<std::atomic_bool>(false);
   platform::BridgeReply once = [reply = std::move(reply), answered](platform::BridgeResponse response) {
@@ -112,7 +111,8 @@ void CommandTable::dispatch(platform::BridgeRequest request, platform::BridgeRep
     answer = std::move(*guarded);
     name = request.command;
     const auto it = m_commands.find(name);
-    if (it == m_commands.end()) return answer(error_response(k_status_unknown_command, "unknown command: " + name));
+    if (it == m_commands.end())
+      return answer(error_response(k_status_unknown_command, "unknown command: " + name));
     const Command& command = it->second;
 
     if (command.kind == Kind::raw) {
@@ -132,10 +132,11 @@ void CommandTable::dispatch(platform::BridgeRequest request, platform::BridgeRep
     if (!args) return answer(to_response(std::unexpected(args.error())));
     if (command.kind == Kind::json) {
       if (command.runs == Runs::on_loop) return answer(respond(name, [&] { return command.json(*args); }));
-      return m_work.run([name, handler = command.json, args = std::move(*args), answer]() -> WorkQueue::Answer {
-        auto response = respond(name, [&] { return handler(args); });
-        return [answer, response = std::move(response)] { answer(response); };
-      });
+      return m_work.run(
+          [name, handler = command.json, args = std::move(*args), answer]() -> WorkQueue::Answer {
+            auto response = respond(name, [&] { return handler(args); });
+            return [answer, response = std::move(response)] { answer(response); };
+          });
     }
 
     auto done = [answer](Result<OrderedJson> result) { answer(to_response(result)); };
@@ -155,14 +156,16 @@ void CommandTable::dispatch(platform::BridgeRequest request, platform::BridgeRep
 
 Result<std::string> string_argument(const Json& args, std::string_view name) {
   const auto it = args.find(name);
-  if (it == args.end() || it->is_null()) return std::unexpected(Error{"missing argument: " + std::string(name)});
+  if (it == args.end() || it->is_null())
+    return std::unexpected(Error{"missing argument: " + std::string(name)});
   if (!it->is_string()) return std::unexpected(Error{"argument " + std::string(name) + " must be text"});
   return it->get<std::string>();
 }
 
 Result<bool> bool_argument(const Json& args, std::string_view name) {
   const auto it = args.find(name);
-  if (it == args.end() || it->is_null()) return std::unexpected(Error{"missing argument: " + std::string(name)});
+  if (it == args.end() || it->is_null())
+    return std::unexpected(Error{"missing argument: " + std::string(name)});
   if (!it->is_boolean())
     return std::unexpected(Error{"argument " + std::string(name) + " must be true or false"});
   return it->get<bool>();

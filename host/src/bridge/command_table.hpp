@@ -35,7 +35,8 @@ inline constexpr std::string_view k_post_only = "commands are called with POST";
 // The one guard of every bridge call: anything but POST is refused before a command runs,
 // and the reply handed on answers once, however often it is called, and never lets a
 // failing transport throw. Empty when the call was refused (already answered).
-std::optional<platform::BridgeReply> guard_call(const platform::BridgeRequest& request, platform::BridgeReply reply);
+std::optional<platform::BridgeReply> guard_call(const platform::BridgeRequest& request,
+                                                platform::BridgeReply reply);
 
 class CommandTable {
 public:

@@ -2,7 +2,8 @@
 
 namespace varnel {
 
-WorkQueue::WorkQueue(platform::Threads& threads, platform::EventLoop& loop) : m_threads(threads), m_loop(loop) {}
+WorkQueue::WorkQueue(platform::Threads& threads, platform::EventLoop& loop)
+    : m_threads(threads), m_loop(loop) {}
 
 WorkQueue::~WorkQueue() { close(); }
 
@@ -28,8 +29,7 @@ void WorkQueue::drain(const std::shared_ptr<Shared>& shared, platform::EventLoop
     Answer answer;
     try {
       answer = job();
-    } catch (...) {
-    }
+    } catch (...) {}
     // The job goes back with its answer: what it holds (a reply into the web view, the
     // host's state) is released on the loop, never here.
     loop.post([job = std::move(job), answer = std::move(answer)] {

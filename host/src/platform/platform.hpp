@@ -16,8 +16,7 @@ namespace varnel {
 
 // A failure is the exact text the user (or the page) sees.
 using Error = std::string;
-template <class T>
-using Result = std::expected<T, Error>;
+template <class T> using Result = std::expected<T, Error>;
 
 }  // namespace varnel
 
@@ -47,7 +46,7 @@ struct TrayItem {
 };
 
 struct TrayConfig {
-  std::string id;       // "main"
+  std::string id;  // "main"
   std::string tooltip;
   std::vector<TrayItem> items;
 };
@@ -228,8 +227,7 @@ public:
   void spawn(std::function<void()> work) { spawn_impl(std::move(work)); }
 
 private:
-  virtual Result<void> run_with_stack_impl(std::size_t stack_bytes,
-                                           std::function<Result<void>()> work) = 0;
+  virtual Result<void> run_with_stack_impl(std::size_t stack_bytes, std::function<Result<void>()> work) = 0;
   virtual void spawn_impl(std::function<void()> work) = 0;
 };
 

@@ -24,16 +24,14 @@ TEST_P(ExecArgumentQuoting, QuotesOnlyWhatTheLauncherWouldSplitOrExpand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecArgumentQuoting,
-    testing::Values(QuoteCase{"/usr/bin/varnelteam", "/usr/bin/varnelteam"},
-                    QuoteCase{"/opt/Varnel Team/varnelteam", "\"/opt/Varnel Team/varnelteam\""},
-                    QuoteCase{"/opt/a\"b/x", "\"/opt/a\\\"b/x\""},
-                    QuoteCase{"/opt/a$HOME/x", "\"/opt/a\\$HOME/x\""},
-                    QuoteCase{"/opt/a`id`/x", "\"/opt/a\\`id\\`/x\""},
-                    QuoteCase{"/opt/a\\b/x", "\"/opt/a\\\\b/x\""},
-                    QuoteCase{"/opt/it's/x", "\"/opt/it's/x\""},
-                    QuoteCase{"/opt/a;b&c|d/x", "\"/opt/a;b&c|d/x\""},
-                    QuoteCase{"/opt/100%/x", "/opt/100%%/x"},
-                    QuoteCase{"/opt/100% done/x", "\"/opt/100%% done/x\""}, QuoteCase{"", "\"\""}));
+    testing::Values(
+        QuoteCase{"/usr/bin/varnelteam", "/usr/bin/varnelteam"},
+        QuoteCase{"/opt/Varnel Team/varnelteam", "\"/opt/Varnel Team/varnelteam\""},
+        QuoteCase{"/opt/a\"b/x", "\"/opt/a\\\"b/x\""}, QuoteCase{"/opt/a$HOME/x", "\"/opt/a\\$HOME/x\""},
+        QuoteCase{"/opt/a`id`/x", "\"/opt/a\\`id\\`/x\""}, QuoteCase{"/opt/a\\b/x", "\"/opt/a\\\\b/x\""},
+        QuoteCase{"/opt/it's/x", "\"/opt/it's/x\""}, QuoteCase{"/opt/a;b&c|d/x", "\"/opt/a;b&c|d/x\""},
+        QuoteCase{"/opt/100%/x", "/opt/100%%/x"}, QuoteCase{"/opt/100% done/x", "\"/opt/100%% done/x\""},
+        QuoteCase{"", "\"\""}));
 
 struct EscapeCase {
   std::string value;
@@ -48,8 +46,7 @@ TEST_P(StringValueEscaping, EscapesWhatTheKeyFileReaderWouldInterpret) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringValueEscaping,
                          testing::Values(EscapeCase{"plain", "plain"}, EscapeCase{"a\\b", "a\\\\b"},
-                                         EscapeCase{"a\nb", "a\\nb"},
-                                         EscapeCase{"a\tb\rc", "a\\tb\\rc"},
+                                         EscapeCase{"a\nb", "a\\nb"}, EscapeCase{"a\tb\rc", "a\\tb\\rc"},
                                          EscapeCase{" lead", "\\slead"}, EscapeCase{"", ""}));
 
 TEST(AutostartEntry, StartsTheExecutableMinimizedUnderTheProductName) {
@@ -65,11 +62,10 @@ TEST(AutostartEntry, StartsTheExecutableMinimizedUnderTheProductName) {
 TEST(AutostartEntry, BackslashesInAQuotedPathAreEscapedTwice) {
   // Once for the Exec quoting, once more for the key file's string value.
   const std::string text = autostart_entry_text("VarnelTeam", "/opt/a\\b/varnelteam");
-  EXPECT_NE(text.find("Exec=\"/opt/a\\\\\\\\b/varnelteam\" --minimized\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("Exec=\"/opt/a\\\\\\\\b/varnelteam\" --minimized\n"), std::string::npos) << text;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -77,14 +73,14 @@ class ExecRoundTrip : public testing::TestWithParam<std::string> {};
 
 // What a session's autostart reads back: the key file's string, split like a command line.
 TEST_P(ExecRoundTrip, TheLauncherGetsThePathBackAsOneArgument) {
-  const std::string &executable = GetParam();
+  const std::string& executable = GetParam();
   const std::string text = autostart_entry_text("VarnelTeam", executable);
-  GKeyFile *file = g_key_file_new();
+  GKeyFile* file = g_key_file_new();
   ASSERT_TRUE(g_key_file_load_from_data(file, text.c_str(), text.size(), G_KEY_FILE_NONE, nullptr));
-  gchar *exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+  gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
   ASSERT_NE(exec, nullptr);
   gint argc = 0;
-  gchar **argv = nullptr;
+  gchar** argv = nullptr;
   ASSERT_TRUE(g_shell_parse_argv(exec, &argc, &argv, nullptr)) << exec;
   ASSERT_EQ(argc, 2) << exec;
   EXPECT_EQ(std::string(argv[0]), executable);
@@ -100,4 +96,4 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExecRoundTrip,
                                          "/opt/a\\b/varnelteam", "/opt/a`b`/varnelteam",
                                          "/home/ann/it's mine/varnelteam"));
 
-} // namespace
+}  // namespace

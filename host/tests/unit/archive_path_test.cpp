@@ -38,29 +38,24 @@ TEST_P(PercentDecoding, DecodesOrFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, PercentDecoding,
-    ::testing::Values(
-        DecodeCase{"plain", "a/b.webm", "a/b.webm"},
-        DecodeCase{"slash_escape", "a%2Fb", "a/b"},
-        DecodeCase{"lower_case_hex", "a%2fb", "a/b"},
-        DecodeCase{"space", "Ada%20L", "Ada L"},
-        DecodeCase{"utf8_two_bytes", "J%C3%BCrgen", "J\xC3\xBCrgen"},
-        DecodeCase{"percent_last", "abc%", "abc%"},
-        DecodeCase{"percent_one_before_end", "abc%4", "abc%4"},
-        DecodeCase{"percent_alone", "%", "%"},
-        DecodeCase{"escaped_percent", "100%25", "100%"},
-        DecodeCase{"no_double_decoding", "%252F", "%2F"},
-        DecodeCase{"empty", "", ""},
-        DecodeCase{"bad_hex_both", "a%zzb", std::nullopt},
-        DecodeCase{"bad_hex_second", "a%4gb", std::nullopt},
-        DecodeCase{"bad_hex_first", "a%g4b", std::nullopt},
-        DecodeCase{"percent_then_percent", "%%41", std::nullopt},
-        DecodeCase{"bad_hex_at_end", "ab%x1", std::nullopt},
-        DecodeCase{"invalid_utf8_byte", "a%FFb", std::nullopt},
-        DecodeCase{"lone_continuation", "a%80", std::nullopt},
-        DecodeCase{"truncated_sequence", "a%C3", std::nullopt},
-        DecodeCase{"overlong_slash", "a%C0%AFb", std::nullopt},
-        DecodeCase{"surrogate", "%ED%A0%80", std::nullopt},
-        DecodeCase{"beyond_unicode", "%F4%90%80%80", std::nullopt}),
+    ::testing::Values(DecodeCase{"plain", "a/b.webm", "a/b.webm"}, DecodeCase{"slash_escape", "a%2Fb", "a/b"},
+                      DecodeCase{"lower_case_hex", "a%2fb", "a/b"}, DecodeCase{"space", "Ada%20L", "Ada L"},
+                      DecodeCase{"utf8_two_bytes", "J%C3%BCrgen", "J\xC3\xBCrgen"},
+                      DecodeCase{"percent_last", "abc%", "abc%"},
+                      DecodeCase{"percent_one_before_end", "abc%4", "abc%4"},
+                      DecodeCase{"percent_alone", "%", "%"}, DecodeCase{"escaped_percent", "100%25", "100%"},
+                      DecodeCase{"no_double_decoding", "%252F", "%2F"}, DecodeCase{"empty", "", ""},
+                      DecodeCase{"bad_hex_both", "a%zzb", std::nullopt},
+                      DecodeCase{"bad_hex_second", "a%4gb", std::nullopt},
+                      DecodeCase{"bad_hex_first", "a%g4b", std::nullopt},
+                      DecodeCase{"percent_then_percent", "%%41", std::nullopt},
+                      DecodeCase{"bad_hex_at_end", "ab%x1", std::nullopt},
+                      DecodeCase{"invalid_utf8_byte", "a%FFb", std::nullopt},
+                      DecodeCase{"lone_continuation", "a%80", std::nullopt},
+                      DecodeCase{"truncated_sequence", "a%C3", std::nullopt},
+                      DecodeCase{"overlong_slash", "a%C0%AFb", std::nullopt},
+                      DecodeCase{"surrogate", "%ED%A0%80", std::nullopt},
+                      DecodeCase{"beyond_unicode", "%F4%90%80%80", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 // The page's tests read the same table: both sides agree on what the host accepts.
@@ -111,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(SharedTable, ArchivePathParsing, ::testing::ValuesIn(sh
                          [](const auto& info) { return info.param.name; });
 
 TEST(ArchivePathParsing, TargetIsTheFolderJoinedWithTheSegments) {
-  EXPECT_EQ(join_target("/srv/archive", {"a", "b", "c.png"}), std::filesystem::path("/srv/archive/a/b/c.png"));
+  EXPECT_EQ(join_target("/srv/archive", {"a", "b", "c.png"}),
+            std::filesystem::path("/srv/archive/a/b/c.png"));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeDisk;
 using testing::FakeEnvironment;
-using testing::ScratchDir;
 using testing::read_file;
+using testing::ScratchDir;
 using testing::write_file;
 
 constexpr std::uint64_t k_gib2 = 2147483648ULL;
@@ -25,9 +25,9 @@ const std::string k_empty_sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b
 
 void poison(ArchiveState& state) {
   try {
-    (void)state.with_lock([](std::optional<std::string>&) -> int { throw std::runtime_error("holder failed"); });
-  } catch (const std::runtime_error&) {
-  }
+    (void)state.with_lock(
+        [](std::optional<std::string>&) -> int { throw std::runtime_error("holder failed"); });
+  } catch (const std::runtime_error&) {}
 }
 
 class ArchiveStoreTest : public ::testing::Test {
@@ -111,40 +111,42 @@ TEST_P(RefusedFolder, FailsWithItsTextAndKeepsThePreviousFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, RefusedFolder,
-    ::testing::Values(
-        RefusedFolderCase{"relative", [](const ScratchDir&) { return std::string("Archive"); },
-                          "choose a full folder path."},
-        RefusedFolderCase{"dot_relative", [](const ScratchDir&) { return std::string("./Archive"); },
-                          "choose a full folder path."},
-        RefusedFolderCase{"empty", [](const ScratchDir&) { return std::string(); }, "choose a full folder path."},
-        RefusedFolderCase{"below_a_file",
-                          [](const ScratchDir& s) {
-                            write_file(s / "file", "x");
-                            return (s / "file/Archive").string();
-                          },
-                          "cannot use that folder: Not a directory"},
-        RefusedFolderCase{"is_a_file",
-                          [](const ScratchDir& s) {
-                            write_file(s / "plain", "x");
-                            return (s / "plain").string();
-                          },
-                          "cannot use that folder: Not a directory"},
-        // Root ignores permission bits, so the folder is made unwritable for the test file
-        // by occupying its name with a directory.
-        RefusedFolderCase{"write_test_blocked_by_directory",
-                          [](const ScratchDir& s) {
-                            fs::create_directories(s / "ro/.varnelteam-write-test");
-                            return (s / "ro").string();
-                          },
-                          "cannot write to that folder: Is a directory"},
-        RefusedFolderCase{"write_test_name_is_a_link",
-                          [](const ScratchDir& s) {
-                            fs::create_directories(s / "linked");
-                            write_file(s / "outside.txt", "keep");
-                            fs::create_symlink(s / "outside.txt", s / "linked/.varnelteam-write-test");
-                            return (s / "linked").string();
-                          },
-                          "cannot write to that folder: Too many levels of symbolic links"}),
+    ::testing::Values(RefusedFolderCase{"relative", [](const ScratchDir&) { return std::string("Archive"); },
+                                        "choose a full folder path."},
+                      RefusedFolderCase{"dot_relative",
+                                        [](const ScratchDir&) { return std::string("./Archive"); },
+                                        "choose a full folder path."},
+                      RefusedFolderCase{"empty", [](const ScratchDir&) { return std::string(); },
+                                        "choose a full folder path."},
+                      RefusedFolderCase{"below_a_file",
+                                        [](const ScratchDir& s) {
+                                          write_file(s / "file", "x");
+                                          return (s / "file/Archive").string();
+                                        },
+                                        "cannot use that folder: Not a directory"},
+                      RefusedFolderCase{"is_a_file",
+                                        [](const ScratchDir& s) {
+                                          write_file(s / "plain", "x");
+                                          return (s / "plain").string();
+                                        },
+                                        "cannot use that folder: Not a directory"},
+                      // Root ignores permission bits, so the folder is made unwritable for the test file
+                      // by occupying its name with a directory.
+                      RefusedFolderCase{"write_test_blocked_by_directory",
+                                        [](const ScratchDir& s) {
+                                          fs::create_directories(s / "ro/.varnelteam-write-test");
+                                          return (s / "ro").string();
+                                        },
+                                        "cannot write to that folder: Is a directory"},
+                      RefusedFolderCase{"write_test_name_is_a_link",
+                                        [](const ScratchDir& s) {
+                                          fs::create_directories(s / "linked");
+                                          write_file(s / "outside.txt", "keep");
+                                          fs::create_symlink(s / "outside.txt",
+                                                             s / "linked/.varnelteam-write-test");
+                                          return (s / "linked").string();
+                                        },
+                                        "cannot write to that folder: Too many levels of symbolic links"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ArchiveStoreTest, AWriteTestThroughALinkNeverTouchesTheLinkTarget) {
@@ -173,7 +175,8 @@ TEST_F(ArchiveStoreTest, AcceptingIntoAPoisonedStateFails) {
 
 struct RestoreCase {
   std::string name;
-  std::function<std::optional<std::string>(const ScratchDir&)> prepare;  // writes archive.json; expected folder
+  std::function<std::optional<std::string>(const ScratchDir&)>
+      prepare;  // writes archive.json; expected folder
 };
 
 class RestoreAtStartUp : public ArchiveStoreTest, public ::testing::WithParamInterface<RestoreCase> {};
@@ -307,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "not enough free space in the archive folder (2047 MB left)"},
                       MarginCase{"megabytes_rounded_down", 4096, 1048576 * 3 + 1048575,
                                  "not enough free space in the archive folder (3 MB left)"},
-                      MarginCase{"nothing_free", 1, 0, "not enough free space in the archive folder (0 MB left)"},
+                      MarginCase{"nothing_free", 1, 0,
+                                 "not enough free space in the archive folder (0 MB left)"},
                       MarginCase{"plenty", 1 << 20, 1ULL << 40, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
@@ -348,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWriteCase{"json_body", H{{"content-type", "application/json"}, {"x-archive-path", "a"}}, true,
                          "expected raw bytes"},
         RefusedWriteCase{"json_body_with_charset",
-                         H{{"content-type", "Application/JSON; charset=utf-8"}, {"x-archive-path", "a"}}, true,
-                         "expected raw bytes"},
+                         H{{"content-type", "Application/JSON; charset=utf-8"}, {"x-archive-path", "a"}},
+                         true, "expected raw bytes"},
         RefusedWriteCase{"json_body_before_missing_header", H{{"content-type", "application/json"}}, false,
                          "expected raw bytes"},
         RefusedWriteCase{"no_header", H{{"content-type", "application/octet-stream"}}, true,
@@ -366,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "path must have 1 to 6 segments"},
         RefusedWriteCase{"parent_escape", H{{"x-archive-path", "..%2F..%2Fescape"}}, true,
                          "unsafe path segment: .."},
-        RefusedWriteCase{"absolute_path", H{{"x-archive-path", "%2Fetc%2Fpasswd"}}, true, "unsafe path segment: "},
+        RefusedWriteCase{"absolute_path", H{{"x-archive-path", "%2Fetc%2Fpasswd"}}, true,
+                         "unsafe path segment: "},
         RefusedWriteCase{"colon", H{{"x-archive-path", "a%2Fb:c"}}, true, "unsafe path segment: b:c"}),
     [](const auto& info) { return info.param.name; });
 

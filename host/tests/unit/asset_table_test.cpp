@@ -18,14 +18,16 @@ TEST(ContentSecurityPolicy, ForAPlainHttpServiceAllowsItsWebSocket) {
             "img-src 'self' varnelteam://localhost data: blob: http://127.0.0.1:5080; "
             "media-src 'self' varnelteam://localhost blob:; "
             "font-src 'self' varnelteam://localhost data: https://fonts.gstatic.com; "
-            "connect-src 'self' varnelteam://localhost vt-ipc://localhost http://127.0.0.1:5080 ws://127.0.0.1:5080");
+            "connect-src 'self' varnelteam://localhost vt-ipc://localhost http://127.0.0.1:5080 "
+            "ws://127.0.0.1:5080");
 }
 
 TEST(ContentSecurityPolicy, ForAnHttpsServiceAllowsSecureWebSocketOnly) {
   const std::string policy = content_security_policy("https://monitor.example.com/");
-  EXPECT_NE(policy.find("connect-src 'self' varnelteam://localhost vt-ipc://localhost https://monitor.example.com "
-                        "wss://monitor.example.com"),
-            std::string::npos)
+  EXPECT_NE(
+      policy.find("connect-src 'self' varnelteam://localhost vt-ipc://localhost https://monitor.example.com "
+                  "wss://monitor.example.com"),
+      std::string::npos)
       << policy;
   EXPECT_EQ(policy.find("ws://"), std::string::npos);
   EXPECT_NE(policy.find("img-src 'self' varnelteam://localhost data: blob: https://monitor.example.com;"),
@@ -41,17 +43,15 @@ class MimeTypes : public ::testing::TestWithParam<MimeCase> {};
 
 TEST_P(MimeTypes, FollowTheExtension) { EXPECT_EQ(mime_type_for(GetParam().path), GetParam().type); }
 
-INSTANTIATE_TEST_SUITE_P(Extensions, MimeTypes,
-                         ::testing::Values(MimeCase{"index.html", "text/html"},
-                                           MimeCase{"assets/app-1a2b.js", "text/javascript"},
-                                           MimeCase{"assets/APP.CSS", "text/css"},
-                                           MimeCase{"icon.svg", "image/svg+xml"},
-                                           MimeCase{"img/logo.png", "image/png"},
-                                           MimeCase{"fonts/inter.woff2", "font/woff2"},
-                                           MimeCase{"data/x.json", "application/json"},
-                                           MimeCase{"LICENSE", "application/octet-stream"},
-                                           MimeCase{"dir.v2/file", "application/octet-stream"},
-                                           MimeCase{"archive.xyz", "application/octet-stream"}));
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, MimeTypes,
+    ::testing::Values(MimeCase{"index.html", "text/html"}, MimeCase{"assets/app-1a2b.js", "text/javascript"},
+                      MimeCase{"assets/APP.CSS", "text/css"}, MimeCase{"icon.svg", "image/svg+xml"},
+                      MimeCase{"img/logo.png", "image/png"}, MimeCase{"fonts/inter.woff2", "font/woff2"},
+                      MimeCase{"data/x.json", "application/json"},
+                      MimeCase{"LICENSE", "application/octet-stream"},
+                      MimeCase{"dir.v2/file", "application/octet-stream"},
+                      MimeCase{"archive.xyz", "application/octet-stream"}));
 
 class AssetServing : public ::testing::Test {
 protected:
@@ -81,8 +81,8 @@ TEST_P(AssetPaths, ServeTheAssetOrThePageDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, AssetPaths,
-    ::testing::Values(ServeCase{"/index.html", k_page, "text/html", true}, ServeCase{"/", k_page, "text/html", true},
-                      ServeCase{"", k_page, "text/html", true},
+    ::testing::Values(ServeCase{"/index.html", k_page, "text/html", true},
+                      ServeCase{"/", k_page, "text/html", true}, ServeCase{"", k_page, "text/html", true},
                       ServeCase{"/employee", k_page, "text/html", true},
                       ServeCase{"/employee?view=employee&reset=x", k_page, "text/html", true},
                       ServeCase{"/?view=stream&vm=1", k_page, "text/html", true},
@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ServeCase{"/../index.html", k_page, "text/html", true}));
 
 TEST_F(AssetServing, ThePolicyHeaderIsTheBuiltPolicy) {
-  EXPECT_EQ(table.serve("/").headers.at("Content-Security-Policy"), content_security_policy("http://127.0.0.1:5080"));
+  EXPECT_EQ(table.serve("/").headers.at("Content-Security-Policy"),
+            content_security_policy("http://127.0.0.1:5080"));
 }
 
 TEST(AssetTableBuild, FailsWithoutThePageDocument) {

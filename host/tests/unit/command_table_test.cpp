@@ -31,11 +31,14 @@ protected:
 };
 
 TEST_F(Commands, RegisteringANameTwiceIsAnErrorAndKeepsTheFirstHandler) {
-  ASSERT_TRUE(table.add_json("ping", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson("first"); }));
-  const auto again = table.add_json("ping", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson("second"); });
+  ASSERT_TRUE(table.add_json("ping", Runs::on_loop,
+                             [](const Json&) -> Result<OrderedJson> { return OrderedJson("first"); }));
+  const auto again = table.add_json("ping", Runs::on_loop,
+                                    [](const Json&) -> Result<OrderedJson> { return OrderedJson("second"); });
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error(), "command ping is already registered");
-  EXPECT_FALSE(table.add_raw("ping", Runs::on_loop, [](const RawRequest&) -> Result<OrderedJson> { return OrderedJson(); }));
+  EXPECT_FALSE(table.add_raw("ping", Runs::on_loop,
+                             [](const RawRequest&) -> Result<OrderedJson> { return OrderedJson(); }));
   EXPECT_FALSE(table.add_async("ping", [](const Json&, CommandTable::Done) {}));
 
   Replies replies;
@@ -45,7 +48,8 @@ TEST_F(Commands, RegisteringANameTwiceIsAnErrorAndKeepsTheFirstHandler) {
 }
 
 TEST_F(Commands, AnEmptyNameOrMissingHandlerCannotBeRegistered) {
-  EXPECT_FALSE(table.add_json("", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson(); }));
+  EXPECT_FALSE(
+      table.add_json("", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson(); }));
   EXPECT_FALSE(table.add_json("x", Runs::off_loop, nullptr));
   EXPECT_FALSE(table.contains("x"));
 }
@@ -64,15 +68,20 @@ class Dispatch : public Commands, public ::testing::WithParamInterface<std::tupl
 protected:
   void SetUp() override {
     const Runs runs = std::get<Runs>(GetParam());
-    ASSERT_TRUE(table.add_json("echo", runs, [](const Json& args) -> Result<OrderedJson> { return OrderedJson(args); }));
+    ASSERT_TRUE(table.add_json("echo", runs,
+                               [](const Json& args) -> Result<OrderedJson> { return OrderedJson(args); }));
     ASSERT_TRUE(table.add_json("fail", runs, [](const Json&) -> Result<OrderedJson> {
       return std::unexpected(Error{"it went wrong"});
     }));
-    ASSERT_TRUE(table.add_json("boom", runs, [](const Json&) -> Result<OrderedJson> { throw std::runtime_error("kaput"); }));
-    ASSERT_TRUE(table.add_json("none", runs, [](const Json&) -> Result<OrderedJson> { return OrderedJson(nullptr); }));
-    ASSERT_TRUE(table.add_json("bad_text", runs, [](const Json&) -> Result<OrderedJson> { return OrderedJson("a\xFF"); }));
+    ASSERT_TRUE(table.add_json(
+        "boom", runs, [](const Json&) -> Result<OrderedJson> { throw std::runtime_error("kaput"); }));
+    ASSERT_TRUE(table.add_json("none", runs,
+                               [](const Json&) -> Result<OrderedJson> { return OrderedJson(nullptr); }));
+    ASSERT_TRUE(table.add_json("bad_text", runs,
+                               [](const Json&) -> Result<OrderedJson> { return OrderedJson("a\xFF"); }));
     ASSERT_TRUE(table.add_raw("raw", runs, [](const RawRequest& r) -> Result<OrderedJson> {
-      return OrderedJson{{"size", r.body.size()}, {"tag", r.headers.contains("x-tag") ? r.headers.at("x-tag") : ""}};
+      return OrderedJson{{"size", r.body.size()},
+                         {"tag", r.headers.contains("x-tag") ? r.headers.at("x-tag") : ""}};
     }));
   }
 };
@@ -95,22 +104,22 @@ platform::BridgeRequest raw_request() {
 }
 
 const std::vector<DispatchCase> k_dispatch_cases = {
-        DispatchCase{"result_as_json", request("echo", R"({"a":1})"), 200, "application/json", R"({"a":1})"},
-        DispatchCase{"empty_body_is_no_arguments", request("echo"), 200, "application/json", "{}"},
-        DispatchCase{"null_body_is_no_arguments", request("echo", "null"), 200, "application/json", "{}"},
-        DispatchCase{"null_result", request("none"), 200, "application/json", "null"},
-        DispatchCase{"error_text", request("fail"), 400, "text/plain", "it went wrong"},
-        DispatchCase{"unknown_command", request("nope"), 404, "text/plain", "unknown command: nope"},
-        DispatchCase{"exception_becomes_error", request("boom"), 500, "text/plain", "boom failed: kaput"},
-        DispatchCase{"arguments_not_json", request("echo", "{oops"), 400, "text/plain",
-                     "arguments are not valid JSON"},
-        DispatchCase{"arguments_not_object", request("echo", "[1,2]"), 400, "text/plain",
-                     "arguments must be a JSON object"},
-        DispatchCase{"wrong_method", request("echo", "", "GET"), 405, "text/plain",
-                     "commands are called with POST"},
-        DispatchCase{"invalid_utf8_in_result_replaced", request("bad_text"), 200, "application/json",
-                     "\"a\xEF\xBF\xBD\""},
-        DispatchCase{"raw_body_untouched", raw_request(), 200, "application/json", R"({"size":11,"tag":"t1"})"}};
+    DispatchCase{"result_as_json", request("echo", R"({"a":1})"), 200, "application/json", R"({"a":1})"},
+    DispatchCase{"empty_body_is_no_arguments", request("echo"), 200, "application/json", "{}"},
+    DispatchCase{"null_body_is_no_arguments", request("echo", "null"), 200, "application/json", "{}"},
+    DispatchCase{"null_result", request("none"), 200, "application/json", "null"},
+    DispatchCase{"error_text", request("fail"), 400, "text/plain", "it went wrong"},
+    DispatchCase{"unknown_command", request("nope"), 404, "text/plain", "unknown command: nope"},
+    DispatchCase{"exception_becomes_error", request("boom"), 500, "text/plain", "boom failed: kaput"},
+    DispatchCase{"arguments_not_json", request("echo", "{oops"), 400, "text/plain",
+                 "arguments are not valid JSON"},
+    DispatchCase{"arguments_not_object", request("echo", "[1,2]"), 400, "text/plain",
+                 "arguments must be a JSON object"},
+    DispatchCase{"wrong_method", request("echo", "", "GET"), 405, "text/plain",
+                 "commands are called with POST"},
+    DispatchCase{"invalid_utf8_in_result_replaced", request("bad_text"), 200, "application/json",
+                 "\"a\xEF\xBF\xBD\""},
+    DispatchCase{"raw_body_untouched", raw_request(), 200, "application/json", R"({"size":11,"tag":"t1"})"}};
 
 INSTANTIATE_TEST_SUITE_P(Requests, Dispatch,
                          ::testing::Combine(::testing::ValuesIn(k_dispatch_cases),
@@ -122,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, Dispatch,
 
 TEST_F(Commands, AnAsyncCommandAnswersOnceWhenItCompletes) {
   CommandTable::Done saved;
-  ASSERT_TRUE(table.add_async("later", [&](const Json&, CommandTable::Done done) { saved = std::move(done); }));
+  ASSERT_TRUE(
+      table.add_async("later", [&](const Json&, CommandTable::Done done) { saved = std::move(done); }));
   Replies replies;
   table.dispatch(request("later"), replies.sink());
   EXPECT_TRUE(replies.all.empty());
@@ -133,7 +143,8 @@ TEST_F(Commands, AnAsyncCommandAnswersOnceWhenItCompletes) {
 }
 
 TEST_F(Commands, AnAsyncCommandThatThrowsAnswersWithAnError) {
-  ASSERT_TRUE(table.add_async("later", [](const Json&, CommandTable::Done) { throw std::runtime_error("no"); }));
+  ASSERT_TRUE(
+      table.add_async("later", [](const Json&, CommandTable::Done) { throw std::runtime_error("no"); }));
   Replies replies;
   table.dispatch(request("later"), replies.sink());
   ASSERT_EQ(replies.all.size(), 1u);
@@ -142,7 +153,8 @@ TEST_F(Commands, AnAsyncCommandThatThrowsAnswersWithAnError) {
 }
 
 TEST_F(Commands, AFailingTransportDoesNotEscapeTheBoundary) {
-  ASSERT_TRUE(table.add_json("x", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson(1); }));
+  ASSERT_TRUE(
+      table.add_json("x", Runs::on_loop, [](const Json&) -> Result<OrderedJson> { return OrderedJson(1); }));
   int calls = 0;
   EXPECT_NO_THROW(table.dispatch(request("x"), [&](platform::BridgeResponse) {
     ++calls;
@@ -197,8 +209,10 @@ TEST(Guard, AMethodOtherThanPostIsRefusedBeforeAnyCommandRuns) {
     WorkQueue work{fake.threads, fake.loop};
     CommandTable table{work};
     int runs = 0;
-    ASSERT_TRUE(table.add_json("now", Runs::on_loop, [&](const Json&) -> Result<OrderedJson> { return ++runs; }));
-    ASSERT_TRUE(table.add_json("later", Runs::off_loop, [&](const Json&) -> Result<OrderedJson> { return ++runs; }));
+    ASSERT_TRUE(
+        table.add_json("now", Runs::on_loop, [&](const Json&) -> Result<OrderedJson> { return ++runs; }));
+    ASSERT_TRUE(
+        table.add_json("later", Runs::off_loop, [&](const Json&) -> Result<OrderedJson> { return ++runs; }));
     Replies replies;
     table.dispatch(request("now", "", method), replies.sink());
     table.dispatch(request("later", "", method), replies.sink());
@@ -244,17 +258,17 @@ TEST_P(ArgumentReaders, NameTheMissingOrMistypedArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ArgumentReaders,
-    ::testing::Values(
-        ArgumentCase{"both_present", R"({"folder":"/a","enabled":true})", "", ""},
-        ArgumentCase{"both_missing", "{}", "missing argument: folder", "missing argument: enabled"},
-        ArgumentCase{"both_null", R"({"folder":null,"enabled":null})", "missing argument: folder",
-                     "missing argument: enabled"},
-        ArgumentCase{"numbers", R"({"folder":1,"enabled":1})", "argument folder must be text",
-                     "argument enabled must be true or false"},
-        ArgumentCase{"swapped_types", R"({"folder":true,"enabled":"true"})", "argument folder must be text",
-                     "argument enabled must be true or false"},
-        ArgumentCase{"containers", R"({"folder":["/a"],"enabled":{}})", "argument folder must be text",
-                     "argument enabled must be true or false"}),
+    ::testing::Values(ArgumentCase{"both_present", R"({"folder":"/a","enabled":true})", "", ""},
+                      ArgumentCase{"both_missing", "{}", "missing argument: folder",
+                                   "missing argument: enabled"},
+                      ArgumentCase{"both_null", R"({"folder":null,"enabled":null})",
+                                   "missing argument: folder", "missing argument: enabled"},
+                      ArgumentCase{"numbers", R"({"folder":1,"enabled":1})", "argument folder must be text",
+                                   "argument enabled must be true or false"},
+                      ArgumentCase{"swapped_types", R"({"folder":true,"enabled":"true"})",
+                                   "argument folder must be text", "argument enabled must be true or false"},
+                      ArgumentCase{"containers", R"({"folder":["/a"],"enabled":{}})",
+                                   "argument folder must be text", "argument enabled must be true or false"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

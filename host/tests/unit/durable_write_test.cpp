@@ -16,18 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FailingFiles;
+using testing::read_file;
 using testing::ScratchDir;
 using testing::SmallDisk;
-using testing::read_file;
 using testing::write_file;
 
 ino_t inode_of(const fs::path& path) {
-  struct stat st {};
+  struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 mode_t access_of(const fs::path& path) {
-  struct stat st {};
+  struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Input/output error", false},
         FailureCase{"closing_reports_a_late_write_error", [](FailingFiles& f) { f.close_error = ENOSPC; },
                     "No space left on device", false},
-        FailureCase{"rename_fails", [](FailingFiles& f) { f.rename_error = EXDEV; }, "Invalid cross-device link",
-                    false},
+        FailureCase{"rename_fails", [](FailingFiles& f) { f.rename_error = EXDEV; },
+                    "Invalid cross-device link", false},
         FailureCase{"flushing_the_folder_fails", [](FailingFiles& f) { f.folder_flush_error = EIO; },
                     "Input/output error", true}),
     [](const auto& info) { return info.param.name; });

@@ -32,7 +32,7 @@ public:
     return n;
   }
   int fsync(int fd) override {
-    struct stat st {};
+    struct stat st{};
     const int error = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? folder_flush_error : file_flush_error;
     if (error != 0) return fail(error);
     return ::fsync(fd);

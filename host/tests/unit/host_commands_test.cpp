@@ -24,7 +24,8 @@ protected:
 
   // The host's whole command set: each module registers its own.
   Result<void> register_all() {
-    if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}); !added) return added;
+    if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}); !added)
+      return added;
     return register_system_commands(table, fake.environment, fake.autostart);
   }
 
@@ -47,9 +48,9 @@ protected:
 };
 
 TEST_F(HostCommands, EveryCommandIsRegistered) {
-  for (const char* name : {"archive_get_folder", "archive_choose_folder", "archive_set_folder", "archive_clear_folder",
-                           "archive_free_space", "archive_write_file", "device_name", "autostart_get",
-                           "autostart_set"})
+  for (const char* name :
+       {"archive_get_folder", "archive_choose_folder", "archive_set_folder", "archive_clear_folder",
+        "archive_free_space", "archive_write_file", "device_name", "autostart_get", "autostart_set"})
     EXPECT_TRUE(table.contains(name)) << name;
 }
 
@@ -119,17 +120,19 @@ TEST_P(HostCommandArguments, AreRefusedNamingTheArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, HostCommandArguments,
-    ::testing::Values(
-        BadArgumentCase{"set_folder_missing", "archive_set_folder", "{}", "missing argument: folder"},
-        BadArgumentCase{"set_folder_number", "archive_set_folder", R"({"folder":7})", "argument folder must be text"},
-        BadArgumentCase{"set_folder_wrong_name", "archive_set_folder", R"({"path":"/a"})", "missing argument: folder"},
-        BadArgumentCase{"set_folder_relative", "archive_set_folder", R"({"folder":"rel"})",
-                        "choose a full folder path."},
-        BadArgumentCase{"autostart_missing", "autostart_set", "", "missing argument: enabled"},
-        BadArgumentCase{"autostart_text", "autostart_set", R"({"enabled":"yes"})",
-                        "argument enabled must be true or false"},
-        BadArgumentCase{"autostart_number", "autostart_set", R"({"enabled":1})",
-                        "argument enabled must be true or false"}),
+    ::testing::Values(BadArgumentCase{"set_folder_missing", "archive_set_folder", "{}",
+                                      "missing argument: folder"},
+                      BadArgumentCase{"set_folder_number", "archive_set_folder", R"({"folder":7})",
+                                      "argument folder must be text"},
+                      BadArgumentCase{"set_folder_wrong_name", "archive_set_folder", R"({"path":"/a"})",
+                                      "missing argument: folder"},
+                      BadArgumentCase{"set_folder_relative", "archive_set_folder", R"({"folder":"rel"})",
+                                      "choose a full folder path."},
+                      BadArgumentCase{"autostart_missing", "autostart_set", "", "missing argument: enabled"},
+                      BadArgumentCase{"autostart_text", "autostart_set", R"({"enabled":"yes"})",
+                                      "argument enabled must be true or false"},
+                      BadArgumentCase{"autostart_number", "autostart_set", R"({"enabled":1})",
+                                      "argument enabled must be true or false"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HostCommands, WriteFileAnswersSizeHashAndPathInThatOrder) {
@@ -137,14 +140,16 @@ TEST_F(HostCommands, WriteFileAnswersSizeHashAndPathInThatOrder) {
   const auto response = call("archive_write_file", "abc",
                              {{"content-type", "application/octet-stream"}, {"x-archive-path", "d%2Ff.txt"}});
   ASSERT_EQ(response.status, 200) << response.body;
-  EXPECT_EQ(response.body, R"({"size":3,"sha256":"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad","path":)" +
-                               quoted(folder("A/d/f.txt")) + "}");
+  EXPECT_EQ(
+      response.body,
+      R"({"size":3,"sha256":"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad","path":)" +
+          quoted(folder("A/d/f.txt")) + "}");
 }
 
 TEST_F(HostCommands, WriteFileWithAJsonBodyIsRefused) {
   ASSERT_EQ(call("archive_set_folder", R"({"folder":)" + quoted(folder("A")) + "}").status, 200);
-  const auto response =
-      call("archive_write_file", R"({"bytes":[1,2]})", {{"content-type", "application/json"}, {"x-archive-path", "f"}});
+  const auto response = call("archive_write_file", R"({"bytes":[1,2]})",
+                             {{"content-type", "application/json"}, {"x-archive-path", "f"}});
   EXPECT_EQ(response.status, 400);
   EXPECT_EQ(response.body, "expected raw bytes");
 }

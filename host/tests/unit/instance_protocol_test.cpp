@@ -63,17 +63,17 @@ TEST_P(ActivationGarbage, IsRejected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, ActivationGarbage,
-    ::testing::Values(
-        GarbageCase{"empty", ""}, GarbageCase{"wrong_magic", "HTTP/1.1 200 OK\r\n\r\n"},
-        GarbageCase{"header_only", "VTA1" + le32(0)},
-        GarbageCase{"length_beyond_limit", "VTA1" + le32(0x7FFFFFFF) + le32(1)},
-        GarbageCase{"truncated_payload", "VTA1" + le32(12) + le32(1) + le32(4)},
-        GarbageCase{"zero_strings", "VTA1" + le32(4) + le32(0)},
-        GarbageCase{"string_longer_than_payload", "VTA1" + le32(8) + le32(1) + le32(100)},
-        GarbageCase{"count_larger_than_strings", "VTA1" + le32(9) + le32(2) + le32(1) + "a"},
-        GarbageCase{"bytes_inside_payload_left_over", "VTA1" + le32(10) + le32(1) + le32(1) + "ab"},
-        GarbageCase{"bytes_after_frame", "VTA1" + le32(9) + le32(1) + le32(1) + "a" + "extra"},
-        GarbageCase{"huge_count", "VTA1" + le32(8) + le32(0xFFFFFFFF) + le32(0)}),
+    ::testing::Values(GarbageCase{"empty", ""}, GarbageCase{"wrong_magic", "HTTP/1.1 200 OK\r\n\r\n"},
+                      GarbageCase{"header_only", "VTA1" + le32(0)},
+                      GarbageCase{"length_beyond_limit", "VTA1" + le32(0x7FFFFFFF) + le32(1)},
+                      GarbageCase{"truncated_payload", "VTA1" + le32(12) + le32(1) + le32(4)},
+                      GarbageCase{"zero_strings", "VTA1" + le32(4) + le32(0)},
+                      GarbageCase{"string_longer_than_payload", "VTA1" + le32(8) + le32(1) + le32(100)},
+                      GarbageCase{"count_larger_than_strings", "VTA1" + le32(9) + le32(2) + le32(1) + "a"},
+                      GarbageCase{"bytes_inside_payload_left_over",
+                                  "VTA1" + le32(10) + le32(1) + le32(1) + "ab"},
+                      GarbageCase{"bytes_after_frame", "VTA1" + le32(9) + le32(1) + le32(1) + "a" + "extra"},
+                      GarbageCase{"huge_count", "VTA1" + le32(8) + le32(0xFFFFFFFF) + le32(0)}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,9 +18,9 @@ namespace {
 
 using testing::FailingFiles;
 using testing::FakeEnvironment;
+using testing::read_file;
 using testing::ScratchDir;
 using testing::SmallDisk;
-using testing::read_file;
 using testing::write_file;
 
 struct SerializeCase {
@@ -31,15 +31,19 @@ struct SerializeCase {
 
 class SettingsBytes : public ::testing::TestWithParam<SerializeCase> {};
 
-TEST_P(SettingsBytes, AreExactlyTheDocumentedForm) { EXPECT_EQ(serialize_settings(GetParam().settings), GetParam().bytes); }
+TEST_P(SettingsBytes, AreExactlyTheDocumentedForm) {
+  EXPECT_EQ(serialize_settings(GetParam().settings), GetParam().bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsBytes,
     ::testing::Values(
         SerializeCase{"folder", {"/home/ada/Archive"}, "{\n  \"folder\": \"/home/ada/Archive\"\n}"},
         SerializeCase{"no_folder", {std::nullopt}, "{\n  \"folder\": null\n}"},
-        SerializeCase{"quotes_and_backslashes_escaped", {"/a \"b\"\\c"}, "{\n  \"folder\": \"/a \\\"b\\\"\\\\c\"\n}"},
-        SerializeCase{"non_ascii_kept", {"/home/j\xC3\xBCrgen"}, "{\n  \"folder\": \"/home/j\xC3\xBCrgen\"\n}"},
+        SerializeCase{
+            "quotes_and_backslashes_escaped", {"/a \"b\"\\c"}, "{\n  \"folder\": \"/a \\\"b\\\"\\\\c\"\n}"},
+        SerializeCase{
+            "non_ascii_kept", {"/home/j\xC3\xBCrgen"}, "{\n  \"folder\": \"/home/j\xC3\xBCrgen\"\n}"},
         SerializeCase{"invalid_utf8_replaced", {"/x\xFFy"}, "{\n  \"folder\": \"/x\xEF\xBF\xBDy\"\n}"}),
     [](const auto& info) { return info.param.name; });
 
@@ -64,23 +68,23 @@ TEST_P(SettingsParsing, ReadsTheFolderOrRejectsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsParsing,
-    ::testing::Values(
-        ParseCase{"written_form", "{\n  \"folder\": \"/srv/a\"\n}", StoredSettings{"/srv/a"}},
-        ParseCase{"compact", "{\"folder\":\"/srv/a\"}", StoredSettings{"/srv/a"}},
-        ParseCase{"null_folder", "{\"folder\":null}", StoredSettings{}},
-        ParseCase{"missing_folder", "{}", StoredSettings{}},
-        ParseCase{"other_members_ignored", "{\"theme\":3,\"folder\":\"/a\",\"x\":[1]}", StoredSettings{"/a"}},
-        ParseCase{"white_space_after", "{\"folder\":\"/a\"}\n\t  \r\n", StoredSettings{"/a"}},
-        ParseCase{"text_after_object", "{\"folder\":\"/a\"} x", std::nullopt},
-        ParseCase{"second_object_after", "{\"folder\":\"/a\"}{}", std::nullopt},
-        ParseCase{"not_an_object", "[\"/a\"]", std::nullopt},
-        ParseCase{"bare_string", "\"/a\"", std::nullopt},
-        ParseCase{"folder_is_number", "{\"folder\":42}", std::nullopt},
-        ParseCase{"folder_is_object", "{\"folder\":{}}", std::nullopt},
-        ParseCase{"folder_is_bool", "{\"folder\":false}", std::nullopt},
-        ParseCase{"empty_file", "", std::nullopt},
-        ParseCase{"truncated", "{\"folder\":\"/a", std::nullopt},
-        ParseCase{"not_utf8", "{\"folder\":\"/a\xFF\"}", std::nullopt}),
+    ::testing::Values(ParseCase{"written_form", "{\n  \"folder\": \"/srv/a\"\n}", StoredSettings{"/srv/a"}},
+                      ParseCase{"compact", "{\"folder\":\"/srv/a\"}", StoredSettings{"/srv/a"}},
+                      ParseCase{"null_folder", "{\"folder\":null}", StoredSettings{}},
+                      ParseCase{"missing_folder", "{}", StoredSettings{}},
+                      ParseCase{"other_members_ignored", "{\"theme\":3,\"folder\":\"/a\",\"x\":[1]}",
+                                StoredSettings{"/a"}},
+                      ParseCase{"white_space_after", "{\"folder\":\"/a\"}\n\t  \r\n", StoredSettings{"/a"}},
+                      ParseCase{"text_after_object", "{\"folder\":\"/a\"} x", std::nullopt},
+                      ParseCase{"second_object_after", "{\"folder\":\"/a\"}{}", std::nullopt},
+                      ParseCase{"not_an_object", "[\"/a\"]", std::nullopt},
+                      ParseCase{"bare_string", "\"/a\"", std::nullopt},
+                      ParseCase{"folder_is_number", "{\"folder\":42}", std::nullopt},
+                      ParseCase{"folder_is_object", "{\"folder\":{}}", std::nullopt},
+                      ParseCase{"folder_is_bool", "{\"folder\":false}", std::nullopt},
+                      ParseCase{"empty_file", "", std::nullopt},
+                      ParseCase{"truncated", "{\"folder\":\"/a", std::nullopt},
+                      ParseCase{"not_utf8", "{\"folder\":\"/a\xFF\"}", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 class SettingsFileOnDisk : public ::testing::Test {
@@ -92,7 +96,7 @@ protected:
 };
 
 mode_t access_of(const std::filesystem::path& path) {
-  struct stat st {};
+  struct stat st{};
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 

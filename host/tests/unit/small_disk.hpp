@@ -2,9 +2,9 @@
 // A real, small file system for full-disk tests: a tmpfs mounted on a scratch folder.
 // Mounting needs root. Without it a full-disk test skips, except under `make test`
 // (VT_REQUIRE_ALL=1), where a silent skip would hide the one check that uses real bytes.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +30,8 @@ public:
     if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
       m_mounted = true;
     else
-      m_why = "cannot mount a small tmpfs for the full-disk test (it needs root): " + std::string(std::strerror(errno));
+      m_why = "cannot mount a small tmpfs for the full-disk test (it needs root): " +
+              std::string(std::strerror(errno));
   }
   ~SmallDisk() {
     if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
@@ -43,7 +44,7 @@ public:
   [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
 
   [[nodiscard]] std::uint64_t free_bytes() const {
-    struct statvfs st {};
+    struct statvfs st{};
     if (::statvfs(m_path.c_str(), &st) != 0) return 0;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
   }
@@ -53,8 +54,7 @@ public:
     const int fd = ::open((m_path / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
     ::close(fd);
   }
 

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "bridge/command_table.hpp"
 #include "app/host_main.hpp"
 #include "app/startup_rules.hpp"
 #include "archive/settings_file.hpp"
+#include "bridge/command_table.hpp"
 #include "fakes.hpp"
 #include "test_assets.hpp"
 
@@ -64,8 +64,7 @@ TEST(CloseRule, APoisonedStateCloses) {
   ASSERT_TRUE(state.set_folder("/srv/archive"));
   try {
     (void)state.with_lock([](std::optional<std::string>&) { throw std::runtime_error("x"); });
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_TRUE(allow_close(state));
 }
 
@@ -127,7 +126,8 @@ protected:
   }
   void write_settings(const std::string& folder) {
     fs::create_directories(scratch / "config/com.varnelpro.screenmonitor");
-    std::ofstream(scratch / "config/com.varnelpro.screenmonitor/archive.json") << serialize_settings({folder});
+    std::ofstream(scratch / "config/com.varnelpro.screenmonitor/archive.json")
+        << serialize_settings({folder});
   }
 };
 
@@ -214,8 +214,9 @@ TEST_F(StartUp, ClosingWithoutAFolderClosesWithAFolderHides) {
   fake.loop.while_running = {
       [&] { decisions.push_back(fake.windows.config->on_close_request()); },
       [&] {
-        ASSERT_EQ(call("archive_set_folder", R"({"folder":)" + Json((scratch / "A").string()).dump() + "}").status,
-                  200);
+        ASSERT_EQ(
+            call("archive_set_folder", R"({"folder":)" + Json((scratch / "A").string()).dump() + "}").status,
+            200);
       },
       [&] { decisions.push_back(fake.windows.config->on_close_request()); },
       [&] { ASSERT_EQ(call("archive_clear_folder").status, 200); },
@@ -266,25 +267,29 @@ TEST_P(FatalStartUp, EndsWithAMessageAndANonZeroCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FatalStartUp,
-    ::testing::Values(
-        FatalCase{"config_thread_cannot_start",
-                  [](FakePlatform& f, TestAssets&) { f.threads.refuse_stack_thread = "Resource temporarily unavailable"; },
-                  "cannot prepare the embedded page: Resource temporarily unavailable", false, false},
-        FatalCase{"page_document_missing",
-                  [](FakePlatform&, TestAssets& a) { a = TestAssets{{"assets/app.js", "1"}}; },
-                  "index.html is missing", false, false},
-        FatalCase{"single_instance_check_fails",
-                  [](FakePlatform& f, TestAssets&) { f.instance.role = std::unexpected(Error{"socket refused"}); },
-                  "socket refused", false, false},
-        FatalCase{"event_loop_cannot_start",
-                  [](FakePlatform& f, TestAssets&) { f.loop.refuse_start = "no display"; },
-                  "cannot run the event loop: no display", false, false},
-        FatalCase{"window_cannot_be_created",
-                  [](FakePlatform& f, TestAssets&) { f.windows.refuse = "no web view"; },
-                  "cannot create the main window: no web view", false, false},
-        FatalCase{"tray_cannot_be_created",
-                  [](FakePlatform& f, TestAssets&) { f.tray.refuse = "no status notifier"; },
-                  "cannot create the tray icon: no status notifier", true, false}),
+    ::testing::Values(FatalCase{"config_thread_cannot_start",
+                                [](FakePlatform& f, TestAssets&) {
+                                  f.threads.refuse_stack_thread = "Resource temporarily unavailable";
+                                },
+                                "cannot prepare the embedded page: Resource temporarily unavailable", false,
+                                false},
+                      FatalCase{"page_document_missing",
+                                [](FakePlatform&, TestAssets& a) { a = TestAssets{{"assets/app.js", "1"}}; },
+                                "index.html is missing", false, false},
+                      FatalCase{"single_instance_check_fails",
+                                [](FakePlatform& f, TestAssets&) {
+                                  f.instance.role = std::unexpected(Error{"socket refused"});
+                                },
+                                "socket refused", false, false},
+                      FatalCase{"event_loop_cannot_start",
+                                [](FakePlatform& f, TestAssets&) { f.loop.refuse_start = "no display"; },
+                                "cannot run the event loop: no display", false, false},
+                      FatalCase{"window_cannot_be_created",
+                                [](FakePlatform& f, TestAssets&) { f.windows.refuse = "no web view"; },
+                                "cannot create the main window: no web view", false, false},
+                      FatalCase{"tray_cannot_be_created",
+                                [](FakePlatform& f, TestAssets&) { f.tray.refuse = "no status notifier"; },
+                                "cannot create the tray icon: no status notifier", true, false}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

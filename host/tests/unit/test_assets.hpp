@@ -36,7 +36,8 @@ private:
     m_sizes.push_back(last_size);
     m_assets.clear();
     for (std::size_t i = 0; i < m_storage.size(); ++i)
-      m_assets.push_back({m_storage[i].first, reinterpret_cast<const unsigned char*>(m_storage[i].second.data()),
+      m_assets.push_back({m_storage[i].first,
+                          reinterpret_cast<const unsigned char*>(m_storage[i].second.data()),
                           m_storage[i].second.size(), m_sizes[i]});
   }
   std::vector<std::pair<std::string, std::string>> m_storage;  // path, packed bytes

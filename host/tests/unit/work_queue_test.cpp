@@ -70,7 +70,9 @@ public:
   std::thread::id loop_thread() const { return m_loop.get_id(); }
 
 private:
-  Result<void> run_with_stack_impl(std::size_t, std::function<Result<void>()> work) override { return work(); }
+  Result<void> run_with_stack_impl(std::size_t, std::function<Result<void>()> work) override {
+    return work();
+  }
   void spawn_impl(std::function<void()> work) override { std::thread(std::move(work)).detach(); }
   Result<int> run_impl(std::function<Result<void>()> ready) override {
     (void)ready();

@@ -16,10 +16,7 @@ const checking = <div className="vt-console-checking" aria-busy="true" />;
 export function ConsoleApp({ services }: { services: ConsoleServices }) {
   const [phase, setPhase] = useState<Phase>('checking');
   const [account, setAccount] = useState<OwnAccount | null>(null);
-  const sessionExpired = useSyncExternalStore(
-    services.sessionExpired.subscribe,
-    services.sessionExpired.getSnapshot,
-  );
+  const sessionExpired = useSyncExternalStore(services.sessionExpired.subscribe, services.sessionExpired.getSnapshot);
   // The current page outlives a sign-out within this window.
   const [navigation] = useState(() => createNavigation(services.address));
   useEffect(() => () => navigation.dispose(), [navigation]);

@@ -40,7 +40,12 @@ describe('activity summary', () => {
   });
 
   it.each([
-    ['a refusal with a message', 500, JSON.stringify({ message: 'Analytics are warming up' }), 'Analytics are warming up'],
+    [
+      'a refusal with a message',
+      500,
+      JSON.stringify({ message: 'Analytics are warming up' }),
+      'Analytics are warming up',
+    ],
     ['a refusal without a body', 503, '', ACTIVITY_FAILED],
     ['a success that is not JSON', 200, '<html>', ACTIVITY_FAILED],
     ['a success that is null', 200, 'null', ACTIVITY_FAILED],

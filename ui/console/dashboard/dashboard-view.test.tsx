@@ -54,7 +54,10 @@ const week: ActivitySummary = {
 
 const failing: SummaryLoader = () => Promise.reject(new Error('Failed to load analytics.'));
 
-function show(fleet: FleetSnapshot, options: { search?: string; account?: OwnAccount | null; loadSummary?: SummaryLoader } = {}) {
+function show(
+  fleet: FleetSnapshot,
+  options: { search?: string; account?: OwnAccount | null; loadSummary?: SummaryLoader } = {},
+) {
   return render(
     <DashboardView
       fleet={fleet}
@@ -105,7 +108,11 @@ describe('the dashboard with no machines', () => {
 
 describe('the dashboard when the machine list could not be loaded', () => {
   it('counts nothing: dashes instead of zeros, "not loaded" pills and lines, no insights over an empty fleet', async () => {
-    const view = show({ ...fleetOf(), loaded: false, error: { message: 'The machine store is unavailable.', code: null } });
+    const view = show({
+      ...fleetOf(),
+      loaded: false,
+      error: { message: 'The machine store is unavailable.', code: null },
+    });
     await settle();
     for (const title of ['Connected VMs', 'People', 'Needs Attention', 'Uptime Rate']) {
       expect(figure(title).card.querySelector('.vt-dash-figure__value')).toHaveTextContent(/^—$/);
@@ -129,8 +136,20 @@ describe('the dashboard when the machine list could not be loaded', () => {
 
 describe('figures and greeting', () => {
   it.each([
-    ['three of five connected: 60.0 % and up', ['Online', 'Online', 'Online', 'Offline', 'Error'], '3 / 5', '60.0%', 'up'],
-    ['two of five connected: 40.0 % and down', ['Online', 'Online', 'Offline', 'Offline', 'Error'], '2 / 5', '40.0%', 'down'],
+    [
+      'three of five connected: 60.0 % and up',
+      ['Online', 'Online', 'Online', 'Offline', 'Error'],
+      '3 / 5',
+      '60.0%',
+      'up',
+    ],
+    [
+      'two of five connected: 40.0 % and down',
+      ['Online', 'Online', 'Offline', 'Offline', 'Error'],
+      '2 / 5',
+      '40.0%',
+      'down',
+    ],
   ])('%s', async (_, statuses, connected, uptime, trend) => {
     show(fleetOf(...statuses.map((s) => record(s))));
     await settle();
@@ -168,7 +187,13 @@ describe('figures and greeting', () => {
   });
 
   it('counts people by distinct names and shows the transitional footnote', async () => {
-    show(fleetOf(record('Online', { employeeName: 'Ada' }), record('Connecting', { employeeName: 'Ada' }), record('Online', { employeeName: '' })));
+    show(
+      fleetOf(
+        record('Online', { employeeName: 'Ada' }),
+        record('Connecting', { employeeName: 'Ada' }),
+        record('Online', { employeeName: '' }),
+      ),
+    );
     await settle();
     expect(figure('People').value).toBe('1');
     expect(figure('People').foot).toBe('1 person monitored');
@@ -206,9 +231,7 @@ describe('the activity summary', () => {
       return new Promise<ActivitySummary>(() => undefined);
     });
     const view = show(fleetOf(record('Online')), { loadSummary: loader });
-    view.rerender(
-      <DashboardView fleet={fleetOf(record('Error'))} search="x" account={ada} loadSummary={loader} />,
-    );
+    view.rerender(<DashboardView fleet={fleetOf(record('Error'))} search="x" account={ada} loadSummary={loader} />);
     expect(loader).toHaveBeenCalledTimes(1);
     expect(signal?.aborted).toBe(false);
     view.unmount();
@@ -250,7 +273,9 @@ describe('search over the cards', () => {
   it('a search shows the matching cards and the result count', async () => {
     show(fleet(), { search: ' ada ' });
     await settle();
-    expect(screen.getByRole('heading', { name: /Virtual Machines/ })).toHaveTextContent('Virtual Machines — 1 result for "ada"');
+    expect(screen.getByRole('heading', { name: /Virtual Machines/ })).toHaveTextContent(
+      'Virtual Machines — 1 result for "ada"',
+    );
     const cards = within(screen.getByRole('list', { name: 'Machines' })).getAllByRole('listitem');
     expect(cards).toHaveLength(1);
     expect(cards[0]).toHaveAccessibleName('ADA-LAPTOP, Ada Lovelace');
@@ -303,7 +328,9 @@ describe('machine cards', () => {
       ['NET', 'NET—', 'Not reported by the agent'],
     ]);
     // Memory 82 is above the cards' 80: red.
-    expect((shown.querySelector('[data-gauge="RAM"] .vt-card-gauge__fill') as HTMLElement).style.background).toBe('var(--red)');
+    expect((shown.querySelector('[data-gauge="RAM"] .vt-card-gauge__fill') as HTMLElement).style.background).toBe(
+      'var(--red)',
+    );
     expect(shown).toHaveTextContent('— Connection');
     expect(within(shown).queryByRole('button')).toBeNull();
   });

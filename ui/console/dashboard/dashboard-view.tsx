@@ -10,7 +10,13 @@ import { Name, RunningText } from '../../core/views/name';
 import type { ConsolePageProps } from '../signed-in/console-page';
 import type { ConsoleStores } from '../signed-in/console-context';
 import { countFleet, fleetInsights, type Insight } from '../insights/fleet-insights';
-import { fleetKnowledge, FLEET_NOT_LOADED, knownHealth, NOTHING_KNOWN_TO_REPORT, UNKNOWN_FIGURE } from '../workstations/fleet-state';
+import {
+  fleetKnowledge,
+  FLEET_NOT_LOADED,
+  knownHealth,
+  NOTHING_KNOWN_TO_REPORT,
+  UNKNOWN_FIGURE,
+} from '../workstations/fleet-state';
 import { dashboardHealth, toneColour } from '../workstations/health';
 import { statusColour, statusLabel } from '../workstations/workstation';
 import type { ActivitySummary } from './api';
@@ -38,11 +44,12 @@ import './dashboard.css';
 
 export type SummaryLoader = (signal: AbortSignal) => Promise<ActivitySummary>;
 
-type Props = Pick<ConsoleStores, 'fleet' | 'account'> & Pick<ConsolePageProps, 'search'> & {
-  loadSummary: SummaryLoader;
-  /** The clock, for the greeting's date. */
-  now?: () => Date;
-};
+type Props = Pick<ConsoleStores, 'fleet' | 'account'> &
+  Pick<ConsolePageProps, 'search'> & {
+    loadSummary: SummaryLoader;
+    /** The clock, for the greeting's date. */
+    now?: () => Date;
+  };
 
 function pillStyle(colour: ColourRole): CSSProperties {
   return { '--pill-colour': roleColourVar(colour), '--pill-soft': roleSoftVar(colour) } as CSSProperties;
@@ -57,7 +64,13 @@ export function Pill({ label, colour, kind }: { label: string; colour: ColourRol
   );
 }
 
-function FigureCard({ title, kind, children, footnote, trend }: {
+function FigureCard({
+  title,
+  kind,
+  children,
+  footnote,
+  trend,
+}: {
   title: string;
   kind: string;
   children: ReactNode;
@@ -80,7 +93,12 @@ export function InsightList({ insights, className }: { insights: readonly Insigh
   return (
     <ul className={className}>
       {insights.map((insight) => (
-        <li key={plainText(insight.text)} className="vt-insight" style={{ '--insight-colour': roleColourVar(insight.colour) } as CSSProperties} data-colour={insight.colour}>
+        <li
+          key={plainText(insight.text)}
+          className="vt-insight"
+          style={{ '--insight-colour': roleColourVar(insight.colour) } as CSSProperties}
+          data-colour={insight.colour}
+        >
           <span className="vt-insight__mark" aria-hidden="true" />
           <span>
             <RunningText text={insight.text} />
@@ -135,7 +153,8 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
       <header className="vt-dash-greeting">
         <div>
           <h2 className="vt-dash-greeting__title">
-            Welcome back, {account?.displayName?.trim() ? <Name>{firstName(account.displayName)}</Name> : firstName(null)}
+            Welcome back,{' '}
+            {account?.displayName?.trim() ? <Name>{firstName(account.displayName)}</Name> : firstName(null)}
           </h2>
           <p className="vt-dash-greeting__date">{greetingLine(now())}</p>
         </div>
@@ -148,8 +167,13 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
           kind="connected"
           footnote={known ? connectedFootnote(connected, total) : FLEET_NOT_LOADED}
           trend={
-            known && trend && (
-              <span className="vt-dash-trend" style={{ color: roleColourVar(trend.colour) }} data-trend={trend.up ? 'up' : 'down'}>
+            known &&
+            trend && (
+              <span
+                className="vt-dash-trend"
+                style={{ color: roleColourVar(trend.colour) }}
+                data-trend={trend.up ? 'up' : 'down'}
+              >
                 <span aria-hidden="true">{trend.mark}</span>
                 <span className="visually-hidden">{trend.up ? 'Up' : 'Down'}</span> {trend.text}
               </span>
@@ -188,14 +212,14 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
             {account?.role && <span className="vt-dash-badge vt-dash-badge--role">{account.role}</span>}
             <span className="vt-dash-badge">Administrator</span>
           </div>
-          <div className="vt-dash-profile__login">
-            Last sign-in {lastLogin ?? '—'}
-          </div>
+          <div className="vt-dash-profile__login">Last sign-in {lastLogin ?? '—'}</div>
         </section>
 
         <section className="vt-dash-panel vt-glass" aria-labelledby="vt-dash-activity">
           <div className="vt-dash-panel__head">
-            <h3 id="vt-dash-activity" className="vt-dash-panel__title">Fleet activity</h3>
+            <h3 id="vt-dash-activity" className="vt-dash-panel__title">
+              Fleet activity
+            </h3>
             <span className="vt-dash-panel__figure" data-testid="activity-total">
               {summary ? durationText(summary.totalSeconds) : '—'}
             </span>
@@ -204,31 +228,39 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
           <ul className="vt-dash-bars" aria-label="Tracked time by category">
             {bars.map((bar) => (
               <li key={bar.label} className="vt-dash-bar" title={bar.tooltip} aria-label={bar.tooltip}>
-                <span className="vt-dash-bar__caption" aria-hidden="true">{bar.caption}</span>
+                <span className="vt-dash-bar__caption" aria-hidden="true">
+                  {bar.caption}
+                </span>
                 <span className="vt-dash-bar__well" aria-hidden="true">
                   <span
                     className="vt-dash-bar__fill"
                     style={{ height: `max(4px, ${bar.height}%)`, background: roleColourVar(bar.colour) }}
                   />
                 </span>
-                <span className="vt-dash-bar__label" aria-hidden="true">{bar.label}</span>
+                <span className="vt-dash-bar__label" aria-hidden="true">
+                  {bar.label}
+                </span>
               </li>
             ))}
           </ul>
         </section>
 
         <section className="vt-dash-panel vt-glass vt-dash-focus" aria-labelledby="vt-dash-focus">
-          <h3 id="vt-dash-focus" className="vt-dash-panel__title">Productive focus</h3>
+          <h3 id="vt-dash-focus" className="vt-dash-panel__title">
+            Productive focus
+          </h3>
           <div className="vt-dash-ring" role="img" aria-label={`${share}% productive`}>
             <svg viewBox="0 0 120 120" width="132" height="132" aria-hidden="true" focusable="false">
               <circle className="vt-dash-ring__track" cx="60" cy="60" r={RING_RADIUS} />
-              {share > 0 && <circle
-                className="vt-dash-ring__fill"
-                cx="60"
-                cy="60"
-                r={RING_RADIUS}
-                strokeDasharray={`${(RING_LENGTH * Math.min(100, share)) / 100} ${RING_LENGTH}`}
-              />}
+              {share > 0 && (
+                <circle
+                  className="vt-dash-ring__fill"
+                  cx="60"
+                  cy="60"
+                  r={RING_RADIUS}
+                  strokeDasharray={`${(RING_LENGTH * Math.min(100, share)) / 100} ${RING_LENGTH}`}
+                />
+              )}
             </svg>
             <span className="vt-dash-ring__middle" aria-hidden="true">
               <strong data-testid="productive-share">{`${share}%`}</strong>
@@ -240,7 +272,9 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
 
         <section className="vt-dash-panel vt-glass" aria-labelledby="vt-dash-attention">
           <div className="vt-dash-panel__head">
-            <h3 id="vt-dash-attention" className="vt-dash-panel__title">Needs attention</h3>
+            <h3 id="vt-dash-attention" className="vt-dash-panel__title">
+              Needs attention
+            </h3>
             <span
               className="vt-dash-count"
               style={pillStyle(!known ? 'gray3' : counts.attention > 0 ? 'red' : 'green')}
@@ -250,12 +284,18 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
             </span>
           </div>
           {attention.length === 0 ? (
-            <p className="vt-dash-attention__calm">{known ? calmAttentionLine(counts.transitional) : FLEET_NOT_LOADED}</p>
+            <p className="vt-dash-attention__calm">
+              {known ? calmAttentionLine(counts.transitional) : FLEET_NOT_LOADED}
+            </p>
           ) : (
             <ul className="vt-dash-attention" aria-label="Machines needing attention">
               {attention.map((machine) => (
                 <li key={machine.id} className="vt-dash-attention__row" data-machine={machine.id}>
-                  <span className="vt-dash-attention__dot" style={{ background: roleColourVar(statusColour(machine.status)) }} aria-hidden="true" />
+                  <span
+                    className="vt-dash-attention__dot"
+                    style={{ background: roleColourVar(statusColour(machine.status)) }}
+                    aria-hidden="true"
+                  />
                   <span className="vt-dash-attention__words">
                     <strong>{machine.vm}</strong>
                     <span>{machine.employee || 'Unassigned'}</span>
@@ -271,7 +311,9 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
       <section className="vt-dash-machines" aria-labelledby="vt-dash-machines">
         <h2 id="vt-dash-machines" className="vt-dash-section-title">
           Virtual Machines
-          {searchText !== '' && <span className="vt-dash-section-title__result"> {resultLine(shown.length, searchText)}</span>}
+          {searchText !== '' && (
+            <span className="vt-dash-section-title__result"> {resultLine(shown.length, searchText)}</span>
+          )}
         </h2>
         {shown.length === 0 ? (
           <div className="vt-dash-empty">
@@ -286,7 +328,9 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
       <section className="vt-dash-panel vt-glass vt-dash-intelligence" aria-labelledby="vt-dash-intelligence">
         <div className="vt-dash-panel__head">
           <div>
-            <h2 id="vt-dash-intelligence" className="vt-dash-section-title">System Intelligence</h2>
+            <h2 id="vt-dash-intelligence" className="vt-dash-section-title">
+              System Intelligence
+            </h2>
             <p className="vt-dash-panel__subtitle">Rule-based operational insights</p>
           </div>
           <Pill kind="intelligence" label={intelligence.label} colour={intelligence.colour} />

@@ -175,7 +175,10 @@ describe('needs attention', () => {
 describe('the System Intelligence pill', () => {
   const pill = (...statuses: string[]) => {
     const fleet = statuses.map(machine);
-    return intelligencePill(countFleet(fleet), fleet.map((m) => m.status as ConsoleStatus));
+    return intelligencePill(
+      countFleet(fleet),
+      fleet.map((m) => m.status as ConsoleStatus),
+    );
   };
 
   it.each([

@@ -139,7 +139,10 @@ export function intelligencePill(
   if (fleet === 'unknown') return { label: FLEET_NOT_LOADED, colour: 'gray3' };
   const attention = counts.attention;
   if (attention > 0) {
-    return { label: `${attention} VM${attention === 1 ? '' : 's'} need${attention === 1 ? 's' : ''} review`, colour: 'red' };
+    return {
+      label: `${attention} VM${attention === 1 ? '' : 's'} need${attention === 1 ? 's' : ''} review`,
+      colour: 'red',
+    };
   }
   const summary = healthSummary(statuses);
   if (summary.tone === 'ok') return { label: 'All systems operational', colour: 'green' };

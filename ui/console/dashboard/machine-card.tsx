@@ -76,7 +76,8 @@ export const MachineCard = memo(function MachineCard({ machine, position, setSiz
     >
       {/* The card's name, with each name isolated; read only through the label. */}
       <span id={labelId} hidden>
-        <Name>{machine.vm || machine.machineCode || machine.id}</Name>, {machine.employee ? <Name>{machine.employee}</Name> : 'Unassigned'}
+        <Name>{machine.vm || machine.machineCode || machine.id}</Name>,{' '}
+        {machine.employee ? <Name>{machine.employee}</Name> : 'Unassigned'}
       </span>
       <div className="vt-machine-card__head">
         <span

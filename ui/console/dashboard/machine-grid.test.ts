@@ -9,7 +9,16 @@ describe('which rows of the card grid are drawn', () => {
     ['an empty list', 0, 1500, 0, 900, 4, 0, 0],
     ['a narrow list: one column', 10, 300, 0, 900, 1, 0, 7],
     ['four columns in 1500 units', 5000, 1500, 0, 900, 4, 0, Math.ceil(900 / pitch) + OVERSCAN_ROWS],
-    ['scrolled far down', 5000, 1500, 100 * pitch, 100 * pitch + 900, 4, 100 - OVERSCAN_ROWS, 100 + Math.ceil(900 / pitch) + OVERSCAN_ROWS],
+    [
+      'scrolled far down',
+      5000,
+      1500,
+      100 * pitch,
+      100 * pitch + 900,
+      4,
+      100 - OVERSCAN_ROWS,
+      100 + Math.ceil(900 / pitch) + OVERSCAN_ROWS,
+    ],
     ['the list still below the visible part', 5000, 1500, -2000, -1300, 4, 0, OVERSCAN_ROWS],
     ['scrolled past the end', 40, 1500, 50 * pitch, 50 * pitch + 900, 4, 10, 10],
   ])('%s', (_, count, width, top, bottom, columns, firstRow, endRow) => {

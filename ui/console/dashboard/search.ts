@@ -11,7 +11,9 @@ export interface SearchIndex {
 export function searchIndex(machines: readonly Workstation[]): SearchIndex {
   return {
     machines,
-    lowered: machines.map((m) => [m.employee.toLowerCase(), m.vm.toLowerCase(), m.dept.toLowerCase(), m.machineCode.toLowerCase()] as const),
+    lowered: machines.map(
+      (m) => [m.employee.toLowerCase(), m.vm.toLowerCase(), m.dept.toLowerCase(), m.machineCode.toLowerCase()] as const,
+    ),
   };
 }
 

@@ -75,7 +75,10 @@ const vms = (count: number) => `${count} VM${count === 1 ? '' : 's'}`;
 /** " (A, B)" or " (A, B, …)", nothing when the status has no named machine. */
 function quotedNames(names: readonly string[]): RunningText {
   if (names.length === 0) return [];
-  const shown = joinText(names.slice(0, QUOTED_NAMES).map((name) => [nameOf(name)]), ', ');
+  const shown = joinText(
+    names.slice(0, QUOTED_NAMES).map((name) => [nameOf(name)]),
+    ', ',
+  );
   return [' (', ...shown, names.length > QUOTED_NAMES ? ', …)' : ')'];
 }
 
@@ -93,14 +96,21 @@ export function fleetInsights(counts: FleetCounts): Insight[] {
     });
   }
   const offline = byStatus.offline;
-  if (offline > 0) all.push({ text: [`${vms(offline)} offline`, ...quotedNames(namesByStatus.offline), '.'], colour: 'amber' });
+  if (offline > 0)
+    all.push({ text: [`${vms(offline)} offline`, ...quotedNames(namesByStatus.offline), '.'], colour: 'amber' });
   const error = byStatus.error;
   if (error > 0) {
-    all.push({ text: [`${vms(error)} reporting an agent error and need${error === 1 ? 's' : ''} review.`], colour: 'red' });
+    all.push({
+      text: [`${vms(error)} reporting an agent error and need${error === 1 ? 's' : ''} review.`],
+      colour: 'red',
+    });
   }
   const stopped = byStatus.agentStopped;
   if (stopped > 0) {
-    all.push({ text: [`${vms(stopped)} ${stopped === 1 ? 'has' : 'have'} a stopped monitoring agent.`], colour: 'red' });
+    all.push({
+      text: [`${vms(stopped)} ${stopped === 1 ? 'has' : 'have'} a stopped monitoring agent.`],
+      colour: 'red',
+    });
   }
   const update = byStatus.updateRequired;
   if (update > 0) {
@@ -111,7 +121,11 @@ export function fleetInsights(counts: FleetCounts): Insight[] {
   const connecting = byStatus.connecting;
   if (connecting > 0) {
     all.push({
-      text: [`${vms(connecting)} still connecting and not yet available`, ...quotedNames(namesByStatus.connecting), '.'],
+      text: [
+        `${vms(connecting)} still connecting and not yet available`,
+        ...quotedNames(namesByStatus.connecting),
+        '.',
+      ],
       colour: 'amber',
     });
   }

@@ -105,7 +105,6 @@ describe('the Varnel AI panel', () => {
 });
 
 describe('the top bar opens and closes the panel on every page', () => {
-
   function mount(path: string) {
     const fleet = [record('Online', 'X1'), record('Offline', 'X2')];
     const fake = fakeShellServices({ loadFleet: async () => fleet });
@@ -126,23 +125,30 @@ describe('the top bar opens and closes the panel on every page', () => {
 
   it.each([
     ['Escape', async (user: ReturnType<typeof userEvent.setup>) => user.keyboard('{Escape}')],
-    ['the close button', async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole('button', { name: 'Close Varnel AI' }))],
-  ])('on Settings: the button opens the panel with focus inside; %s closes it and the focus returns', async (_, close) => {
-    const user = userEvent.setup();
-    mount('/settings');
-    await settle();
-    expect(button()).toHaveAttribute('aria-expanded', 'false');
-    await user.click(button());
-    const panel = screen.getByRole('dialog', { name: 'Varnel AI' });
-    expect(button()).toHaveAttribute('aria-expanded', 'true');
-    expect(button()).toHaveAttribute('aria-controls', panel.id);
-    expect(panel).toHaveFocus();
-    expect(within(panel).getAllByText(/currently connected and available/)).toHaveLength(1);
-    await close(user);
-    expect(screen.queryByRole('dialog', { name: 'Varnel AI' })).toBeNull();
-    expect(button()).toHaveAttribute('aria-expanded', 'false');
-    expect(button()).toHaveFocus();
-  });
+    [
+      'the close button',
+      async (user: ReturnType<typeof userEvent.setup>) =>
+        user.click(screen.getByRole('button', { name: 'Close Varnel AI' })),
+    ],
+  ])(
+    'on Settings: the button opens the panel with focus inside; %s closes it and the focus returns',
+    async (_, close) => {
+      const user = userEvent.setup();
+      mount('/settings');
+      await settle();
+      expect(button()).toHaveAttribute('aria-expanded', 'false');
+      await user.click(button());
+      const panel = screen.getByRole('dialog', { name: 'Varnel AI' });
+      expect(button()).toHaveAttribute('aria-expanded', 'true');
+      expect(button()).toHaveAttribute('aria-controls', panel.id);
+      expect(panel).toHaveFocus();
+      expect(within(panel).getAllByText(/currently connected and available/)).toHaveLength(1);
+      await close(user);
+      expect(screen.queryByRole('dialog', { name: 'Varnel AI' })).toBeNull();
+      expect(button()).toHaveAttribute('aria-expanded', 'false');
+      expect(button()).toHaveFocus();
+    },
+  );
 
   it('pressing the button again closes the panel', async () => {
     const user = userEvent.setup();

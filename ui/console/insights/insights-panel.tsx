@@ -27,10 +27,18 @@ export function snapshotTiles(machines: readonly Workstation[], fleet: FleetKnow
   const connected = counts.byStatus.connected;
   const offline = counts.byStatus.offline;
   if (fleet === 'unknown') {
-    return ['Connected VMs', 'Offline', 'Need attention', 'Total enrolled'].map((label) => ({ label, value: UNKNOWN_FIGURE, colour: 'gray3' }));
+    return ['Connected VMs', 'Offline', 'Need attention', 'Total enrolled'].map((label) => ({
+      label,
+      value: UNKNOWN_FIGURE,
+      colour: 'gray3',
+    }));
   }
   return [
-    { label: 'Connected VMs', value: `${formatCount(connected)} / ${formatCount(counts.total)}`, colour: connected > 0 ? 'green' : 'gray3' },
+    {
+      label: 'Connected VMs',
+      value: `${formatCount(connected)} / ${formatCount(counts.total)}`,
+      colour: connected > 0 ? 'green' : 'gray3',
+    },
     { label: 'Offline', value: formatCount(offline), colour: offline > 0 ? 'amber' : 'gray3' },
     { label: 'Need attention', value: formatCount(counts.attention), colour: counts.attention > 0 ? 'red' : 'gray3' },
     { label: 'Total enrolled', value: formatCount(counts.total), colour: 'blue' },
@@ -78,10 +86,18 @@ export function InsightsPanel({ machines, fleet, onClose }: Props) {
           <SparkleIcon size={20} />
         </span>
         <div className="vt-insights__titles">
-          <h2 id={headingId} className="vt-insights__title">Varnel AI</h2>
+          <h2 id={headingId} className="vt-insights__title">
+            Varnel AI
+          </h2>
           <p className="vt-insights__subtitle">Rule-based system insights</p>
         </div>
-        <button type="button" className="vt-top-button vt-insights__close" aria-label="Close Varnel AI" title="Close" onClick={onClose}>
+        <button
+          type="button"
+          className="vt-top-button vt-insights__close"
+          aria-label="Close Varnel AI"
+          title="Close"
+          onClick={onClose}
+        >
           <CloseIcon />
         </button>
       </header>
@@ -92,7 +108,12 @@ export function InsightsPanel({ machines, fleet, onClose }: Props) {
             <li
               key={tile.label}
               className="vt-insights__tile"
-              style={{ '--tile-colour': roleColourVar(tile.colour), '--tile-soft': roleSoftVar(tile.colour) } as CSSProperties}
+              style={
+                {
+                  '--tile-colour': roleColourVar(tile.colour),
+                  '--tile-soft': roleSoftVar(tile.colour),
+                } as CSSProperties
+              }
               data-tile={tile.label}
               data-colour={tile.colour}
             >
@@ -102,7 +123,9 @@ export function InsightsPanel({ machines, fleet, onClose }: Props) {
           ))}
         </ul>
         <ul className="vt-insights__messages" aria-label="Fleet insights">
-          {counts.total === 0 && <li className="vt-insights__bubble">{known ? NOTHING_TO_REPORT : NOTHING_KNOWN_TO_REPORT}</li>}
+          {counts.total === 0 && (
+            <li className="vt-insights__bubble">{known ? NOTHING_TO_REPORT : NOTHING_KNOWN_TO_REPORT}</li>
+          )}
           {insights.map((insight) => (
             <li
               key={plainText(insight.text)}

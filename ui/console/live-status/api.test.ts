@@ -15,9 +15,27 @@ describe('break summary call', () => {
   });
 
   it.each([
-    ['a list of entries', [{ virtualMachineId: 'a', totalBreakSeconds: 60, breakCount: 1, onBreak: true, activeBreakStartedUtc: 'S', activeBreakPlannedSeconds: 900, activeBreakIsOverstay: false }], { a: { machineId: 'a', totalBreakSeconds: 60, onBreak: true, activeBreakStartedUtc: 'S' } }],
+    [
+      'a list of entries',
+      [
+        {
+          virtualMachineId: 'a',
+          totalBreakSeconds: 60,
+          breakCount: 1,
+          onBreak: true,
+          activeBreakStartedUtc: 'S',
+          activeBreakPlannedSeconds: 900,
+          activeBreakIsOverstay: false,
+        },
+      ],
+      { a: { machineId: 'a', totalBreakSeconds: 60, onBreak: true, activeBreakStartedUtc: 'S' } },
+    ],
     ['entries without a machine id are left out', [{ totalBreakSeconds: 1 }, { virtualMachineId: '' }, null, 'x'], {}],
-    ['members of the wrong kind read as zero or false', [{ virtualMachineId: 'a', totalBreakSeconds: '60', onBreak: 'yes', activeBreakStartedUtc: 5 }], { a: { totalBreakSeconds: 0, onBreak: false, activeBreakStartedUtc: null } }],
+    [
+      'members of the wrong kind read as zero or false',
+      [{ virtualMachineId: 'a', totalBreakSeconds: '60', onBreak: 'yes', activeBreakStartedUtc: 5 }],
+      { a: { totalBreakSeconds: 0, onBreak: false, activeBreakStartedUtc: null } },
+    ],
   ])('reads %s', (_name, body, expected) => {
     const map = readBreakSummary(body);
     expect(Object.fromEntries([...map].map(([key, value]) => [key, value]))).toMatchObject(expected);
@@ -26,7 +44,8 @@ describe('break summary call', () => {
 
   it('sends the request with the bearer token and reads the list', async () => {
     const fake = routedFetch({
-      'GET /api/breaks/summary': () => new Response(JSON.stringify([{ virtualMachineId: 'a', onBreak: true }]), { status: 200 }),
+      'GET /api/breaks/summary': () =>
+        new Response(JSON.stringify([{ virtualMachineId: 'a', onBreak: true }]), { status: 200 }),
     });
     const client = createApiClient({ origin: 'http://svc', fetch: fake.fetch });
     client.setAccessToken('tok');

@@ -1,4 +1,3 @@
-
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { withNames } from '../../core/format/names-in-text';
@@ -47,7 +46,10 @@ describe('break notices', () => {
       'Break startedAna started a 15 min break',
       'Break running overBo — on break 20 min (planned 15 min)',
     ]);
-    expect(notices.map((n) => n.className)).toEqual(['break-notice break-notice--started', 'break-notice break-notice--overstay']);
+    expect(notices.map((n) => n.className)).toEqual([
+      'break-notice break-notice--started',
+      'break-notice break-notice--overstay',
+    ]);
     expect(screen.getAllByRole('button', { name: 'Dismiss notification' })).toHaveLength(2);
   });
 
@@ -66,7 +68,10 @@ describe('break notices', () => {
     const onRelease = vi.fn();
     render(<BreakNotices toasts={toasts} onDismiss={vi.fn()} onHold={onHold} onRelease={onRelease} />);
     const region = screen.getByRole('log', { name: 'Break notifications' });
-    const [first, second] = screen.getAllByRole('button', { name: 'Dismiss notification' }) as [HTMLElement, HTMLElement];
+    const [first, second] = screen.getAllByRole('button', { name: 'Dismiss notification' }) as [
+      HTMLElement,
+      HTMLElement,
+    ];
     fireEvent.pointerEnter(region);
     fireEvent.focus(first);
     fireEvent.pointerLeave(region);
@@ -90,4 +95,3 @@ describe('break notices', () => {
     expect(onRelease).toHaveBeenCalledTimes(1);
   });
 });
-

@@ -64,7 +64,10 @@ export function BreakNotices({ toasts, onDismiss, onHold, onRelease }: Props) {
       }}
     >
       {toasts.map((toast) => (
-        <div key={toast.id} className={`break-notice break-notice--${toast.kind === 'Overstay' ? 'overstay' : 'started'}`}>
+        <div
+          key={toast.id}
+          className={`break-notice break-notice--${toast.kind === 'Overstay' ? 'overstay' : 'started'}`}
+        >
           {toast.kind === 'Overstay' ? <WarningMark /> : <BreakMark />}
           <div className="break-notice__words">
             <strong className="break-notice__title">{toast.title}</strong>

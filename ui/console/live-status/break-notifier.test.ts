@@ -27,14 +27,30 @@ const entry = (over: Partial<BreakSummaryEntry> = {}): BreakSummaryEntry => ({
 
 describe('break notices', () => {
   it.each([
-    ['a started break', change({}), { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a 15 min break'] }],
-    ['a short break', change({ plannedDurationSeconds: 30 }), { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a under 1 min break'] }],
+    [
+      'a started break',
+      change({}),
+      { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a 15 min break'] },
+    ],
+    [
+      'a short break',
+      change({ plannedDurationSeconds: 30 }),
+      { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a under 1 min break'] },
+    ],
     [
       'an overrunning break',
       change({ kind: 'Overstay', elapsedSeconds: 5400, plannedDurationSeconds: 3600 }),
-      { kind: 'Overstay', title: 'Break running over', body: [{ name: 'Ana Peralta' }, ' — on break 1 h 30 min (planned 1 h)'] },
+      {
+        kind: 'Overstay',
+        title: 'Break running over',
+        body: [{ name: 'Ana Peralta' }, ' — on break 1 h 30 min (planned 1 h)'],
+      },
     ],
-    ['a kind the console does not know', change({ kind: 'Paused' }), { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a 15 min break'] }],
+    [
+      'a kind the console does not know',
+      change({ kind: 'Paused' }),
+      { kind: 'Started', title: 'Break started', body: [{ name: 'Ana Peralta' }, ' started a 15 min break'] },
+    ],
     ['an ended break', change({ kind: 'Ended' }), null],
   ])('%s', (_name, message, expected) => {
     const notice = breakNotice(7, message);
@@ -48,10 +64,16 @@ describe('break map updates', () => {
       'Started on a fresh machine',
       undefined,
       change({}),
-      entry({ totalBreakSeconds: 0, breakCount: 0, onBreak: true, activeBreakStartedUtc: '2026-03-04T10:00:00Z', activeBreakPlannedSeconds: 900 }),
+      entry({
+        totalBreakSeconds: 0,
+        breakCount: 0,
+        onBreak: true,
+        activeBreakStartedUtc: '2026-03-04T10:00:00Z',
+        activeBreakPlannedSeconds: 900,
+      }),
     ],
     [
-      'Started keeps the day\'s totals',
+      "Started keeps the day's totals",
       entry(),
       change({}),
       entry({ onBreak: true, activeBreakStartedUtc: '2026-03-04T10:00:00Z', activeBreakPlannedSeconds: 900 }),
@@ -93,8 +115,15 @@ describe('break map updates', () => {
 });
 
 describe('break notifier', () => {
-  let loads: Array<{ resolve: (map: Map<string, BreakSummaryEntry>) => void; reject: (e: Error) => void; signal: AbortSignal }>;
-  const loadSummary = vi.fn((signal: AbortSignal) => new Promise<Map<string, BreakSummaryEntry>>((resolve, reject) => loads.push({ resolve, reject, signal })));
+  let loads: Array<{
+    resolve: (map: Map<string, BreakSummaryEntry>) => void;
+    reject: (e: Error) => void;
+    signal: AbortSignal;
+  }>;
+  const loadSummary = vi.fn(
+    (signal: AbortSignal) =>
+      new Promise<Map<string, BreakSummaryEntry>>((resolve, reject) => loads.push({ resolve, reject, signal })),
+  );
 
   beforeEach(() => {
     vi.useFakeTimers();
@@ -170,7 +199,7 @@ describe('break notifier', () => {
     expect(loadSummary).toHaveBeenCalledTimes(2);
   });
 
-  it('an ended break adds no notice but clears the machine\'s break', async () => {
+  it("an ended break adds no notice but clears the machine's break", async () => {
     const notifier = createBreakNotifier({ loadSummary });
     notifier.start();
     loads[0]?.resolve(summary(entry({ onBreak: true })));

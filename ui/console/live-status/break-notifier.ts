@@ -198,7 +198,11 @@ export function createBreakNotifier(deps: BreakNotifierDeps): BreakNotifier {
       held = true;
       for (const [id, entry] of expiry) {
         timers.clearTimeout(entry.handle);
-        expiry.set(id, { handle: null, startedAt: now(), leftMs: Math.max(0, entry.leftMs - (now() - entry.startedAt)) });
+        expiry.set(id, {
+          handle: null,
+          startedAt: now(),
+          leftMs: Math.max(0, entry.leftMs - (now() - entry.startedAt)),
+        });
       }
     },
     release() {

@@ -59,7 +59,9 @@ describe('console hub', () => {
     s.latest().emit('VmStatusChanged', { id: 'vm-1', status: 'Online' });
     expect(s.fleet.applyStatusEvents).not.toHaveBeenCalled();
     for (const flush of s.frames.splice(0)) flush();
-    expect(s.fleet.applyStatusEvents.mock.calls).toEqual([[[{ machineId: 'vm-1', status: 'Online', lastSeenUtc: 'T1' }]]]);
+    expect(s.fleet.applyStatusEvents.mock.calls).toEqual([
+      [[{ machineId: 'vm-1', status: 'Online', lastSeenUtc: 'T1' }]],
+    ]);
   });
 
   it('passes break changes to the notifier', async () => {
@@ -68,7 +70,12 @@ describe('console hub', () => {
     await settle();
     s.latest().finishStart();
     await settle();
-    s.latest().emit('BreakChanged', { kind: 'Started', virtualMachineId: 'vm-1', who: 'Ana', plannedDurationSeconds: 600 });
+    s.latest().emit('BreakChanged', {
+      kind: 'Started',
+      virtualMachineId: 'vm-1',
+      who: 'Ana',
+      plannedDurationSeconds: 600,
+    });
     expect(s.hub.breaks.getSnapshot().toasts.map((t) => plainText(t.body))).toEqual(['Ana started a 10 min break']);
   });
 

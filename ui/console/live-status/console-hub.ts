@@ -15,7 +15,13 @@ import { loadBreakSummary } from './api';
 import { createBreakNotifier, type BreakNotifier, type BreakNotifierSnapshot } from './break-notifier';
 import type { HubTransport } from '../../core/hub/hub-transport';
 import { createLiveStatusLink, type LiveStatus, type LiveStatusLink } from './live-status-link';
-import { createStatusBatcher, fleetStatusSink, type FleetStatusTarget, type FlushScheduler, type StatusBatcher } from './status-batch';
+import {
+  createStatusBatcher,
+  fleetStatusSink,
+  type FleetStatusTarget,
+  type FlushScheduler,
+  type StatusBatcher,
+} from './status-batch';
 import { openStatusConnection } from './status-connection';
 
 /** The fleet store's side: status events in, whole-list reloads. */

@@ -1,16 +1,38 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { createStatusBatcher, fleetStatusSink, frameScheduler, mergeStatusChanges, type FlushScheduler } from './status-batch';
+import {
+  createStatusBatcher,
+  fleetStatusSink,
+  frameScheduler,
+  mergeStatusChanges,
+  type FlushScheduler,
+} from './status-batch';
 import type { StatusEvent } from '../workstations/status-event';
 
-const change = (machineId: string, status: string, lastSeenUtc: string | null = null): StatusEvent => ({ machineId, status, lastSeenUtc });
+const change = (machineId: string, status: string, lastSeenUtc: string | null = null): StatusEvent => ({
+  machineId,
+  status,
+  lastSeenUtc,
+});
 
 describe('merging status changes of one batch', () => {
   it.each([
     ['one change', [change('a', 'Online', 't1')], [change('a', 'Online', 't1')]],
-    ['different machines keep their first order', [change('b', 'Error'), change('a', 'Online')], [change('b', 'Error'), change('a', 'Online')]],
-    ['the later status of a machine wins', [change('a', 'Online', 't1'), change('a', 'Error', 't2')], [change('a', 'Error', 't2')]],
-    ['a later change without an instant keeps the earlier instant', [change('a', 'Online', 't1'), change('a', 'Error')], [change('a', 'Error', 't1')]],
+    [
+      'different machines keep their first order',
+      [change('b', 'Error'), change('a', 'Online')],
+      [change('b', 'Error'), change('a', 'Online')],
+    ],
+    [
+      'the later status of a machine wins',
+      [change('a', 'Online', 't1'), change('a', 'Error', 't2')],
+      [change('a', 'Error', 't2')],
+    ],
+    [
+      'a later change without an instant keeps the earlier instant',
+      [change('a', 'Online', 't1'), change('a', 'Error')],
+      [change('a', 'Error', 't1')],
+    ],
     ['no instant at all stays without one', [change('a', 'Online'), change('a', 'Error')], [change('a', 'Error')]],
     ['nothing', [], []],
   ])('%s', (_name, input, expected) => {

@@ -8,8 +8,22 @@ describe('reading a break change message', () => {
   it.each([
     [
       'a started break',
-      { kind: 'Started', virtualMachineId: 'vm-2', who: 'Ana', startedUtc: '2026-01-02T10:00:00Z', plannedDurationSeconds: 900, elapsedSeconds: 0 },
-      { kind: 'Started', machineId: 'vm-2', who: 'Ana', startedUtc: '2026-01-02T10:00:00Z', plannedDurationSeconds: 900, elapsedSeconds: 0 },
+      {
+        kind: 'Started',
+        virtualMachineId: 'vm-2',
+        who: 'Ana',
+        startedUtc: '2026-01-02T10:00:00Z',
+        plannedDurationSeconds: 900,
+        elapsedSeconds: 0,
+      },
+      {
+        kind: 'Started',
+        machineId: 'vm-2',
+        who: 'Ana',
+        startedUtc: '2026-01-02T10:00:00Z',
+        plannedDurationSeconds: 900,
+        elapsedSeconds: 0,
+      },
     ],
     [
       'missing members read as empty',
@@ -19,7 +33,14 @@ describe('reading a break change message', () => {
     [
       'numbers that are not numbers read as zero',
       { kind: 'Overstay', virtualMachineId: 'vm-2', who: 'Ana', plannedDurationSeconds: '900', elapsedSeconds: null },
-      { kind: 'Overstay', machineId: 'vm-2', who: 'Ana', startedUtc: null, plannedDurationSeconds: 0, elapsedSeconds: 0 },
+      {
+        kind: 'Overstay',
+        machineId: 'vm-2',
+        who: 'Ana',
+        startedUtc: null,
+        plannedDurationSeconds: 0,
+        elapsedSeconds: 0,
+      },
     ],
     ['not an object', 42, null],
   ])('%s', (_name, message, expected) => {
@@ -32,7 +53,10 @@ describe('opening the status connection', () => {
     const connection = new FakeHubConnection();
     const onVmStatusChanged = vi.fn();
     const onBreakChanged = vi.fn();
-    const opening = openStatusConnection(createHubTransport(async () => connection), { onVmStatusChanged, onBreakChanged });
+    const opening = openStatusConnection(
+      createHubTransport(async () => connection),
+      { onVmStatusChanged, onBreakChanged },
+    );
     await settle();
     expect([...connection.handlers.keys()]).toEqual(['VmStatusChanged', 'BreakChanged']);
     expect(connection.started).toBe(1);
@@ -55,7 +79,10 @@ describe('opening the status connection', () => {
 
   it('leaves "BreakChanged" unsubscribed without a break handler', async () => {
     const connection = new FakeHubConnection();
-    const opening = openStatusConnection(createHubTransport(async () => connection), { onVmStatusChanged: vi.fn() });
+    const opening = openStatusConnection(
+      createHubTransport(async () => connection),
+      { onVmStatusChanged: vi.fn() },
+    );
     await settle();
     connection.finishStart();
     await opening;
@@ -64,7 +91,10 @@ describe('opening the status connection', () => {
 
   it('reports a failed start as a failure', async () => {
     const connection = new FakeHubConnection();
-    const opening = openStatusConnection(createHubTransport(async () => connection), { onVmStatusChanged: vi.fn() });
+    const opening = openStatusConnection(
+      createHubTransport(async () => connection),
+      { onVmStatusChanged: vi.fn() },
+    );
     await settle();
     connection.failStart('refused');
     await expect(opening).rejects.toThrow('refused');
@@ -73,7 +103,10 @@ describe('opening the status connection', () => {
 
   it('reports a client that cannot be loaded as a failure', async () => {
     await expect(
-      openStatusConnection(createHubTransport(() => Promise.reject(new Error('chunk failed'))), { onVmStatusChanged: vi.fn() }),
+      openStatusConnection(
+        createHubTransport(() => Promise.reject(new Error('chunk failed'))),
+        { onVmStatusChanged: vi.fn() },
+      ),
     ).rejects.toThrow('chunk failed');
   });
 });

@@ -55,7 +55,11 @@ export function ActivityTab({ machineId, client }: { machineId: string; client: 
   }
   return (
     <div className="vt-drawer__tab-body">
-      <section className="vt-drawer__section" aria-label="Recent activity" aria-busy={load.kind === 'loading' || undefined}>
+      <section
+        className="vt-drawer__section"
+        aria-label="Recent activity"
+        aria-busy={load.kind === 'loading' || undefined}
+      >
         <h3 className="vt-drawer__section-title">RECENT ACTIVITY</h3>
         {body}
       </section>

@@ -37,7 +37,10 @@ describe('machine calls send the right request', () => {
     const { client: c, calls } = client({ 'POST /api/vms/a%2Fb/disconnect': empty, 'DELETE /api/vms/a%2Fb': empty });
     await disconnectMachine('a/b', c);
     await deleteMachine('a/b', c);
-    expect(calls.map((call) => `${call.method} ${call.path}`)).toEqual(['POST /api/vms/a%2Fb/disconnect', 'DELETE /api/vms/a%2Fb']);
+    expect(calls.map((call) => `${call.method} ${call.path}`)).toEqual([
+      'POST /api/vms/a%2Fb/disconnect',
+      'DELETE /api/vms/a%2Fb',
+    ]);
   });
 
   it.each([
@@ -59,7 +62,11 @@ describe('machine calls send the right request', () => {
   });
 
   it.each([
-    ['with expiry', { token: 'tok', expiresUtc: '2026-12-15T09:00:00Z' }, { token: 'tok', expiresUtc: '2026-12-15T09:00:00Z' }],
+    [
+      'with expiry',
+      { token: 'tok', expiresUtc: '2026-12-15T09:00:00Z' },
+      { token: 'tok', expiresUtc: '2026-12-15T09:00:00Z' },
+    ],
     ['without expiry', { token: 'tok' }, { token: 'tok', expiresUtc: null }],
   ])('enrolment token %s', async (_name, body, expected) => {
     const { client: c } = client({ 'POST /api/vms/vm-1/enrollment-tokens': () => json(200, body) });
@@ -73,10 +80,15 @@ describe('machine calls send the right request', () => {
 
   it.each([
     ['a plain list', [{ id: 'c1', thumbprint: 'AB', status: 'Active', issuedUtc: 'x', expiresUtc: 'y' }]],
-    ['a list under items', { items: [{ id: 'c1', thumbprint: 'AB', status: 'Active', issuedUtc: 'x', expiresUtc: 'y' }] }],
+    [
+      'a list under items',
+      { items: [{ id: 'c1', thumbprint: 'AB', status: 'Active', issuedUtc: 'x', expiresUtc: 'y' }] },
+    ],
   ])('certificates from %s', async (_name, body) => {
     const { client: c } = client({ 'GET /api/vms/vm-1/certificates': () => json(200, body) });
-    expect(await fetchCertificates('vm-1', c)).toEqual([{ id: 'c1', thumbprint: 'AB', status: 'Active', issuedUtc: 'x', expiresUtc: 'y' }]);
+    expect(await fetchCertificates('vm-1', c)).toEqual([
+      { id: 'c1', thumbprint: 'AB', status: 'Active', issuedUtc: 'x', expiresUtc: 'y' },
+    ]);
   });
 
   it('issue hands back the file and its password; revoke addresses the certificate', async () => {
@@ -91,9 +103,12 @@ describe('machine calls send the right request', () => {
 
   it('presence and recent activity read their members', async () => {
     const { client: c, calls } = client({
-      'GET /api/vms/vm-1/presence': () => json(200, { notificationState: 'LiveMonitoringActive', activeViewerCount: 2 }),
+      'GET /api/vms/vm-1/presence': () =>
+        json(200, { notificationState: 'LiveMonitoringActive', activeViewerCount: 2 }),
       'GET /api/audit-events': () =>
-        json(200, { items: [{ id: 'e1', eventType: 'Login', result: 'Failure', sourceAddress: '10.0.0.1', utcTimestamp: 't' }] }),
+        json(200, {
+          items: [{ id: 'e1', eventType: 'Login', result: 'Failure', sourceAddress: '10.0.0.1', utcTimestamp: 't' }],
+        }),
     });
     expect(await fetchPresence('vm-1', c)).toEqual({ notificationState: 'LiveMonitoringActive', activeViewerCount: 2 });
     expect(await fetchRecentActivity('vm-1', c)).toEqual([
@@ -109,8 +124,18 @@ describe('machine calls fail with the service text or their own', () => {
   const cases: [string, string, string, (c: ReturnType<typeof createApiClient>) => Promise<unknown>][] = [
     ['disconnect', 'POST /api/vms/vm-1/disconnect', DISCONNECT_FAILED, (c) => disconnectMachine('vm-1', c)],
     ['delete', 'DELETE /api/vms/vm-1', DELETE_FAILED, (c) => deleteMachine('vm-1', c)],
-    ['password read', 'GET /api/vms/vm-1/uninstall-password', PASSWORD_LOAD_FAILED, (c) => fetchUninstallPassword('vm-1', c)],
-    ['password update', 'PUT /api/vms/vm-1/uninstall-password', PASSWORD_UPDATE_FAILED, (c) => setUninstallPassword('vm-1', 'abcdef', c)],
+    [
+      'password read',
+      'GET /api/vms/vm-1/uninstall-password',
+      PASSWORD_LOAD_FAILED,
+      (c) => fetchUninstallPassword('vm-1', c),
+    ],
+    [
+      'password update',
+      'PUT /api/vms/vm-1/uninstall-password',
+      PASSWORD_UPDATE_FAILED,
+      (c) => setUninstallPassword('vm-1', 'abcdef', c),
+    ],
     ['token', 'POST /api/vms/vm-1/enrollment-tokens', TOKEN_FAILED, (c) => generateEnrollmentToken('vm-1', c)],
     ['certificates', 'GET /api/vms/vm-1/certificates', CERTIFICATES_FAILED, (c) => fetchCertificates('vm-1', c)],
     ['issue', 'POST /api/vms/vm-1/certificates', ISSUE_FAILED, (c) => issueCertificate('vm-1', c)],

@@ -66,7 +66,11 @@ export async function fetchUninstallPassword(vmId: string, client: Client = apiC
 }
 
 /** Sets the password, or clears it with null. */
-export async function setUninstallPassword(vmId: string, password: string | null, client: Client = apiClient): Promise<void> {
+export async function setUninstallPassword(
+  vmId: string,
+  password: string | null,
+  client: Client = apiClient,
+): Promise<void> {
   await callService(client, vmPath(vmId, '/uninstall-password'), PASSWORD_UPDATE_FAILED, {
     method: 'PUT',
     body: JSON.stringify({ password }),
@@ -81,7 +85,11 @@ export async function generateEnrollmentToken(vmId: string, client: Client = api
   return { token, expiresUtc: textOrNone(member(body, 'expiresUtc')) };
 }
 
-export async function fetchCertificates(vmId: string, client: Client = apiClient, signal?: AbortSignal): Promise<Certificate[]> {
+export async function fetchCertificates(
+  vmId: string,
+  client: Client = apiClient,
+  signal?: AbortSignal,
+): Promise<Certificate[]> {
   const body = await callForJson(client, vmPath(vmId, '/certificates'), CERTIFICATES_FAILED, { signal });
   // A plain list, or a list under `items`.
   const list = Array.isArray(body) ? body : member(body, 'items');
@@ -119,7 +127,11 @@ export async function fetchPresence(vmId: string, client: Client = apiClient, si
 
 export const RECENT_ACTIVITY_SIZE = 10;
 
-export async function fetchRecentActivity(vmId: string, client: Client = apiClient, signal?: AbortSignal): Promise<AuditEvent[]> {
+export async function fetchRecentActivity(
+  vmId: string,
+  client: Client = apiClient,
+  signal?: AbortSignal,
+): Promise<AuditEvent[]> {
   const query = new URLSearchParams({ virtualMachineId: vmId, pageSize: String(RECENT_ACTIVITY_SIZE) });
   const body = await callForJson(client, `/api/audit-events?${query.toString()}`, AUDIT_FAILED, { signal });
   return records(member(body, 'items')).map((item) => ({

@@ -3,7 +3,13 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../core/api-error';
 import { formatLocalDate } from '../../core/local-date-time';
-import { fetchCertificates, issueCertificate, revokeCertificate, type Certificate, type IssuedCertificate } from './api';
+import {
+  fetchCertificates,
+  issueCertificate,
+  revokeCertificate,
+  type Certificate,
+  type IssuedCertificate,
+} from './api';
 import { CopyStatus, useCopy } from './copy-row';
 import { certificateBadge, certificateFileName, shortThumbprint, type CertificateBadge } from './machine-rules';
 import type { MachineServices } from './machine-services';
@@ -136,10 +142,19 @@ export function CertificatesTab({ machineId, machineCode, services, issued, onIs
 
   return (
     <div className="vt-drawer__tab-body">
-      <section className="vt-drawer__section" aria-label="Device certificates" aria-busy={certificates === null || undefined}>
+      <section
+        className="vt-drawer__section"
+        aria-label="Device certificates"
+        aria-busy={certificates === null || undefined}
+      >
         <div className="vt-drawer__section-head">
           <h3 className="vt-drawer__section-title">DEVICE CERTIFICATES</h3>
-          <button type="button" className="vt-button vt-button--primary vt-button--small" disabled={issuing} onClick={() => void issue()}>
+          <button
+            type="button"
+            className="vt-button vt-button--primary vt-button--small"
+            disabled={issuing}
+            onClick={() => void issue()}
+          >
             {issuing ? 'Issuing…' : 'Issue New'}
           </button>
         </div>
@@ -147,7 +162,8 @@ export function CertificatesTab({ machineId, machineCode, services, issued, onIs
           <div className="vt-issued" role="status">
             <p className="vt-issued__title">Certificate issued — shown once</p>
             <p className="vt-drawer__text">
-              Download the PFX now and provision it onto the agent. The export password is shown only here — neither value can be retrieved again after you close this.
+              Download the PFX now and provision it onto the agent. The export password is shown only here — neither
+              value can be retrieved again after you close this.
             </p>
             <p className="vt-issued__password">
               <span className="vt-copy-row__label">Export password</span>
@@ -157,7 +173,11 @@ export function CertificatesTab({ machineId, machineCode, services, issued, onIs
               <button type="button" className="vt-button vt-button--primary vt-button--small" onClick={download}>
                 Download PFX
               </button>
-              <button type="button" className="vt-button vt-button--small" onClick={() => void copy.copy('Export password', issued.exportPassword)}>
+              <button
+                type="button"
+                className="vt-button vt-button--small"
+                onClick={() => void copy.copy('Export password', issued.exportPassword)}
+              >
                 Copy Password
               </button>
             </div>

@@ -60,7 +60,12 @@ export function CopyRow({ label, value, state, secret = false }: Props) {
     <div className="vt-copy-row">
       <span className="vt-copy-row__label">{label}</span>
       <code className={`vt-copy-row__value${secret ? ' vt-copy-row__value--secret' : ''}`}>{value}</code>
-      <button type="button" className="vt-button vt-button--small" aria-label={`Copy ${label}`} onClick={() => void state.copy(label, value)}>
+      <button
+        type="button"
+        className="vt-button vt-button--small"
+        aria-label={`Copy ${label}`}
+        onClick={() => void state.copy(label, value)}
+      >
         Copy
       </button>
     </div>

@@ -35,7 +35,14 @@ function machine(over: Partial<ServiceMachineRecord> = {}): Workstation {
 
 const empty = () => new Response(null, { status: 204 });
 
-function open(options: { machine?: Workstation; routes?: Record<string, Route | Route[]>; superAdministrator?: boolean; clipboard?: (text: string) => Promise<void> } = {}) {
+function open(
+  options: {
+    machine?: Workstation;
+    routes?: Record<string, Route | Route[]>;
+    superAdministrator?: boolean;
+    clipboard?: (text: string) => Promise<void>;
+  } = {},
+) {
   const routes: Record<string, Route | Route[]> = {
     'GET /api/vms/vm-1/presence': () => json(200, { notificationState: 'Idle', activeViewerCount: 0 }),
     'GET /api/vms/vm-1/uninstall-password': () => json(200, { uninstallPassword: null }),
@@ -66,7 +73,6 @@ function open(options: { machine?: Workstation; routes?: Record<string, Route | 
   return { ...fake, clipboard, download, onClose, onDeleted };
 }
 
-
 describe('drawer header and presence', () => {
   it('names the employee, department and email, and shows the status with the machine name', async () => {
     open();
@@ -78,8 +84,18 @@ describe('drawer header and presence', () => {
   });
 
   it.each([
-    ['live monitoring', { notificationState: 'LiveMonitoringActive', activeViewerCount: 2 }, 'Live Monitoring Active', '2 viewers'],
-    ['one viewer', { notificationState: 'LiveMonitoringActive', activeViewerCount: 1 }, 'Live Monitoring Active', '1 viewer'],
+    [
+      'live monitoring',
+      { notificationState: 'LiveMonitoringActive', activeViewerCount: 2 },
+      'Live Monitoring Active',
+      '2 viewers',
+    ],
+    [
+      'one viewer',
+      { notificationState: 'LiveMonitoringActive', activeViewerCount: 1 },
+      'Live Monitoring Active',
+      '1 viewer',
+    ],
     ['no one watching', { notificationState: 'Idle', activeViewerCount: 0 }, 'Monitoring System Active', null],
   ])('presence: %s', async (_name, presence, pill, viewers) => {
     open({ routes: { 'GET /api/vms/vm-1/presence': () => json(200, presence) } });
@@ -134,7 +150,8 @@ describe('drawer header and presence', () => {
     await waitFor(() => expect(screen.getByRole('dialog').querySelector('.status-pill')?.textContent).toBe('Offline'));
     expect(screen.queryByText('Monitoring System Active')).toBeNull();
     expect(screen.queryByRole('meter')).toBeNull();
-    for (const label of ['CPU', 'RAM', 'NET']) expect(screen.getByLabelText(`${label}: not reported`).textContent).toBe('—');
+    for (const label of ['CPU', 'RAM', 'NET'])
+      expect(screen.getByLabelText(`${label}: not reported`).textContent).toBe('—');
   });
 
   it('a refused disconnect shows the service message and keeps the status', async () => {
@@ -179,7 +196,12 @@ describe('drawer header and presence', () => {
 
 describe('overview: agent setup', () => {
   it('an enrolled machine shows the amber note until a token is generated', async () => {
-    open({ routes: { 'POST /api/vms/vm-1/enrollment-tokens': () => json(200, { token: 'TOKEN-123', expiresUtc: '2026-12-15T09:00:00Z' }) } });
+    open({
+      routes: {
+        'POST /api/vms/vm-1/enrollment-tokens': () =>
+          json(200, { token: 'TOKEN-123', expiresUtc: '2026-12-15T09:00:00Z' }),
+      },
+    });
     expect(screen.getByText(/already has an agent installed/)).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Generate enrollment token' }));
     expect(await screen.findByText(/^Enrollment token generated — expires /)).toBeTruthy();
@@ -189,7 +211,10 @@ describe('overview: agent setup', () => {
   });
 
   it('a token without expiry says only that it was generated', async () => {
-    open({ machine: machine({ enrollmentState: 'Pending' }), routes: { 'POST /api/vms/vm-1/enrollment-tokens': () => json(200, { token: 'T' }) } });
+    open({
+      machine: machine({ enrollmentState: 'Pending' }),
+      routes: { 'POST /api/vms/vm-1/enrollment-tokens': () => json(200, { token: 'T' }) },
+    });
     expect(screen.queryByText(/already has an agent installed/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Generate enrollment token' }));
     expect((await screen.findByText(/^Enrollment token generated/)).textContent).toBe('Enrollment token generated');
@@ -200,7 +225,9 @@ describe('overview: agent setup', () => {
     ['Enrollment Token', 'TOKEN-123'],
     ['API Address', 'http://service'],
   ])('Copy %s puts its value on the clipboard', async (label, value) => {
-    const { clipboard } = open({ routes: { 'POST /api/vms/vm-1/enrollment-tokens': () => json(200, { token: 'TOKEN-123' }) } });
+    const { clipboard } = open({
+      routes: { 'POST /api/vms/vm-1/enrollment-tokens': () => json(200, { token: 'TOKEN-123' }) },
+    });
     fireEvent.click(screen.getByRole('button', { name: 'Generate enrollment token' }));
     fireEvent.click(await screen.findByRole('button', { name: `Copy ${label}` }));
     await waitFor(() => expect(clipboard).toHaveBeenCalledWith(value));
@@ -253,7 +280,9 @@ describe('overview: uninstall password', () => {
   });
 
   it('reveal shows the password and hide masks it again; copy puts it on the clipboard', async () => {
-    const { clipboard } = open({ routes: { 'GET /api/vms/vm-1/uninstall-password': () => json(200, { uninstallPassword: 'hunter22' }) } });
+    const { clipboard } = open({
+      routes: { 'GET /api/vms/vm-1/uninstall-password': () => json(200, { uninstallPassword: 'hunter22' }) },
+    });
     fireEvent.click(await within(section()).findByRole('button', { name: 'Reveal' }));
     expect(within(section()).getByText('hunter22')).toBeTruthy();
     fireEvent.click(within(section()).getByRole('button', { name: 'Hide' }));
@@ -305,7 +334,9 @@ describe('overview: uninstall password', () => {
       },
     });
     fireEvent.click(await within(section()).findByRole('button', { name: 'Change' }));
-    expect((within(section()).getByPlaceholderText('At least 6 characters') as HTMLInputElement).value).toBe('hunter22');
+    expect((within(section()).getByPlaceholderText('At least 6 characters') as HTMLInputElement).value).toBe(
+      'hunter22',
+    );
     fireEvent.click(within(section()).getByRole('button', { name: 'Clear' }));
     expect(await within(section()).findByText('Not set — no password required to uninstall')).toBeTruthy();
     expect(calls.find((call) => call.method === 'PUT')?.body).toEqual({ password: null });
@@ -333,7 +364,9 @@ describe('overview: danger zone', () => {
 
   it('a refusal shows the message above the box and closes the confirmation', async () => {
     const { onDeleted } = open({
-      routes: { 'DELETE /api/vms/vm-1': () => json(409, { message: 'An employee account is attached to this machine.' }) },
+      routes: {
+        'DELETE /api/vms/vm-1': () => json(409, { message: 'An employee account is attached to this machine.' }),
+      },
     });
     fireEvent.click(screen.getByRole('button', { name: 'Delete machine' }));
     fireEvent.click(screen.getByRole('button', { name: 'Yes, delete permanently' }));
@@ -386,7 +419,13 @@ describe('activity tab', () => {
         'GET /api/audit-events': () =>
           json(200, {
             items: [
-              { id: 'e1', eventType: 'AgentConnected', result: 'Success', sourceAddress: '100.64.0.11', utcTimestamp: '2026-12-15T07:00:00Z' },
+              {
+                id: 'e1',
+                eventType: 'AgentConnected',
+                result: 'Success',
+                sourceAddress: '100.64.0.11',
+                utcTimestamp: '2026-12-15T07:00:00Z',
+              },
               { id: 'e2', eventType: '', result: 'Failure', sourceAddress: null, utcTimestamp: '2026-12-15T06:00:00Z' },
             ],
           }),
@@ -409,7 +448,12 @@ describe('activity tab', () => {
 
   it.each([
     ['an empty trail says so, without the failure note', () => json(200, { items: [] }), 'No activity recorded', false],
-    ['a failed load shows the message and the note', () => json(500, { message: 'Audit store offline.' }), 'Audit store offline.', true],
+    [
+      'a failed load shows the message and the note',
+      () => json(500, { message: 'Audit store offline.' }),
+      'Audit store offline.',
+      true,
+    ],
   ])('%s', async (_name, route, text, noted) => {
     open({ routes: { 'GET /api/audit-events': route } });
     fireEvent.click(screen.getByRole('tab', { name: 'Activity' }));
@@ -420,9 +464,27 @@ describe('activity tab', () => {
 
 describe('certificates tab', () => {
   const list = [
-    { id: 'c1', thumbprint: 'AAAABBBBCCCCDDDDEEEE', status: 'Active', issuedUtc: '2026-12-01T00:00:00Z', expiresUtc: '2027-12-01T00:00:00Z' },
-    { id: 'c2', thumbprint: '11112222333344445555', status: 'Active', issuedUtc: '2025-01-01T00:00:00Z', expiresUtc: '2026-01-01T00:00:00Z' },
-    { id: 'c3', thumbprint: '9999888877776666', status: 'Revoked', issuedUtc: '2026-06-01T00:00:00Z', expiresUtc: '2027-06-01T00:00:00Z' },
+    {
+      id: 'c1',
+      thumbprint: 'AAAABBBBCCCCDDDDEEEE',
+      status: 'Active',
+      issuedUtc: '2026-12-01T00:00:00Z',
+      expiresUtc: '2027-12-01T00:00:00Z',
+    },
+    {
+      id: 'c2',
+      thumbprint: '11112222333344445555',
+      status: 'Active',
+      issuedUtc: '2025-01-01T00:00:00Z',
+      expiresUtc: '2026-01-01T00:00:00Z',
+    },
+    {
+      id: 'c3',
+      thumbprint: '9999888877776666',
+      status: 'Revoked',
+      issuedUtc: '2026-06-01T00:00:00Z',
+      expiresUtc: '2027-06-01T00:00:00Z',
+    },
   ];
 
   it('shows each certificate with its badge, and Revoke only on active ones', async () => {

@@ -137,7 +137,13 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
                 <Name>{machine.dept}</Name> · {machine.email ? <Name>{machine.email}</Name> : '—'}
               </p>
             </div>
-            <button ref={closeButton} type="button" className="vt-drawer__close" aria-label="Close details" onClick={onClose}>
+            <button
+              ref={closeButton}
+              type="button"
+              className="vt-drawer__close"
+              aria-label="Close details"
+              onClick={onClose}
+            >
               <CloseIcon size={16} />
             </button>
           </div>
@@ -204,7 +210,13 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
             </button>
           ))}
         </div>
-        <div className="vt-drawer__panel" role="tabpanel" id={`${id}-panel`} aria-labelledby={`${id}-tab-${tab}`} tabIndex={0}>
+        <div
+          className="vt-drawer__panel"
+          role="tabpanel"
+          id={`${id}-panel`}
+          aria-labelledby={`${id}-tab-${tab}`}
+          tabIndex={0}
+        >
           {tab === 'overview' && (
             <OverviewTab
               machine={machine}
@@ -220,7 +232,13 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
           {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}
           {tab === 'certificates' && (
-            <CertificatesTab machineId={machine.id} machineCode={machine.machineCode || machine.id} services={services} issued={issued} onIssued={setIssued} />
+            <CertificatesTab
+              machineId={machine.id}
+              machineCode={machine.machineCode || machine.id}
+              services={services}
+              issued={issued}
+              onIssued={setIssued}
+            />
           )}
         </div>
         <footer className="vt-drawer__footer">

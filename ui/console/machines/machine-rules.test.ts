@@ -25,11 +25,56 @@ const machine = (over: Partial<ServiceMachineRecord>): Workstation => machineFix
 
 // A small fleet: one of each kind of match, in a fixed order.
 const FLEET: Workstation[] = [
-  machine({ id: 'a', employeeName: 'Ada Lovelace', department: 'Engineering', name: 'ENG-WS-01', vmCode: 'VM-0001', tailscaleAddress: '100.64.0.11', operatingSystem: 'Windows 11 Pro', status: 'Online' }),
-  machine({ id: 'b', employeeName: 'Grace Hopper', department: 'QA', name: 'QA-WS-02', vmCode: 'VM-0002', tailscaleAddress: '100.64.1.2', operatingSystem: 'Ubuntu 22.04 LTS', status: 'Offline' }),
-  machine({ id: 'c', employeeName: 'Alan Turing', department: 'Finance', name: 'FIN-WS-03', vmCode: 'VM-0003', tailscaleAddress: '100.100.2.3', operatingSystem: 'macOS Ventura', status: 'Connecting' }),
-  machine({ id: 'd', employeeName: 'Linus Quay', department: 'Design', name: 'DES-WS-04', vmCode: 'VM-0104', tailscaleAddress: '100.64.0.111', operatingSystem: 'Windows 10 Pro', status: 'Maintenance' }),
-  machine({ id: 'e', employeeName: 'Ada Byron', department: 'HR', name: 'HR-WS-05', vmCode: 'VM-0005', tailscaleAddress: '100.65.9.9', operatingSystem: 'Windows 11 Pro', status: 'Error' }),
+  machine({
+    id: 'a',
+    employeeName: 'Ada Lovelace',
+    department: 'Engineering',
+    name: 'ENG-WS-01',
+    vmCode: 'VM-0001',
+    tailscaleAddress: '100.64.0.11',
+    operatingSystem: 'Windows 11 Pro',
+    status: 'Online',
+  }),
+  machine({
+    id: 'b',
+    employeeName: 'Grace Hopper',
+    department: 'QA',
+    name: 'QA-WS-02',
+    vmCode: 'VM-0002',
+    tailscaleAddress: '100.64.1.2',
+    operatingSystem: 'Ubuntu 22.04 LTS',
+    status: 'Offline',
+  }),
+  machine({
+    id: 'c',
+    employeeName: 'Alan Turing',
+    department: 'Finance',
+    name: 'FIN-WS-03',
+    vmCode: 'VM-0003',
+    tailscaleAddress: '100.100.2.3',
+    operatingSystem: 'macOS Ventura',
+    status: 'Connecting',
+  }),
+  machine({
+    id: 'd',
+    employeeName: 'Linus Quay',
+    department: 'Design',
+    name: 'DES-WS-04',
+    vmCode: 'VM-0104',
+    tailscaleAddress: '100.64.0.111',
+    operatingSystem: 'Windows 10 Pro',
+    status: 'Maintenance',
+  }),
+  machine({
+    id: 'e',
+    employeeName: 'Ada Byron',
+    department: 'HR',
+    name: 'HR-WS-05',
+    vmCode: 'VM-0005',
+    tailscaleAddress: '100.65.9.9',
+    operatingSystem: 'Windows 11 Pro',
+    status: 'Error',
+  }),
 ];
 
 const ids = (list: readonly Workstation[]) => list.map((m) => m.id).join(',');

@@ -47,7 +47,12 @@ export function searchQuery(search: string): SearchQuery {
   return { text: search.trim().toLowerCase(), raw: search };
 }
 
-export function matchesMachine(machine: Workstation, filter: StatusFilter, query: SearchQuery, haystack?: string): boolean {
+export function matchesMachine(
+  machine: Workstation,
+  filter: StatusFilter,
+  query: SearchQuery,
+  haystack?: string,
+): boolean {
   if (filter !== 'all' && machine.status !== filter) return false;
   if (query.text === '') return true;
   const fields = haystack ?? searchHaystack(machine);
@@ -107,7 +112,10 @@ export type CertificateBadge = 'Active' | 'Expired' | 'Revoked';
  * Active only while unrevoked and unexpired; an expiry that has passed (or
  * cannot be read) wins over the status.
  */
-export function certificateBadge(certificate: Pick<Certificate, 'status' | 'expiresUtc'>, now: number): CertificateBadge {
+export function certificateBadge(
+  certificate: Pick<Certificate, 'status' | 'expiresUtc'>,
+  now: number,
+): CertificateBadge {
   const expires = parseInstant(certificate.expiresUtc);
   const expired = !Number.isFinite(expires) || expires <= now;
   if (certificate.status === 'Active' && !expired) return 'Active';

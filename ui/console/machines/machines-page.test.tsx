@@ -5,7 +5,13 @@ import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import { mapWorkstation, type ServiceMachineRecord, type Workstation } from '../workstations/workstation';
 import type { MachineServices } from './machine-services';
-import { CLOSE_AFTER_REGISTRATION_MS, DELETE_EXPLANATION, MachinesPage, PAGE_SIZE, type MachinesPageProps } from './machines-page';
+import {
+  CLOSE_AFTER_REGISTRATION_MS,
+  DELETE_EXPLANATION,
+  MachinesPage,
+  PAGE_SIZE,
+  type MachinesPageProps,
+} from './machines-page';
 import { NO_MATCHES } from './machine-rules';
 
 afterEach(() => {
@@ -36,7 +42,15 @@ const FLEET = [
   machine(3, { employeeName: '', status: 'Connecting' }),
 ];
 
-function show(options: { pageSize?: number; machines?: Workstation[]; routes?: Record<string, Route | Route[]>; role?: string; props?: Partial<MachinesPageProps> } = {}) {
+function show(
+  options: {
+    pageSize?: number;
+    machines?: Workstation[];
+    routes?: Record<string, Route | Route[]>;
+    role?: string;
+    props?: Partial<MachinesPageProps>;
+  } = {},
+) {
   const fake = routedFetch({
     'GET /api/vms/vm-1/presence': () => json(200, { notificationState: 'Idle', activeViewerCount: 0 }),
     'GET /api/vms/vm-1/uninstall-password': () => json(200, { uninstallPassword: null }),
@@ -68,7 +82,8 @@ function show(options: { pageSize?: number; machines?: Workstation[]; routes?: R
 }
 
 const table = () => screen.getByRole('table', { name: 'Virtual machines' });
-const bodyRows = () => [...table().querySelectorAll('tbody tr[data-machine]')].map((row) => row.getAttribute('data-machine'));
+const bodyRows = () =>
+  [...table().querySelectorAll('tbody tr[data-machine]')].map((row) => row.getAttribute('data-machine'));
 const footer = () => document.querySelector('.vt-machines__footer')?.textContent;
 
 describe('virtual machines table', () => {
@@ -114,8 +129,12 @@ describe('virtual machines table', () => {
   it('marks machines under tamper lockout and in maintenance', () => {
     show({ props: { tamperLockoutIds: new Set(['vm-1']), maintenanceIds: new Set(['vm-1', 'vm-2']) } });
     const first = table().querySelector('tr[data-machine="vm-1"]') as HTMLElement;
-    expect(within(first).getByText('LOCKED').getAttribute('title')).toBe('An employee is locked out over a tamper violation');
-    expect(within(first).getByText('MAINT').getAttribute('title')).toBe('Maintenance mode is ON — tamper protection is suspended on this machine');
+    expect(within(first).getByText('LOCKED').getAttribute('title')).toBe(
+      'An employee is locked out over a tamper violation',
+    );
+    expect(within(first).getByText('MAINT').getAttribute('title')).toBe(
+      'Maintenance mode is ON — tamper protection is suspended on this machine',
+    );
     const second = table().querySelector('tr[data-machine="vm-2"]') as HTMLElement;
     expect(within(second).queryByText('LOCKED')).toBeNull();
     expect(within(second).getByText('MAINT')).toBeTruthy();
@@ -127,22 +146,36 @@ describe('virtual machines table', () => {
     const row = table().querySelector('tr[data-machine="vm-1"]') as HTMLElement;
     const details = within(row).getByRole('button', { name: `Details of ${name}` });
     const remove = within(row).getByRole('button', { name: `Delete ${name}` });
-    for (const button of [details, remove]) expect([...button.querySelectorAll('bdi')].map((b) => b.textContent)).toEqual([name]);
+    for (const button of [details, remove])
+      expect([...button.querySelectorAll('bdi')].map((b) => b.textContent)).toEqual([name]);
     expect(remove.getAttribute('title')).toBe(`Delete ${isolateName(name)}`);
     fireEvent.click(remove);
     const subject = screen.getByRole('dialog', { name: 'Delete machine' }).querySelector('.vt-dialog__subject');
-    expect([...(subject?.querySelectorAll('bdi') ?? [])].map((b) => b.textContent)).toEqual([name, 'VM-0001', 'Person 0001']);
-    expect(within(row).getAllByRole('meter').map((meter) => meter.getAttribute('aria-label'))).toEqual([
-      `CPU of ${isolateName(name)}`,
-      `RAM of ${isolateName(name)}`,
+    expect([...(subject?.querySelectorAll('bdi') ?? [])].map((b) => b.textContent)).toEqual([
+      name,
+      'VM-0001',
+      'Person 0001',
     ]);
+    expect(
+      within(row)
+        .getAllByRole('meter')
+        .map((meter) => meter.getAttribute('aria-label')),
+    ).toEqual([`CPU of ${isolateName(name)}`, `RAM of ${isolateName(name)}`]);
   });
 
   it('draws measured use as a bar with its percent, and unmeasured use as a dash', () => {
     show();
     const first = table().querySelector('tr[data-machine="vm-1"]') as HTMLElement;
-    expect(within(first).getByRole('meter', { name: `CPU of ${isolateName('ENG-WS-0001')}` }).getAttribute('aria-valuetext')).toBe('91%');
-    expect(within(first).getByRole('meter', { name: `RAM of ${isolateName('ENG-WS-0001')}` }).getAttribute('aria-valuetext')).toBe('82%');
+    expect(
+      within(first)
+        .getByRole('meter', { name: `CPU of ${isolateName('ENG-WS-0001')}` })
+        .getAttribute('aria-valuetext'),
+    ).toBe('91%');
+    expect(
+      within(first)
+        .getByRole('meter', { name: `RAM of ${isolateName('ENG-WS-0001')}` })
+        .getAttribute('aria-valuetext'),
+    ).toBe('82%');
     const second = table().querySelector('tr[data-machine="vm-2"]') as HTMLElement;
     expect(within(second).queryByRole('meter')).toBeNull();
   });
@@ -192,7 +225,9 @@ describe('details drawer from the table', () => {
 
 describe('deleting from the table', () => {
   it('asks with the machine, code and employee, deletes, closes the drawer of that machine and reloads', async () => {
-    const { refreshMachines, calls } = show({ routes: { 'DELETE /api/vms/vm-1': () => new Response(null, { status: 204 }) } });
+    const { refreshMachines, calls } = show({
+      routes: { 'DELETE /api/vms/vm-1': () => new Response(null, { status: 204 }) },
+    });
     fireEvent.click(screen.getByRole('button', { name: 'Details of ENG-WS-0001' }));
     fireEvent.click(screen.getByRole('button', { name: 'Delete ENG-WS-0001', hidden: true }));
     const dialog = screen.getByRole('dialog', { name: 'Delete machine' });
@@ -213,7 +248,9 @@ describe('deleting from the table', () => {
 
   it('a refusal stays in the dialog with the service message and reloads nothing', async () => {
     const { refreshMachines } = show({
-      routes: { 'DELETE /api/vms/vm-2': () => json(409, { message: 'An employee account is attached to this machine.' }) },
+      routes: {
+        'DELETE /api/vms/vm-2': () => json(409, { message: 'An employee account is attached to this machine.' }),
+      },
     });
     fireEvent.click(screen.getByRole('button', { name: 'Delete ENG-WS-0002' }));
     fireEvent.click(screen.getByRole('button', { name: 'Yes, delete permanently' }));
@@ -234,7 +271,9 @@ describe('registration from the page', () => {
     fireEvent.change(screen.getByLabelText(/^VM NAME/), { target: { value: 'ENG-1' } });
     fireEvent.change(screen.getByLabelText(/^TAILSCALE IP/), { target: { value: '100.64.0.1' } });
     fireEvent.click(screen.getByRole('button', { name: 'Continue →' }));
-    fireEvent.click(within(screen.getByRole('dialog', { name: 'Add Virtual Machine' })).getByRole('button', { name: 'Add VM' }));
+    fireEvent.click(
+      within(screen.getByRole('dialog', { name: 'Add Virtual Machine' })).getByRole('button', { name: 'Add VM' }),
+    );
     await screen.findByText('VM Added Successfully!');
     expect(refreshMachines).toHaveBeenCalledTimes(1);
     await act(async () => {

@@ -42,7 +42,20 @@ export const DELETE_EXPLANATION =
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 
-const COLUMNS = ['Employee', 'VM Name', 'VM ID', 'Tailscale IP', 'OS', 'Agent', 'Status', 'CPU', 'RAM', 'Network', 'Last Seen', 'Actions'] as const;
+const COLUMNS = [
+  'Employee',
+  'VM Name',
+  'VM ID',
+  'Tailscale IP',
+  'OS',
+  'Agent',
+  'Status',
+  'CPU',
+  'RAM',
+  'Network',
+  'Last Seen',
+  'Actions',
+] as const;
 // The lesser columns give way, in this order, when the table is narrower than all twelve
 // (the drawer still shows their values); the actions column stays on screen.
 const YIELDING: Partial<Record<(typeof COLUMNS)[number], string>> = {
@@ -53,7 +66,10 @@ const YIELDING: Partial<Record<(typeof COLUMNS)[number], string>> = {
   'VM ID': 'vt-machines__col--yield-5',
 };
 
-export type MachinesPageProps = Pick<ConsoleStores, 'fleet' | 'refreshMachines' | 'tamperLockoutIds' | 'maintenanceIds' | 'role'> &
+export type MachinesPageProps = Pick<
+  ConsoleStores,
+  'fleet' | 'refreshMachines' | 'tamperLockoutIds' | 'maintenanceIds' | 'role'
+> &
   Pick<ConsolePageProps, 'search'> & {
     services: MachineServices;
     /** Rows per table page. */
@@ -63,10 +79,22 @@ export type MachinesPageProps = Pick<ConsoleStores, 'fleet' | 'refreshMachines' 
 export function deleteSubject(machine: Workstation): Pieces {
   const parts = [machine.vm, machine.machineCode];
   if (machine.employee.trim() !== '') parts.push(machine.employee);
-  return joinText(parts.map((part) => [nameOf(part)]), ' · ');
+  return joinText(
+    parts.map((part) => [nameOf(part)]),
+    ' · ',
+  );
 }
 
-export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds, maintenanceIds, role, services, pageSize = PAGE_SIZE }: MachinesPageProps) {
+export function MachinesPage({
+  fleet,
+  search,
+  refreshMachines,
+  tamperLockoutIds,
+  maintenanceIds,
+  role,
+  services,
+  pageSize = PAGE_SIZE,
+}: MachinesPageProps) {
   const [filter, setFilter] = useState<StatusFilter>('all');
   const [page, setPage] = useState(1);
   const [drawer, setDrawer] = useState<Workstation | null>(null);
@@ -78,7 +106,10 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
 
   // The search runs over one prepared text per machine, made once per list.
   const haystacks = useMemo(() => machines.map(searchHaystack), [machines]);
-  const rows = useMemo(() => filterMachines(machines, filter, search, haystacks), [machines, filter, search, haystacks]);
+  const rows = useMemo(
+    () => filterMachines(machines, filter, search, haystacks),
+    [machines, filter, search, haystacks],
+  );
 
   // A new filter or search starts at the first page.
   useEffect(() => setPage(1), [filter, search]);
@@ -162,9 +193,20 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
         })}
       </div>
 
-      <Pager page={shownPage} pageSize={pageSize} total={rows.length} noun="virtual machines" position="top" onPageChange={setPage} />
+      <Pager
+        page={shownPage}
+        pageSize={pageSize}
+        total={rows.length}
+        noun="virtual machines"
+        position="top"
+        onPageChange={setPage}
+      />
       <div className="vt-table-wrap vt-machines__table-wrap">
-        <table className="vt-table vt-machines__table" aria-label="Virtual machines" aria-busy={fleet.loading && machines.length === 0 ? true : undefined}>
+        <table
+          className="vt-table vt-machines__table"
+          aria-label="Virtual machines"
+          aria-busy={fleet.loading && machines.length === 0 ? true : undefined}
+        >
           <thead>
             <tr>
               {COLUMNS.map((header) => (
@@ -205,7 +247,14 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           <li style={{ '--dot': roleColourVar('red') } as CSSProperties}>Offline</li>
         </ul>
       </div>
-      <Pager page={shownPage} pageSize={pageSize} total={rows.length} noun="virtual machines" position="bottom" onPageChange={setPage} />
+      <Pager
+        page={shownPage}
+        pageSize={pageSize}
+        total={rows.length}
+        noun="virtual machines"
+        position="bottom"
+        onPageChange={setPage}
+      />
 
       {drawer && (
         <MachineDrawer
@@ -220,7 +269,9 @@ export function MachinesPage({ fleet, search, refreshMachines, tamperLockoutIds,
           }}
         />
       )}
-      {registering && <RegistrationDialog client={services.client} onClose={closeRegistration} onRegistered={onRegistered} />}
+      {registering && (
+        <RegistrationDialog client={services.client} onClose={closeRegistration} onRegistered={onRegistered} />
+      )}
       {deleting && (
         <ConfirmDialog
           title="Delete machine"
@@ -249,7 +300,16 @@ interface RowProps {
 }
 
 // Rows re-render only when their own record or marks change, not on every keystroke.
-const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, maintenance, superAdministrator, onDetails, onDelete }: RowProps) {
+const MachineRow = memo(function MachineRow({
+  machine,
+  alternate,
+  open,
+  locked,
+  maintenance,
+  superAdministrator,
+  onDetails,
+  onDelete,
+}: RowProps) {
   const classes = ['vt-table__row'];
   if (alternate) classes.push('vt-table__row--alt');
   if (open) classes.push('vt-machines__row--open');
@@ -279,19 +339,32 @@ const MachineRow = memo(function MachineRow({ machine, alternate, open, locked, 
             </span>
           )}
           {maintenance && (
-            <span className="vt-badge vt-badge--amber" title="Maintenance mode is ON — tamper protection is suspended on this machine">
+            <span
+              className="vt-badge vt-badge--amber"
+              title="Maintenance mode is ON — tamper protection is suspended on this machine"
+            >
               MAINT
             </span>
           )}
         </div>
       </td>
       <td>
-        <UsageBar gauge={usageGauge(machine.cpu, STANDARD_THRESHOLDS)} label={`CPU of ${isolateName(machine.vm)}`} compact />
+        <UsageBar
+          gauge={usageGauge(machine.cpu, STANDARD_THRESHOLDS)}
+          label={`CPU of ${isolateName(machine.vm)}`}
+          compact
+        />
       </td>
       <td>
-        <UsageBar gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)} label={`RAM of ${isolateName(machine.vm)}`} compact />
+        <UsageBar
+          gauge={usageGauge(machine.ram, MEMORY_TABLE_THRESHOLDS)}
+          label={`RAM of ${isolateName(machine.vm)}`}
+          compact
+        />
       </td>
-      <td className={`${netColour ? `vt-text--${netColour}` : 'vt-machines__muted'} ${YIELDING.Network}`}>{machine.netLabel}</td>
+      <td className={`${netColour ? `vt-text--${netColour}` : 'vt-machines__muted'} ${YIELDING.Network}`}>
+        {machine.netLabel}
+      </td>
       <td className="vt-machines__muted vt-machines__wrap">{machine.lastSeen}</td>
       <td>
         <div className="vt-machines__actions">

@@ -2,7 +2,13 @@
 // quality figures, or why there are none.
 import type { CSSProperties } from 'react';
 import { roleColourVar } from '../../core/colour-roles';
-import { barFill, MEMORY_TABLE_THRESHOLDS, STANDARD_THRESHOLDS, usageGauge, type UsageGauge } from '../workstations/gauges';
+import {
+  barFill,
+  MEMORY_TABLE_THRESHOLDS,
+  STANDARD_THRESHOLDS,
+  usageGauge,
+  type UsageGauge,
+} from '../workstations/gauges';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
 
 export function MetricsTab({ machine, shownStatus }: { machine: Workstation; shownStatus: ConsoleStatus }) {
@@ -71,7 +77,10 @@ function MetricGauge({ label, gauge }: { label: string; gauge: UsageGauge }) {
       </span>
       <div className="vt-metric__scale">
         <span>0%</span>
-        <span className={`vt-metric__verdict${gauge.verdict === 'High' ? ' vt-metric__verdict--high' : ''}`} style={{ '--verdict': roleColourVar(gauge.verdictColour) } as CSSProperties}>
+        <span
+          className={`vt-metric__verdict${gauge.verdict === 'High' ? ' vt-metric__verdict--high' : ''}`}
+          style={{ '--verdict': roleColourVar(gauge.verdictColour) } as CSSProperties}
+        >
           {gauge.verdict}
         </span>
         <span>100%</span>

@@ -25,7 +25,16 @@ interface Props {
   onDeleted(): void;
 }
 
-export function OverviewTab({ machine, shownStatus, superAdministrator, services, token, onToken, password, onDeleted }: Props) {
+export function OverviewTab({
+  machine,
+  shownStatus,
+  superAdministrator,
+  services,
+  token,
+  onToken,
+  password,
+  onDeleted,
+}: Props) {
   return (
     <div className="vt-drawer__tab-body">
       <AgentSetup machine={machine} services={services} token={token} onToken={onToken} />
@@ -123,13 +132,19 @@ function AgentSetup({
         <h3 id={`${id}-heading`} className="vt-drawer__section-title">
           AGENT SETUP
         </h3>
-        <button type="button" className="vt-button vt-button--primary vt-button--small" disabled={running} onClick={() => void generate()}>
+        <button
+          type="button"
+          className="vt-button vt-button--primary vt-button--small"
+          disabled={running}
+          onClick={() => void generate()}
+        >
           {running ? 'Generating…' : 'Generate enrollment token'}
         </button>
       </div>
       {machine.enrollmentState === 'Enrolled' && token === null && (
         <p className="vt-drawer__note vt-drawer__note--amber">
-          This VM already has an agent installed. Generating a token does not disturb it — its key is only replaced when a machine actually redeems the token during setup.
+          This VM already has an agent installed. Generating a token does not disturb it — its key is only replaced when
+          a machine actually redeems the token during setup.
         </p>
       )}
       {failure && (
@@ -143,7 +158,9 @@ function AgentSetup({
             Enrollment token generated{expires ? ` — expires ${expires}` : ''}
           </p>
           <p className="vt-drawer__text">
-            Paste these into the VarnelTeam installer's "Enrollment Details" step on the employee's machine. The token is single-use and short-lived: run setup while it is still valid, and generate a fresh one if it lapses. Nothing is invalidated by generating another.
+            Paste these into the VarnelTeam installer's "Enrollment Details" step on the employee's machine. The token
+            is single-use and short-lived: run setup while it is still valid, and generate a fresh one if it lapses.
+            Nothing is invalidated by generating another.
           </p>
           <CopyRow label="Virtual Machine ID" value={machine.id} state={copy} />
           <CopyRow label="Enrollment Token" value={token.token} state={copy} secret />
@@ -155,7 +172,15 @@ function AgentSetup({
   );
 }
 
-function DangerZone({ machine, services, onDeleted }: { machine: Workstation; services: MachineServices; onDeleted(): void }) {
+function DangerZone({
+  machine,
+  services,
+  onDeleted,
+}: {
+  machine: Workstation;
+  services: MachineServices;
+  onDeleted(): void;
+}) {
   const id = useId();
   const [confirming, setConfirming] = useState(false);
   const [running, setRunning] = useState(false);
@@ -188,20 +213,35 @@ function DangerZone({ machine, services, onDeleted }: { machine: Workstation; se
       <div className="vt-danger">
         <p className="vt-danger__title">Delete this machine</p>
         <p className="vt-drawer__text">
-          Permanently removes <Name>{machine.vm}</Name> and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. Any employee must be reassigned or removed first.
+          Permanently removes <Name>{machine.vm}</Name> and its monitoring data (sessions, recordings, activity,
+          policies). The audit trail is kept. This cannot be undone. Any employee must be reassigned or removed first.
         </p>
         {confirming ? (
           <div className="vt-danger__confirm">
             <span className="vt-danger__question">Are you sure?</span>
-            <button type="button" className="vt-button vt-button--danger vt-button--small" disabled={running} onClick={() => void remove()}>
+            <button
+              type="button"
+              className="vt-button vt-button--danger vt-button--small"
+              disabled={running}
+              onClick={() => void remove()}
+            >
               {running ? 'Deleting…' : 'Yes, delete permanently'}
             </button>
-            <button type="button" className="vt-button vt-button--small" disabled={running} onClick={() => setConfirming(false)}>
+            <button
+              type="button"
+              className="vt-button vt-button--small"
+              disabled={running}
+              onClick={() => setConfirming(false)}
+            >
               Cancel
             </button>
           </div>
         ) : (
-          <button type="button" className="vt-button vt-button--danger vt-button--small" onClick={() => setConfirming(true)}>
+          <button
+            type="button"
+            className="vt-button vt-button--danger vt-button--small"
+            onClick={() => setConfirming(true)}
+          >
             Delete machine
           </button>
         )}

@@ -41,7 +41,12 @@ describe('certificate download', () => {
   it('text that is not base64 fails clearly and offers nothing', () => {
     const create = vi.fn(() => 'blob:x');
     expect(() =>
-      downloadPfx('not base64!', 'f.pfx', { createObjectURL: create, revokeObjectURL: vi.fn(), schedule: vi.fn(), document }),
+      downloadPfx('not base64!', 'f.pfx', {
+        createObjectURL: create,
+        revokeObjectURL: vi.fn(),
+        schedule: vi.fn(),
+        document,
+      }),
     ).toThrow(PFX_DECODE_FAILED);
     expect(create).not.toHaveBeenCalled();
   });

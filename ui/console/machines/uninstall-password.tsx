@@ -115,7 +115,9 @@ export function UninstallPasswordSection({ hold, clipboard }: Props) {
       </p>
     );
   } else if (state.password === null) {
-    display = <p className="vt-password__value vt-password__value--none">Not set — no password required to uninstall</p>;
+    display = (
+      <p className="vt-password__value vt-password__value--none">Not set — no password required to uninstall</p>
+    );
   } else {
     display = (
       <p className="vt-password__value vt-password__value--set" data-testid="uninstall-password">
@@ -131,7 +133,8 @@ export function UninstallPasswordSection({ hold, clipboard }: Props) {
         UNINSTALL PASSWORD
       </h3>
       <p className="vt-drawer__text">
-        Required to uninstall this machine's agent. Only a Super Administrator can see or change it — the employee must ask you for it. The agent picks up a change within a few minutes.
+        Required to uninstall this machine's agent. Only a Super Administrator can see or change it — the employee must
+        ask you for it. The agent picks up a change within a few minutes.
       </p>
       {state.editing ? (
         <form
@@ -155,14 +158,28 @@ export function UninstallPasswordSection({ hold, clipboard }: Props) {
             onChange={(event) => hold.changeEdit(event.target.value)}
           />
           <div className="vt-password__buttons">
-            <button type="submit" className="vt-button vt-button--primary vt-button--small" disabled={!canSavePassword(state.edit) || state.saving}>
+            <button
+              type="submit"
+              className="vt-button vt-button--primary vt-button--small"
+              disabled={!canSavePassword(state.edit) || state.saving}
+            >
               {state.saving ? 'Saving…' : 'Save'}
             </button>
-            <button type="button" className="vt-button vt-button--small" disabled={state.saving} onClick={hold.cancelEdit}>
+            <button
+              type="button"
+              className="vt-button vt-button--small"
+              disabled={state.saving}
+              onClick={hold.cancelEdit}
+            >
               Cancel
             </button>
             {state.password !== null && (
-              <button type="button" className="vt-button vt-button--danger vt-button--small" disabled={state.saving} onClick={() => void hold.save(null)}>
+              <button
+                type="button"
+                className="vt-button vt-button--danger vt-button--small"
+                disabled={state.saving}
+                onClick={() => void hold.save(null)}
+              >
                 Clear
               </button>
             )}
@@ -175,7 +192,12 @@ export function UninstallPasswordSection({ hold, clipboard }: Props) {
             <div className="vt-password__buttons">
               {state.password !== null && (
                 <>
-                  <button type="button" className="vt-button vt-button--small" aria-pressed={state.revealed} onClick={hold.toggleReveal}>
+                  <button
+                    type="button"
+                    className="vt-button vt-button--small"
+                    aria-pressed={state.revealed}
+                    onClick={hold.toggleReveal}
+                  >
                     <EyeIcon crossed={state.revealed} /> {state.revealed ? 'Hide' : 'Reveal'}
                   </button>
                   <button
@@ -207,7 +229,17 @@ export function UninstallPasswordSection({ hold, clipboard }: Props) {
 
 function EyeIcon({ crossed }: { crossed: boolean }) {
   return (
-    <svg className="vt-eye" width="14" height="14" viewBox="0 0 24 24" aria-hidden="true" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round">
+    <svg
+      className="vt-eye"
+      width="14"
+      height="14"
+      viewBox="0 0 24 24"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="2"
+      strokeLinecap="round"
+    >
       <path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z" />
       <circle cx="12" cy="12" r="3" />
       {crossed && <path d="M4 4l16 16" />}

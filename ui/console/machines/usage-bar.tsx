@@ -19,7 +19,10 @@ export function UsageBar({ gauge, label, compact = false }: Props) {
       </span>
     );
   }
-  const style = { '--usage-colour': roleColourVar(gauge.colour), '--usage-fill': `${barFill(gauge)}%` } as CSSProperties;
+  const style = {
+    '--usage-colour': roleColourVar(gauge.colour),
+    '--usage-fill': `${barFill(gauge)}%`,
+  } as CSSProperties;
   return (
     <span className={`vt-usage${compact ? ' vt-usage--compact' : ''}`} style={style}>
       <span

@@ -14,7 +14,22 @@ describe('allowed pages', () => {
       'Super Administrator without tab permissions: all fourteen',
       'SuperAdministrator',
       null,
-      ['dashboard', 'live', 'vms', 'employees', 'messages', 'recordings', 'screenshots', 'security', 'logs', 'analytics', 'admins', 'policies', 'varneldns', 'settings'],
+      [
+        'dashboard',
+        'live',
+        'vms',
+        'employees',
+        'messages',
+        'recordings',
+        'screenshots',
+        'security',
+        'logs',
+        'analytics',
+        'admins',
+        'policies',
+        'varneldns',
+        'settings',
+      ],
     ],
     [
       'Administrator without tab permissions',
@@ -67,7 +82,10 @@ describe('allowed pages', () => {
     [
       'ReadOnly and ReadWrite do not remove pages',
       'ReadOnlyMonitor',
-      [{ tab: 'Logs', level: 'ReadOnly' }, { tab: 'Recordings', level: 'ReadWrite' }],
+      [
+        { tab: 'Logs', level: 'ReadOnly' },
+        { tab: 'Recordings', level: 'ReadWrite' },
+      ],
       ['employees', 'recordings', 'screenshots', 'logs', 'analytics'],
     ],
     [
@@ -88,7 +106,6 @@ describe('the manifest', () => {
     expect(TAB_KEYS).toHaveLength(10);
     for (const { key } of TAB_KEYS) expect(PAGE_MANIFEST.filter((p) => p.tab === key)).toHaveLength(1);
   });
-
 
   it('every page has a title of its own, not its id', () => {
     for (const row of PAGE_MANIFEST) {

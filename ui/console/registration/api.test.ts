@@ -9,7 +9,13 @@ function client(route: Route) {
   return { client: createApiClient({ origin: 'http://service', fetch: fake.fetch }), ...fake };
 }
 
-const values = { ...INITIAL_VALUES, employeeName: 'Ada', email: 'ada@example.com', name: 'ENG-1', tailscaleAddress: '100.64.0.1' };
+const values = {
+  ...INITIAL_VALUES,
+  employeeName: 'Ada',
+  email: 'ada@example.com',
+  name: 'ENG-1',
+  tailscaleAddress: '100.64.0.1',
+};
 
 describe('registering a machine', () => {
   it('posts the record as JSON', async () => {
@@ -20,7 +26,11 @@ describe('registering a machine', () => {
   });
 
   it.each([
-    ['the service message', () => json(409, { message: 'A machine with that name already exists.' }), 'A machine with that name already exists.'],
+    [
+      'the service message',
+      () => json(409, { message: 'A machine with that name already exists.' }),
+      'A machine with that name already exists.',
+    ],
     ['its own text without one', () => new Response('', { status: 500 }), REGISTER_FAILED],
     [
       'its own text when the network fails',

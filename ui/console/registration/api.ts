@@ -21,5 +21,8 @@ export function registrationBody(values: RegistrationValues): Record<string, unk
 }
 
 export async function registerMachine(values: RegistrationValues, client: Client = apiClient): Promise<void> {
-  await callService(client, '/api/vms', REGISTER_FAILED, { method: 'POST', body: JSON.stringify(registrationBody(values)) });
+  await callService(client, '/api/vms', REGISTER_FAILED, {
+    method: 'POST',
+    body: JSON.stringify(registrationBody(values)),
+  });
 }

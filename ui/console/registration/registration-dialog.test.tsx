@@ -1,4 +1,3 @@
-
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
@@ -12,7 +11,13 @@ function open(route: Route = () => json(201, { id: 'new' })) {
   const fake = routedFetch({ 'POST /api/vms': route });
   const onClose = vi.fn();
   const onRegistered = vi.fn();
-  render(<RegistrationDialog client={createApiClient({ origin: 'http://service', fetch: fake.fetch })} onClose={onClose} onRegistered={onRegistered} />);
+  render(
+    <RegistrationDialog
+      client={createApiClient({ origin: 'http://service', fetch: fake.fetch })}
+      onClose={onClose}
+      onRegistered={onRegistered}
+    />,
+  );
   return { ...fake, onClose, onRegistered };
 }
 
@@ -34,7 +39,9 @@ function fillMachine(name = 'ENG-WS-09', address = '100.64.3.4') {
 describe('add virtual machine dialog', () => {
   it('opens on the employee step with its starting values and Cancel closes', () => {
     const { onClose } = open();
-    expect(screen.getByRole('dialog', { name: 'Add Virtual Machine' }).textContent).toContain('Register a new employee VM to the network');
+    expect(screen.getByRole('dialog', { name: 'Add Virtual Machine' }).textContent).toContain(
+      'Register a new employee VM to the network',
+    );
     expect(currentStep()).toContain('Employee Info');
     expect(field('DEPARTMENT').value).toBe('Engineering');
     expect(document.activeElement).toBe(field('FULL NAME'));
@@ -102,7 +109,9 @@ describe('add virtual machine dialog', () => {
     expect(dialog.textContent).toContain('ada@example.com · Engineering');
     expect(dialog.textContent).toContain('Initial Status');
     expect(dialog.textContent).toContain('Connecting (awaiting agent)');
-    expect(dialog.textContent).toContain('The VM will appear in Connecting status until the VarnelTeam agent establishes a secure Tailscale tunnel.');
+    expect(dialog.textContent).toContain(
+      'The VM will appear in Connecting status until the VarnelTeam agent establishes a secure Tailscale tunnel.',
+    );
     // A finished step shows the tick of the icon set, the current one its number.
     const marks = [...dialog.querySelectorAll('.vt-register__step-mark')].map((mark) =>
       mark.querySelector('svg') ? 'tick' : mark.textContent,
@@ -138,13 +147,19 @@ describe('add virtual machine dialog', () => {
       displays: [],
     });
     expect(screen.getByRole('dialog').textContent).toContain('ENG-WS-09 has been registered.');
-    expect(screen.getByRole('dialog').textContent).toContain('It will appear as Connecting until the agent comes online.');
+    expect(screen.getByRole('dialog').textContent).toContain(
+      'It will appear as Connecting until the agent comes online.',
+    );
     press('Done');
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
   it.each([
-    ['the service message', () => json(409, { message: 'A VM with that name already exists.' }), 'A VM with that name already exists.'],
+    [
+      'the service message',
+      () => json(409, { message: 'A VM with that name already exists.' }),
+      'A VM with that name already exists.',
+    ],
     ['the call text without one', () => json(500, {}), 'Failed to register virtual machine.'],
   ])('a refused registration shows %s and stays on the review with the values', async (_name, route, message) => {
     const { onRegistered } = open(route);

@@ -66,7 +66,13 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
     }
   };
 
-  const field = (name: RegistrationField, label: string, required: boolean, input: (props: FieldProps) => ReactNode, hint?: string) => {
+  const field = (
+    name: RegistrationField,
+    label: string,
+    required: boolean,
+    input: (props: FieldProps) => ReactNode,
+    hint?: string,
+  ) => {
     const inputId = `${id}-${name}`;
     const error = errors[name];
     const described = [hint ? `${inputId}-hint` : '', error ? `${inputId}-error` : ''].filter(Boolean).join(' ');
@@ -76,11 +82,17 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
           {label}
           {required && (
             <span className="vt-required" aria-hidden="true">
-              {' '}*
+              {' '}
+              *
             </span>
           )}
         </label>
-        {input({ id: inputId, 'aria-invalid': error ? true : undefined, 'aria-describedby': described || undefined, 'aria-required': required || undefined })}
+        {input({
+          id: inputId,
+          'aria-invalid': error ? true : undefined,
+          'aria-describedby': described || undefined,
+          'aria-required': required || undefined,
+        })}
         {hint && (
           <p id={`${inputId}-hint`} className="vt-register__hint">
             {hint}
@@ -95,18 +107,20 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
     );
   };
 
-  const text = (name: RegistrationField, placeholder: string, type = 'text', ref?: Ref<HTMLInputElement>) => (props: FieldProps) => (
-    <input
-      {...props}
-      ref={ref}
-      className="vt-input"
-      type={type}
-      value={values[name]}
-      placeholder={placeholder}
-      autoComplete="off"
-      onChange={(event) => change(name, event.target.value)}
-    />
-  );
+  const text =
+    (name: RegistrationField, placeholder: string, type = 'text', ref?: Ref<HTMLInputElement>) =>
+    (props: FieldProps) => (
+      <input
+        {...props}
+        ref={ref}
+        className="vt-input"
+        type={type}
+        value={values[name]}
+        placeholder={placeholder}
+        autoComplete="off"
+        onChange={(event) => change(name, event.target.value)}
+      />
+    );
 
   const select = (name: RegistrationField, options: readonly string[]) => (props: FieldProps) => (
     <select {...props} className="vt-input" value={values[name]} onChange={(event) => change(name, event.target.value)}>
@@ -148,7 +162,13 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
     body = (
       <>
         {field('name', 'VM NAME', true, text('name', machineNamePlaceholder(values.department)))}
-        {field('tailscaleAddress', 'TAILSCALE IP', true, text('tailscaleAddress', '100.64.x.x'), 'Tailscale VPN range: 100.64.0.0/10')}
+        {field(
+          'tailscaleAddress',
+          'TAILSCALE IP',
+          true,
+          text('tailscaleAddress', '100.64.x.x'),
+          'Tailscale VPN range: 100.64.0.0/10',
+        )}
         {field('operatingSystem', 'OPERATING SYSTEM', false, select('operatingSystem', OPERATING_SYSTEMS))}
         {field('agentVersion', 'AGENT VERSION', false, text('agentVersion', ''))}
       </>
@@ -176,7 +196,8 @@ export function RegistrationDialog({ onClose, onRegistered, client }: Props) {
           <ReviewRow label="Initial Status" value="Connecting (awaiting agent)" />
         </dl>
         <p className="vt-register__note">
-          The VM will appear in <strong>Connecting</strong> status until the VarnelTeam agent establishes a secure Tailscale tunnel.
+          The VM will appear in <strong>Connecting</strong> status until the VarnelTeam agent establishes a secure
+          Tailscale tunnel.
         </p>
       </>
     );
@@ -267,12 +288,21 @@ function StepIndicator({ current }: { current: Step }) {
       {STEPS.map((label, index) => {
         const state = index < current ? 'done' : index === current ? 'current' : 'later';
         return (
-          <li key={label} className={`vt-register__step vt-register__step--${state}`} aria-current={state === 'current' ? 'step' : undefined}>
+          <li
+            key={label}
+            className={`vt-register__step vt-register__step--${state}`}
+            aria-current={state === 'current' ? 'step' : undefined}
+          >
             <span className="vt-register__step-mark" aria-hidden="true">
               {state === 'done' ? <CheckIcon size={14} /> : index + 1}
             </span>
             <span className="vt-register__step-label">{label}</span>
-            {index < STEPS.length - 1 && <span className={`vt-register__connector${state === 'done' ? ' vt-register__connector--done' : ''}`} aria-hidden="true" />}
+            {index < STEPS.length - 1 && (
+              <span
+                className={`vt-register__connector${state === 'done' ? ' vt-register__connector--done' : ''}`}
+                aria-hidden="true"
+              />
+            )}
           </li>
         );
       })}

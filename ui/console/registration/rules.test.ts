@@ -30,7 +30,18 @@ describe('starting values and lists', () => {
   });
 
   it('offers the ten departments and four operating systems in order', () => {
-    expect(DEPARTMENTS).toEqual(['Engineering', 'Design', 'QA', 'Finance', 'Operations', 'Marketing', 'HR', 'Sales', 'Legal', 'IT']);
+    expect(DEPARTMENTS).toEqual([
+      'Engineering',
+      'Design',
+      'QA',
+      'Finance',
+      'Operations',
+      'Marketing',
+      'HR',
+      'Sales',
+      'Legal',
+      'IT',
+    ]);
     expect(OPERATING_SYSTEMS).toEqual(['Windows 11 Pro', 'Windows 10 Pro', 'macOS Ventura', 'Ubuntu 22.04 LTS']);
   });
 

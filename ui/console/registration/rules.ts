@@ -16,7 +16,12 @@ export const DEPARTMENTS: readonly string[] = [
   'IT',
 ];
 
-export const OPERATING_SYSTEMS: readonly string[] = ['Windows 11 Pro', 'Windows 10 Pro', 'macOS Ventura', 'Ubuntu 22.04 LTS'];
+export const OPERATING_SYSTEMS: readonly string[] = [
+  'Windows 11 Pro',
+  'Windows 10 Pro',
+  'macOS Ventura',
+  'Ubuntu 22.04 LTS',
+];
 
 export interface RegistrationValues {
   employeeName: string;

@@ -26,25 +26,31 @@ describe('watch-list calls', () => {
   it('lockouts come from the uncleared violations that hold a lockout', async () => {
     const seen: string[] = [];
     const list = await fetchTamperLockouts(
-      client(200, [
-        { virtualMachineId: 'a', employeeName: 'Ann', lockoutInEffect: true },
-        { virtualMachineId: 'b', employeeName: 'Bo', lockoutInEffect: false },
-        { virtualMachineId: 'c', employeeName: 'Cy' },
-      ], seen),
+      client(
+        200,
+        [
+          { virtualMachineId: 'a', employeeName: 'Ann', lockoutInEffect: true },
+          { virtualMachineId: 'b', employeeName: 'Bo', lockoutInEffect: false },
+          { virtualMachineId: 'c', employeeName: 'Cy' },
+        ],
+        seen,
+      ),
     );
     expect(seen).toEqual(['/api/security-violations?cleared=false']);
     expect(list).toEqual([{ machineId: 'a', employeeName: 'Ann' }]);
   });
 
   it('reads installs and transfers; a transfer with an empty site has none', async () => {
-    expect(await fetchPendingInstalls(client(200, [{ virtualMachineId: 'a', employeeName: 'Ann', processName: 'x.exe' }]))).toEqual([
-      { machineId: 'a', employeeName: 'Ann', processName: 'x.exe' },
-    ]);
     expect(
-      await fetchPendingTransfers(client(200, [
-        { virtualMachineId: 'a', employeeName: 'Ann', fileName: 'f.zip', site: '' },
-        { virtualMachineId: 'b', employeeName: 'Bo', fileName: 'g.zip', site: 'drive.google.com' },
-      ])),
+      await fetchPendingInstalls(client(200, [{ virtualMachineId: 'a', employeeName: 'Ann', processName: 'x.exe' }])),
+    ).toEqual([{ machineId: 'a', employeeName: 'Ann', processName: 'x.exe' }]);
+    expect(
+      await fetchPendingTransfers(
+        client(200, [
+          { virtualMachineId: 'a', employeeName: 'Ann', fileName: 'f.zip', site: '' },
+          { virtualMachineId: 'b', employeeName: 'Bo', fileName: 'g.zip', site: 'drive.google.com' },
+        ]),
+      ),
     ).toEqual([
       { machineId: 'a', employeeName: 'Ann', fileName: 'f.zip', site: null },
       { machineId: 'b', employeeName: 'Bo', fileName: 'g.zip', site: 'drive.google.com' },
@@ -57,14 +63,20 @@ describe('watch-list calls', () => {
     ['installs', fetchPendingInstalls, INSTALLS_FAILED],
     ['transfers', fetchPendingTransfers, TRANSFERS_FAILED],
     ['posture', fetchPosture, POSTURE_FAILED],
-  ] as const)('%s: a refusal without a message raises the fixed text, with one the service’s', async (_, call, text) => {
-    await expect(call(client(500, 'oops'))).rejects.toThrow(text);
-    await expect(call(client(403, { message: 'No access.' }))).rejects.toThrow('No access.');
-  });
+  ] as const)(
+    '%s: a refusal without a message raises the fixed text, with one the service’s',
+    async (_, call, text) => {
+      await expect(call(client(500, 'oops'))).rejects.toThrow(text);
+      await expect(call(client(403, { message: 'No access.' }))).rejects.toThrow('No access.');
+    },
+  );
 
   it('a posture without both counts is a failure', async () => {
     await expect(fetchPosture(client(200, { enforcedCount: 7 }))).rejects.toThrow(POSTURE_FAILED);
-    expect(await fetchPosture(client(200, { enforcedCount: 7, totalCount: 9, controls: [] }))).toEqual({ enforcedCount: 7, totalCount: 9 });
+    expect(await fetchPosture(client(200, { enforcedCount: 7, totalCount: 9, controls: [] }))).toEqual({
+      enforcedCount: 7,
+      totalCount: 9,
+    });
   });
 });
 
@@ -81,6 +93,8 @@ describe('the VarnelDNS status', () => {
   });
 
   it('a transport error counts as not enabled', async () => {
-    expect(await fetchVarnelDnsEnabled({ request: () => Promise.reject(new TypeError('Failed to fetch')) })).toBe(false);
+    expect(await fetchVarnelDnsEnabled({ request: () => Promise.reject(new TypeError('Failed to fetch')) })).toBe(
+      false,
+    );
   });
 });

@@ -31,7 +31,9 @@ export async function fetchPosture(client: Client, signal?: AbortSignal): Promis
 /** Machines locked for a tamper violation that is not cleared yet. */
 export async function fetchTamperLockouts(client: Client, signal?: AbortSignal): Promise<WatchEntry[]> {
   const body = await callForJson(client, '/api/security-violations?cleared=false', VIOLATIONS_FAILED, { signal });
-  return records(body).filter((item) => item.lockoutInEffect === true).map(watchEntry);
+  return records(body)
+    .filter((item) => item.lockoutInEffect === true)
+    .map(watchEntry);
 }
 
 export async function fetchMaintenanceMachines(client: Client, signal?: AbortSignal): Promise<WatchEntry[]> {

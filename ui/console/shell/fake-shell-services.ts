@@ -53,7 +53,10 @@ export interface FakeShellOptions {
 export function fakeShellServices(options: FakeShellOptions = {}) {
   const role = createObservableStore<string | null>(options.role === undefined ? 'SuperAdministrator' : options.role);
   const live = createObservableStore<LiveStatus>('live');
-  const breaks = createObservableStore<BreakNotifierSnapshot>({ summaryByVm: new Map<string, BreakSummaryEntry>(), toasts: [] });
+  const breaks = createObservableStore<BreakNotifierSnapshot>({
+    summaryByVm: new Map<string, BreakSummaryEntry>(),
+    toasts: [],
+  });
   const link: LiveStatusLink = {
     subscribe: live.subscribe,
     getSnapshot: live.getSnapshot,
@@ -95,7 +98,11 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
           writeFile: () => Promise.reject(new Error('not inside the desktop app')),
         },
       }),
-      host: { isAvailable: () => false, autostartEnabled: async () => false, setAutostart: async (enabled: boolean) => enabled },
+      host: {
+        isAvailable: () => false,
+        autostartEnabled: async () => false,
+        setAutostart: async (enabled: boolean) => enabled,
+      },
     },
   };
   return { services, setRole: role.set, setLiveStatus: live.set, setBreaks: breaks.set, hubCalls };

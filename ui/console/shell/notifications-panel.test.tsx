@@ -57,7 +57,12 @@ describe('names in the notifications panel', () => {
       'fileTransferPending',
       ['a\u202E.zip', '\u202Bexample.org', '\u202Eאבי כהן'],
     ],
-    ['maintenance', { maintenance: [{ machineId: 'x', employeeName: '\u202Eout-of-fleet' }] }, 'maintenanceMode', ['\u202Eout-of-fleet']],
+    [
+      'maintenance',
+      { maintenance: [{ machineId: 'x', employeeName: '\u202Eout-of-fleet' }] },
+      'maintenanceMode',
+      ['\u202Eout-of-fleet'],
+    ],
     ['machines reporting an error', {}, 'vmError', ['PC-1']],
     ['machines not reporting', {}, 'vmSilent', ['\u202BPC-2']],
   ] as [string, Partial<NotificationInputs>, string, string[]][])('%s', (_name, patch, kind, names) => {
@@ -68,7 +73,13 @@ describe('names in the notifications panel', () => {
   it('breaks and failed captures name their machines in isolation too', () => {
     const machines = [
       machine('a', { name: 'PC-1', employeeName: '\u202Eover', status: 'Online' }),
-      machine('b', { name: 'PC-2', employeeName: '\u202Eaway', status: 'Online', captureState: 'CaptureFailed', captureDetail: 'Desktop locked' }),
+      machine('b', {
+        name: 'PC-2',
+        employeeName: '\u202Eaway',
+        status: 'Online',
+        captureState: 'CaptureFailed',
+        captureDetail: 'Desktop locked',
+      }),
     ];
     const breaks = new Map([
       ['a', { onBreak: true, activeBreakIsOverstay: true }],
@@ -82,7 +93,10 @@ describe('names in the notifications panel', () => {
 
 describe('the bell', () => {
   it('opens the panel with the isolated names', () => {
-    const machines = [machine('a', { name: RLO_NAME, status: 'UpdateRequired' }), machine('b', { name: 'zz-after-rlo', status: 'UpdateRequired' })];
+    const machines = [
+      machine('a', { name: RLO_NAME, status: 'UpdateRequired' }),
+      machine('b', { name: 'zz-after-rlo', status: 'UpdateRequired' }),
+    ];
     const items = buildNotifications(inputs({ machines }));
     render(<NotificationsBell items={items} body={panelBody(null, false, 2, items)} />);
     fireEvent.click(screen.getByRole('button', { name: '1 notification' }));

@@ -2,7 +2,14 @@
 import { useId } from 'react';
 import { RunningText } from '../../core/views/name';
 import { BellIcon } from '../../core/views/icons';
-import { bellCount, bellTooltip, clearLine, PANEL_FOOTER, type NotificationItem, type PanelBody } from './notifications';
+import {
+  bellCount,
+  bellTooltip,
+  clearLine,
+  PANEL_FOOTER,
+  type NotificationItem,
+  type PanelBody,
+} from './notifications';
 import { usePopover } from './use-popover';
 import { FLEET_CHECKING } from '../workstations/fleet-state';
 

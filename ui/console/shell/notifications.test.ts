@@ -15,7 +15,13 @@ import {
 } from './notifications';
 import { notificationInputs } from './notification-inputs-fixture';
 
-function machine(id: string, vm: string, employee: string, status: ConsoleStatus = 'connected', capture?: [string, string?]): Workstation {
+function machine(
+  id: string,
+  vm: string,
+  employee: string,
+  status: ConsoleStatus = 'connected',
+  capture?: [string, string?],
+): Workstation {
   return {
     id,
     employee,
@@ -64,7 +70,14 @@ describe('name lists', () => {
   });
 
   it('keeps each name a piece of its own, apart from the words that join them', () => {
-    expect(nameList(['A', 'B', 'C', 'D'])).toEqual([{ name: 'A' }, ', ', { name: 'B' }, ', ', { name: 'C' }, ' and 1 more']);
+    expect(nameList(['A', 'B', 'C', 'D'])).toEqual([
+      { name: 'A' },
+      ', ',
+      { name: 'B' },
+      ', ',
+      { name: 'C' },
+      ' and 1 more',
+    ]);
   });
 });
 
@@ -128,13 +141,20 @@ describe('machine items', () => {
       }),
     );
     expect(shown(items)).toEqual([
-      { kind: 'captureFailed', severity: 'error', title: 'Screen capture failed on 2 machines', body: 'PC-1, PC-2 — Desktop locked' },
+      {
+        kind: 'captureFailed',
+        severity: 'error',
+        title: 'Screen capture failed on 2 machines',
+        body: 'PC-1, PC-2 — Desktop locked',
+      },
       { kind: 'vmError', severity: 'error', title: '1 machine is reporting an error', body: 'PC-3' },
     ]);
   });
 
   it('a capture failure without any detail has no dash', () => {
-    const item = only(buildNotifications(inputs({ machines: [machine('1', 'PC-1', 'A', 'connected', ['CaptureFailed'])] })));
+    const item = only(
+      buildNotifications(inputs({ machines: [machine('1', 'PC-1', 'A', 'connected', ['CaptureFailed'])] })),
+    );
     expect(item.title).toBe('Screen capture failed on 1 machine');
     expect(item.body).toBe('PC-1');
   });
@@ -165,7 +185,12 @@ describe('break and link items', () => {
   it('splits machines on break into overstays and ordinary breaks, named by employee, else machine', () => {
     const items = buildNotifications(
       inputs({
-        machines: [machine('1', 'PC-1', 'Ann'), machine('2', 'PC-2', ''), machine('3', 'PC-3', 'Cy'), machine('4', 'PC-4', 'Di')],
+        machines: [
+          machine('1', 'PC-1', 'Ann'),
+          machine('2', 'PC-2', ''),
+          machine('3', 'PC-3', 'Cy'),
+          machine('4', 'PC-4', 'Di'),
+        ],
         breaks: breaks([
           ['1', { onBreak: true, activeBreakIsOverstay: true }],
           ['2', { onBreak: true, activeBreakIsOverstay: false }],
@@ -244,7 +269,13 @@ describe('the bell and the panel body', () => {
   const item: NotificationItem = { kind: 'vmError', severity: 'error', title: 't', body: ['b'] };
 
   it.each([
-    ['a failed machine list leaves the count unknown, not smaller', { kind: 'failed', message: 'Boom' }, [item], null, BELL_UNKNOWN],
+    [
+      'a failed machine list leaves the count unknown, not smaller',
+      { kind: 'failed', message: 'Boom' },
+      [item],
+      null,
+      BELL_UNKNOWN,
+    ],
     ['the first load counts what is known so far', { kind: 'checking' }, [item], 1, '1 notification'],
     ['items are counted', { kind: 'items', items: [item, item] }, [item, item], 2, '2 notifications'],
     ['clear counts none', { kind: 'clear', machineCount: 3 }, [], 0, 'Notifications'],

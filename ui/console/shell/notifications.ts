@@ -97,14 +97,20 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
 
   if (inputs.tamperLockouts.length > 0) {
     const n = inputs.tamperLockouts.length;
-    add('tamperLockout', 'error', counted(n, 'machine is', 'machines are', ' locked for a tamper violation'),
-      namesOf(inputs.tamperLockouts, entryName));
+    add(
+      'tamperLockout',
+      'error',
+      counted(n, 'machine is', 'machines are', ' locked for a tamper violation'),
+      namesOf(inputs.tamperLockouts, entryName),
+    );
   }
   if (inputs.pendingInstalls.length > 0) {
     const n = inputs.pendingInstalls.length;
     const names = namesOf(inputs.pendingInstalls, (entry) => withNames`${entry.processName} on ${entryName(entry)}`);
-    add('installPending', 'warning', counted(n, 'install is', 'installs are', ' waiting for your approval'),
-      [...names, " — open the computer's Software tab to approve or deny."]);
+    add('installPending', 'warning', counted(n, 'install is', 'installs are', ' waiting for your approval'), [
+      ...names,
+      " — open the computer's Software tab to approve or deny.",
+    ]);
   }
   if (inputs.pendingTransfers.length > 0) {
     const n = inputs.pendingTransfers.length;
@@ -113,14 +119,19 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
         ? withNames`${entry.fileName} to ${entry.site} from ${entryName(entry)}`
         : withNames`${entry.fileName} from ${entryName(entry)}`,
     );
-    add('fileTransferPending', 'warning', counted(n, 'zip file is', 'zip files are', ' waiting for your approval'),
-      [...names, " — open the computer's Transfers tab to approve or deny."]);
+    add('fileTransferPending', 'warning', counted(n, 'zip file is', 'zip files are', ' waiting for your approval'), [
+      ...names,
+      " — open the computer's Transfers tab to approve or deny.",
+    ]);
   }
   if (inputs.maintenance.length > 0) {
     const n = inputs.maintenance.length;
-    add('maintenanceMode', 'warning',
+    add(
+      'maintenanceMode',
+      'warning',
       counted(n, 'machine has', 'machines have', ' protection suspended (maintenance mode)'),
-      namesOf(inputs.maintenance, entryName));
+      namesOf(inputs.maintenance, entryName),
+    );
   }
 
   const overstay: string[] = [];
@@ -132,41 +143,69 @@ export function buildNotifications(inputs: NotificationInputs): NotificationItem
     (state.activeBreakIsOverstay ? overstay : onBreak).push(name);
   }
   if (overstay.length > 0) {
-    add('breakOverstay', 'warning', counted(overstay.length, 'employee is', 'employees are', ' over their break'),
-      nameList(overstay));
+    add(
+      'breakOverstay',
+      'warning',
+      counted(overstay.length, 'employee is', 'employees are', ' over their break'),
+      nameList(overstay),
+    );
   }
   if (onBreak.length > 0) {
-    add('breakActive', 'info', counted(onBreak.length, 'employee is', 'employees are', ' on a break'), nameList(onBreak));
+    add(
+      'breakActive',
+      'info',
+      counted(onBreak.length, 'employee is', 'employees are', ' on a break'),
+      nameList(onBreak),
+    );
   }
 
   if (inputs.liveStatus === 'down') {
-    add('liveStatusDown', 'error', 'Live status is not updating',
-      ['Statuses on this page are as of the last successful update, not now.']);
+    add('liveStatusDown', 'error', 'Live status is not updating', [
+      'Statuses on this page are as of the last successful update, not now.',
+    ]);
   }
 
   const captureFailed = inputs.machines.filter((machine) => machine.captureState === 'CaptureFailed');
   if (captureFailed.length > 0) {
     const detail = captureFailed.find((machine) => machine.captureDetail)?.captureDetail;
     const n = captureFailed.length;
-    add('captureFailed', 'error', `Screen capture failed on ${n} ${n === 1 ? 'machine' : 'machines'}`,
-      detail ? [...namesOf(captureFailed, (machine) => machine.vm), ` — ${detail}`] : namesOf(captureFailed, (machine) => machine.vm));
+    add(
+      'captureFailed',
+      'error',
+      `Screen capture failed on ${n} ${n === 1 ? 'machine' : 'machines'}`,
+      detail
+        ? [...namesOf(captureFailed, (machine) => machine.vm), ` — ${detail}`]
+        : namesOf(captureFailed, (machine) => machine.vm),
+    );
   }
   const erroring = inputs.machines.filter(
     (machine) => machine.status === 'error' && machine.captureState !== 'CaptureFailed',
   );
   if (erroring.length > 0) {
-    add('vmError', 'error', counted(erroring.length, 'machine is', 'machines are', ' reporting an error'),
-      namesOf(erroring, (machine) => machine.vm));
+    add(
+      'vmError',
+      'error',
+      counted(erroring.length, 'machine is', 'machines are', ' reporting an error'),
+      namesOf(erroring, (machine) => machine.vm),
+    );
   }
   const silent = inputs.machines.filter((machine) => machine.status === 'offline' || machine.status === 'agentStopped');
   if (silent.length > 0) {
-    add('vmSilent', 'warning', counted(silent.length, 'machine is', 'machines are', ' not reporting'),
-      namesOf(silent, (machine) => machine.vm));
+    add(
+      'vmSilent',
+      'warning',
+      counted(silent.length, 'machine is', 'machines are', ' not reporting'),
+      namesOf(silent, (machine) => machine.vm),
+    );
   }
   const outdated = inputs.machines.filter((machine) => machine.status === 'updateRequired');
   if (outdated.length > 0) {
-    add('agentUpdate', 'warning', counted(outdated.length, 'agent needs', 'agents need', ' updating'),
-      namesOf(outdated, (machine) => machine.vm));
+    add(
+      'agentUpdate',
+      'warning',
+      counted(outdated.length, 'agent needs', 'agents need', ' updating'),
+      namesOf(outdated, (machine) => machine.vm),
+    );
   }
   return items;
 }

@@ -54,7 +54,12 @@ export function ProfileMenu({ account, roleLabel, collapsed, onSignOut }: Props)
             <span className="vt-presence vt-presence--inline" aria-hidden="true" />
             Active
           </div>
-          <button type="button" className="vt-profile__item vt-profile__item--danger" disabled={busy} onClick={() => void signOut()}>
+          <button
+            type="button"
+            className="vt-profile__item vt-profile__item--danger"
+            disabled={busy}
+            onClick={() => void signOut()}
+          >
             <SignOutIcon />
             Sign Out
           </button>

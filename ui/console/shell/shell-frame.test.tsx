@@ -62,7 +62,13 @@ function mount(options: FakeShellOptions & { path?: string } = {}) {
   const address = memoryAddressBar(options.path ?? '/');
   const navigation = createNavigation(address.bar);
   const view = render(
-    <ShellFrame services={fake.services} navigation={navigation} account={ada} roleLabel={(r) => r} onSignOut={async () => undefined} />,
+    <ShellFrame
+      services={fake.services}
+      navigation={navigation}
+      account={ada}
+      roleLabel={(r) => r}
+      onSignOut={async () => undefined}
+    />,
   );
   return { ...fake, address, navigation, view };
 }
@@ -75,13 +81,11 @@ describe('pages and the sidebar', () => {
     await settle();
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Employees');
     expect(address.entries).toEqual(['/employees']);
-    expect(within(nav()).getAllByRole('button').map((b) => b.textContent)).toEqual([
-      'Employees',
-      'Recordings',
-      'Screenshots',
-      'Activity Logs',
-      'Analytics',
-    ]);
+    expect(
+      within(nav())
+        .getAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(['Employees', 'Recordings', 'Screenshots', 'Activity Logs', 'Analytics']);
   });
 
   it('tab levels at None take their pages out of the list', async () => {
@@ -253,12 +257,16 @@ describe('the machine-list banner', () => {
     const { services } = mount({ loadFleet: load });
     await settle();
     await act(async () => services.fleet.reload());
-    expect(screen.getByRole('alert')).toHaveTextContent(`Service unavailable. The list below is not showing this estate.${LAST_LIST_KEPT}`);
+    expect(screen.getByRole('alert')).toHaveTextContent(
+      `Service unavailable. The list below is not showing this estate.${LAST_LIST_KEPT}`,
+    );
     expect(document.querySelector('[data-pill="health"]')).toHaveTextContent('1 offline');
   });
 
   it('a required password change shows the blue banner without a button', async () => {
-    mount({ loadFleet: () => Promise.reject(new ApiError('You must change your password.', 403, 'password_change_required')) });
+    mount({
+      loadFleet: () => Promise.reject(new ApiError('You must change your password.', 403, 'password_change_required')),
+    });
     await settle();
     expect(screen.queryByRole('alert')).toBeNull();
     const banner = screen.getByRole('status');
@@ -282,11 +290,11 @@ describe('the notifications bell', () => {
     const user = userEvent.setup();
     await user.click(bell);
     const panel = screen.getByRole('dialog', { name: 'Notifications' });
-    expect(within(panel).getAllByRole('listitem').map((item) => item.getAttribute('data-kind'))).toEqual([
-      'maintenanceMode',
-      'vmError',
-      'agentUpdate',
-    ]);
+    expect(
+      within(panel)
+        .getAllByRole('listitem')
+        .map((item) => item.getAttribute('data-kind')),
+    ).toEqual(['maintenanceMode', 'vmError', 'agentUpdate']);
     expect(panel).toHaveTextContent('1 machine has protection suspended (maintenance mode)Employee 1');
     expect(panel).toHaveTextContent('The product has no alert history yet');
     await user.click(screen.getByRole('heading', { level: 1 }));

@@ -110,7 +110,15 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
         pendingTransfers: lists.pendingTransfers,
       }),
     // The lists one by one: a new posture or permission must not rebuild them over the whole fleet.
-    [machines.machines, liveStatus, breaks.summaryByVm, lists.tamperLockouts, lists.maintenance, lists.pendingInstalls, lists.pendingTransfers],
+    [
+      machines.machines,
+      liveStatus,
+      breaks.summaryByVm,
+      lists.tamperLockouts,
+      lists.maintenance,
+      lists.pendingInstalls,
+      lists.pendingTransfers,
+    ],
   );
   const body = panelBody(machines.error, machines.loading, machines.machines.length, notifications);
   const statuses = useMemo(() => machines.machines.map((machine) => machine.status), [machines.machines]);
@@ -121,10 +129,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
     () => new Set(lists.tamperLockouts.map((entry) => entry.machineId)),
     [lists.tamperLockouts],
   );
-  const maintenanceIds = useMemo(
-    () => new Set(lists.maintenance.map((entry) => entry.machineId)),
-    [lists.maintenance],
-  );
+  const maintenanceIds = useMemo(() => new Set(lists.maintenance.map((entry) => entry.machineId)), [lists.maintenance]);
   const refreshMachines = useCallback(() => fleet.reload(), [fleet]);
   const stores = useMemo<ConsoleStores>(
     () => ({
@@ -142,7 +147,9 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   );
 
   return (
-    <div className={`vt-shell${collapsed && !narrow ? ' vt-shell--collapsed' : ''}${narrow ? ' vt-shell--narrow' : ''}`}>
+    <div
+      className={`vt-shell${collapsed && !narrow ? ' vt-shell--collapsed' : ''}${narrow ? ' vt-shell--narrow' : ''}`}
+    >
       <Sidebar
         pages={shownPages}
         current={page}
@@ -179,7 +186,12 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
         />
         <div className="vt-banners">
           <LiveStatusBanner status={liveStatus} onReconnect={hub.reconnect} />
-          <MachineListBanner error={machines.error} loaded={machines.loaded} loading={machines.loading} onRetry={() => void fleet.reload()} />
+          <MachineListBanner
+            error={machines.error}
+            loaded={machines.loaded}
+            loading={machines.loading}
+            onRetry={() => void fleet.reload()}
+          />
         </div>
         <main className="vt-page" aria-label={title} data-page={page}>
           {pageShown && (

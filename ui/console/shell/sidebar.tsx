@@ -79,7 +79,12 @@ export function Sidebar(props: Props) {
         </button>
       )}
       <div className="vt-sidebar__foot">
-        <ProfileMenu account={props.account} roleLabel={props.roleLabel} collapsed={collapsed} onSignOut={props.onSignOut} />
+        <ProfileMenu
+          account={props.account}
+          roleLabel={props.roleLabel}
+          collapsed={collapsed}
+          onSignOut={props.onSignOut}
+        />
       </div>
     </aside>
   );

@@ -130,7 +130,12 @@ export function TopBar(props: Props) {
             }}
           />
           {props.search !== '' && enabled && (
-            <button type="button" className="vt-search__clear" aria-label="Clear search" onClick={() => props.onSearch('')}>
+            <button
+              type="button"
+              className="vt-search__clear"
+              aria-label="Clear search"
+              onClick={() => props.onSearch('')}
+            >
               <CloseIcon size={12} />
             </button>
           )}

@@ -1,7 +1,11 @@
 import { useEffect, type RefObject } from 'react';
 
 /** Calls `onOutside` for a press anywhere outside the given elements while `active`. */
-export function useOutsidePress(active: boolean, refs: readonly RefObject<HTMLElement | null>[], onOutside: () => void) {
+export function useOutsidePress(
+  active: boolean,
+  refs: readonly RefObject<HTMLElement | null>[],
+  onOutside: () => void,
+) {
   useEffect(() => {
     if (!active) return;
     const press = (event: PointerEvent) => {

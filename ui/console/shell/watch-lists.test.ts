@@ -103,7 +103,11 @@ describe('watch lists while signed in', () => {
   });
 
   it('each poll replaces the list, a failed poll keeps the previous one, and listeners hear every change', async () => {
-    const answers = [() => Promise.resolve([ann]), () => Promise.reject(new Error('down')), () => Promise.resolve([bo])];
+    const answers = [
+      () => Promise.resolve([ann]),
+      () => Promise.reject(new Error('down')),
+      () => Promise.resolve([bo]),
+    ];
     const maintenance = vi.fn(() => (answers.shift() ?? (() => Promise.resolve([])))());
     const lists = createWatchLists(answeringLoaders({ maintenance }));
     const seen: (readonly WatchEntry[])[] = [];
@@ -122,13 +126,21 @@ describe('watch lists while signed in', () => {
 
   it.each<[string, Partial<WatchLoaders>, Partial<WatchSnapshot>]>([
     ['a failed posture leaves the pill hidden', { posture: () => Promise.reject(new Error('x')) }, { posture: null }],
-    ['failed tab permissions leave none', { tabPermissions: () => Promise.reject(new Error('x')) }, { tabPermissions: null }],
+    [
+      'failed tab permissions leave none',
+      { tabPermissions: () => Promise.reject(new Error('x')) },
+      { tabPermissions: null },
+    ],
     [
       'a failed VarnelDNS status counts as disabled',
       { varnelDnsEnabled: () => Promise.reject(new TypeError('fetch')) },
       { varnelDnsEnabled: false },
     ],
-    ['a failed first poll leaves that list empty', { pendingInstalls: () => Promise.reject(new Error('x')) }, { pendingInstalls: [] }],
+    [
+      'a failed first poll leaves that list empty',
+      { pendingInstalls: () => Promise.reject(new Error('x')) },
+      { pendingInstalls: [] },
+    ],
   ])('%s; every other answer still applies', async (_name, failing, expected) => {
     const lists = createWatchLists(answeringLoaders(failing));
     lists.start();
@@ -197,7 +209,9 @@ describe('watch lists after sign-out', () => {
   it('an answer from before a sign-out does not land in the next sign-in', async () => {
     const old = deferred<WatchEntry[]>();
     const loads = [() => old.promise, () => Promise.resolve([bo])];
-    const lists = createWatchLists(answeringLoaders({ maintenance: () => (loads.shift() ?? (() => Promise.resolve([])))() }));
+    const lists = createWatchLists(
+      answeringLoaders({ maintenance: () => (loads.shift() ?? (() => Promise.resolve([])))() }),
+    );
     lists.start();
     lists.stop();
     lists.start();

@@ -95,7 +95,11 @@ export function createWatchLists(loaders: WatchLoaders, timers: IntervalTimers =
       const { signal } = mine;
       settle(signal, loaders.posture(signal), (posture) => ({ posture }));
       settle(signal, loaders.tabPermissions(signal), (tabPermissions) => ({ tabPermissions }));
-      settle(signal, loaders.varnelDnsEnabled(signal).catch(() => false), (varnelDnsEnabled) => ({ varnelDnsEnabled }));
+      settle(
+        signal,
+        loaders.varnelDnsEnabled(signal).catch(() => false),
+        (varnelDnsEnabled) => ({ varnelDnsEnabled }),
+      );
       poll(signal);
       interval = timers.setInterval(() => poll(signal), WATCH_INTERVAL_MS);
     },

@@ -128,8 +128,9 @@ describe('the code step', () => {
     await user.click(screen.getByRole('button', { name: 'Sign In' }));
 
     expect(await screen.findByRole('heading', { level: 1 })).toHaveTextContent('Verify it\u2019s you');
-    expect(screen.getByText('Enter the code from your authenticator app.', { selector: 'p.vt-signin-subheading' }))
-      .toBeInTheDocument();
+    expect(
+      screen.getByText('Enter the code from your authenticator app.', { selector: 'p.vt-signin-subheading' }),
+    ).toBeInTheDocument();
     expect(email()).toHaveValue('mfa@varnel.example');
     expect(password()).toHaveValue('correct horse');
     expect(code()).toHaveFocus();
@@ -189,8 +190,12 @@ describe('submitting shows a busy label until the answer', () => {
 describe('what a failed sign-in shows', () => {
   const cases: Array<[string, unknown, boolean, string]> = [
     ['the raised message', new ApiError('Sign in failed.', 401), false, 'Sign in failed.'],
-    ['the 429 text', new ApiError('Too many attempts. Please wait a minute and try again.', 429), false,
-      'Too many attempts. Please wait a minute and try again.'],
+    [
+      'the 429 text',
+      new ApiError('Too many attempts. Please wait a minute and try again.', 429),
+      false,
+      'Too many attempts. Please wait a minute and try again.',
+    ],
     ['a fallback for an error without a message', new Error(''), false, 'Invalid email or password.'],
     ['a fallback for a thrown non-error', 42, false, 'Invalid email or password.'],
     ['the code fallback in the code step', new Error(''), true, 'That code is not correct.'],
@@ -278,11 +283,19 @@ describe('notices', () => {
 describe('forgot password', () => {
   const cases: Array<[string, () => Promise<string | null>, 'status' | 'alert', string]> = [
     ['the service message as a notice', async () => 'Check your inbox.', 'status', 'Check your inbox.'],
-    ['the default notice without a message', async () => null, 'status',
-      'If that address belongs to an employee account, a reset link is on its way.'],
+    [
+      'the default notice without a message',
+      async () => null,
+      'status',
+      'If that address belongs to an employee account, a reset link is on its way.',
+    ],
     ['the raised message as an error', () => Promise.reject(new Error('Slow down.')), 'alert', 'Slow down.'],
-    ['the fallback error without a message', () => Promise.reject(new Error('')), 'alert',
-      'Could not start a password reset.'],
+    [
+      'the fallback error without a message',
+      () => Promise.reject(new Error('')),
+      'alert',
+      'Could not start a password reset.',
+    ],
   ];
   it.each(cases)('%s', async (_name, reset, role, text) => {
     const { user, services } = show({ reset });
@@ -312,15 +325,27 @@ describe('the return from single sign-on', () => {
   const failed = (message: string): SsoReturnOutcome => ({ kind: 'failed', message });
   const cases: Array<[string, 'success' | 'error', () => Promise<SsoReturnOutcome>, boolean, string | null]> = [
     ['success with a session opens the console', 'success', async () => ({ kind: 'signed-in' }), true, null],
-    ['success without a session shows why', 'success',
+    [
+      'success without a session shows why',
+      'success',
       async () => failed('Single sign-on completed but the session could not be established. Please try again.'),
-      false, 'Single sign-on completed but the session could not be established. Please try again.'],
-    ['a refresh that cannot reach the service counts as no session', 'success',
+      false,
+      'Single sign-on completed but the session could not be established. Please try again.',
+    ],
+    [
+      'a refresh that cannot reach the service counts as no session',
+      'success',
       () => Promise.reject(new TypeError('Failed to fetch')),
-      false, 'Single sign-on completed but the session could not be established. Please try again.'],
-    ['error shows its text', 'error',
+      false,
+      'Single sign-on completed but the session could not be established. Please try again.',
+    ],
+    [
+      'error shows its text',
+      'error',
       async () => failed('Single sign-on did not complete. Please try again or use your password.'),
-      false, 'Single sign-on did not complete. Please try again or use your password.'],
+      false,
+      'Single sign-on did not complete. Please try again or use your password.',
+    ],
   ];
   it.each(cases)('%s', async (_name, sso, outcome, signedIn, text) => {
     const { services, onSignedIn } = show({ address: address + sso, ssoReturn: outcome });
@@ -364,7 +389,9 @@ describe('single sign-on buttons', () => {
     show({ connections });
     expect(await screen.findByText('or continue with')).toBeInTheDocument();
     const marks = connections.map(
-      (c) => screen.getByRole('button', { name: `Continue with ${isolateName(c.displayName)}` }).querySelector('svg')?.dataset.mark,
+      (c) =>
+        screen.getByRole('button', { name: `Continue with ${isolateName(c.displayName)}` }).querySelector('svg')
+          ?.dataset.mark,
     );
     expect(marks).toEqual(['google', 'microsoft', 'shield']);
   });

@@ -189,8 +189,7 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
     field?.select();
   }
 
-  const heading =
-    mode === 'forgot' ? 'Reset your password' : codeStep ? 'Verify it\u2019s you' : 'Welcome back';
+  const heading = mode === 'forgot' ? 'Reset your password' : codeStep ? 'Verify it\u2019s you' : 'Welcome back';
   const subheading =
     mode === 'forgot'
       ? 'We\u2019ll email a one-time reset link to your employee account.'

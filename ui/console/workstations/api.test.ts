@@ -28,7 +28,11 @@ describe('loading the whole fleet', () => {
       3: { items: machines(400, 50), totalCount: 450, pageSize: 200 },
     });
     const all = await loadWholeFleet(fetchPage);
-    expect(requested).toEqual([[1, 200], [2, 200], [3, 200]]);
+    expect(requested).toEqual([
+      [1, 200],
+      [2, 200],
+      [3, 200],
+    ]);
     expect(all).toHaveLength(450);
     expect(all[449]?.id).toBe('vm-449');
   });
@@ -51,7 +55,10 @@ describe('loading the whole fleet', () => {
       2: { items: machines(200, 50), totalCount: 250, pageSize: size },
     });
     expect(await loadWholeFleet(fetchPage)).toHaveLength(250);
-    expect(requested).toEqual([[1, 200], [2, 200]]);
+    expect(requested).toEqual([
+      [1, 200],
+      [2, 200],
+    ]);
   });
 
   it('follows the page size the service answers', async () => {
@@ -61,7 +68,11 @@ describe('loading the whole fleet', () => {
       3: { items: machines(200, 50), totalCount: 250, pageSize: 100 },
     });
     expect(await loadWholeFleet(fetchPage)).toHaveLength(250);
-    expect(requested).toEqual([[1, 200], [2, 100], [3, 100]]);
+    expect(requested).toEqual([
+      [1, 200],
+      [2, 100],
+      [3, 100],
+    ]);
   });
 
   it.each([
@@ -108,7 +119,12 @@ describe('one page of machines', () => {
 
   it.each([
     ['no message', {}, MACHINES_FAILED, null],
-    ['a service message and code', { message: 'Organisation suspended.', code: 'org_suspended' }, 'Organisation suspended.', 'org_suspended'],
+    [
+      'a service message and code',
+      { message: 'Organisation suspended.', code: 'org_suspended' },
+      'Organisation suspended.',
+      'org_suspended',
+    ],
   ])('a failure with %s raises an ApiError', async (_name, body, message, code) => {
     const { fetch } = routedFetch({ 'GET /api/vms': () => json(403, body) });
     const error = await loadFleet(createApiClient({ origin: ORIGIN, fetch })).catch((e: unknown) => e);

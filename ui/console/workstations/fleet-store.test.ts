@@ -18,7 +18,10 @@ function deferred<T>() {
 
 describe('fleet store', () => {
   it('a successful load replaces the list whole and tells its observers', async () => {
-    const loader = vi.fn().mockResolvedValueOnce([machine('a'), machine('b')]).mockResolvedValueOnce([machine('c')]);
+    const loader = vi
+      .fn()
+      .mockResolvedValueOnce([machine('a'), machine('b')])
+      .mockResolvedValueOnce([machine('c')]);
     const store = createFleetStore(loader);
     const seen: boolean[] = [];
     store.subscribe(() => seen.push(store.getSnapshot().loading));
@@ -30,11 +33,20 @@ describe('fleet store', () => {
   });
 
   it.each([
-    ['an ApiError keeps its code', new ApiError('Organisation suspended.', 403, 'org_suspended'), 'Organisation suspended.', 'org_suspended'],
+    [
+      'an ApiError keeps its code',
+      new ApiError('Organisation suspended.', 403, 'org_suspended'),
+      'Organisation suspended.',
+      'org_suspended',
+    ],
     ['an error without a message gets the fixed text', new Error(''), 'Failed to load virtual machines.', null],
     ['a transport failure shows its message', new TypeError('Failed to fetch'), 'Failed to fetch', null],
   ])('a failed load leaves the previous list in place: %s', async (_name, failure, message, code) => {
-    const loader = vi.fn().mockResolvedValueOnce([machine('a')]).mockRejectedValueOnce(failure).mockResolvedValueOnce([machine('b')]);
+    const loader = vi
+      .fn()
+      .mockResolvedValueOnce([machine('a')])
+      .mockRejectedValueOnce(failure)
+      .mockResolvedValueOnce([machine('b')]);
     const store = createFleetStore(loader);
     await store.reload();
     await store.reload();
@@ -74,7 +86,12 @@ describe('fleet store', () => {
 
   it('clear drops the records and a load still running counts for nothing', async () => {
     const gate = deferred<ServiceMachineRecord[]>();
-    const store = createFleetStore(vi.fn().mockResolvedValueOnce([machine('a')]).mockReturnValueOnce(gate.promise));
+    const store = createFleetStore(
+      vi
+        .fn()
+        .mockResolvedValueOnce([machine('a')])
+        .mockReturnValueOnce(gate.promise),
+    );
     await store.reload();
     const late = store.reload();
     store.clear();

@@ -61,7 +61,11 @@ export function createFleetStore(load: FleetLoader): FleetStore {
         if (running !== mine) return;
         // A failed load leaves the previous list in place.
         const message = error instanceof Error && error.message !== '' ? error.message : MACHINES_FAILED;
-        update((snapshot) => ({ ...snapshot, loading: false, error: { message, code: isApiError(error) ? error.code : null } }));
+        update((snapshot) => ({
+          ...snapshot,
+          loading: false,
+          error: { message, code: isApiError(error) ? error.code : null },
+        }));
       } finally {
         if (running === mine) running = null;
       }

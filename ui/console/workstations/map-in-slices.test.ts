@@ -3,7 +3,10 @@ import { mapWorkstationsInSlices, SLICE_SIZE } from './map-in-slices';
 import { mapWorkstations, type ServiceMachineRecord } from './workstation';
 
 const records = (count: number): ServiceMachineRecord[] =>
-  Array.from({ length: count }, (_, i) => ({ id: `vm-${i}`, name: `VM ${i}`, status: 'Online' }) as ServiceMachineRecord);
+  Array.from(
+    { length: count },
+    (_, i) => ({ id: `vm-${i}`, name: `VM ${i}`, status: 'Online' }) as ServiceMachineRecord,
+  );
 
 describe('mapping a fleet in slices', () => {
   it.each([
@@ -14,16 +17,24 @@ describe('mapping a fleet in slices', () => {
   ])('%s maps every record in order, yielding between slices', async (_name, count, yields) => {
     const list = records(count);
     let paused = 0;
-    const machines = await mapWorkstationsInSlices(list, () => false, async () => void paused++);
+    const machines = await mapWorkstationsInSlices(
+      list,
+      () => false,
+      async () => void paused++,
+    );
     expect(machines).toEqual(mapWorkstations(list));
     expect(paused).toBe(yields);
   });
 
   it('a list abandoned during a yield maps no further', async () => {
     let abandoned = false;
-    const machines = await mapWorkstationsInSlices(records(SLICE_SIZE * 2), () => abandoned, async () => {
-      abandoned = true;
-    });
+    const machines = await mapWorkstationsInSlices(
+      records(SLICE_SIZE * 2),
+      () => abandoned,
+      async () => {
+        abandoned = true;
+      },
+    );
     expect(machines).toBeNull();
   });
 });

@@ -53,7 +53,13 @@ describe('usage readings are current only while the machine is connected', () =>
   it('a record given another status keeps its readings only when connected', () => {
     const online = mapWorkstation(record());
     expect(withStatus(online, 'connected')).toEqual(online);
-    expect(withStatus(online, 'offline')).toMatchObject({ status: 'offline', cpu: null, ram: null, net: null, vm: online.vm });
+    expect(withStatus(online, 'offline')).toMatchObject({
+      status: 'offline',
+      cpu: null,
+      ram: null,
+      net: null,
+      vm: online.vm,
+    });
   });
 });
 
@@ -149,7 +155,17 @@ describe('mapping a service record', () => {
 
   it.each([
     ['absent', {}],
-    ['null', { captureState: null, captureDetail: null, cpuPercent: null, memoryPercent: null, lastSeenUtc: null, displays: null }],
+    [
+      'null',
+      {
+        captureState: null,
+        captureDetail: null,
+        cpuPercent: null,
+        memoryPercent: null,
+        lastSeenUtc: null,
+        displays: null,
+      },
+    ],
   ])('optional members that are %s become none, "Never" and an empty display list', (_name, over) => {
     const base = record();
     delete base.captureState;
@@ -159,7 +175,14 @@ describe('mapping a service record', () => {
     delete base.lastSeenUtc;
     delete base.displays;
     const w = mapWorkstation({ ...base, ...over });
-    expect([w.captureState, w.captureDetail, w.cpu, w.ram, w.lastSeen, w.displays]).toEqual([null, null, null, null, 'Never', []]);
+    expect([w.captureState, w.captureDetail, w.cpu, w.ram, w.lastSeen, w.displays]).toEqual([
+      null,
+      null,
+      null,
+      null,
+      'Never',
+      [],
+    ]);
   });
 
   it('shows last seen in local time', () => {
@@ -184,7 +207,11 @@ describe('status events', () => {
   const list = [mapWorkstation(record()), mapWorkstation(record({ id: 'vm-2', status: 'Error' }))];
 
   it('replace the status and the last-seen text', () => {
-    const next = applyStatusEvent(list, { machineId: 'vm-2', status: 'Reconnecting', lastSeenUtc: '2026-12-15T09:00:00Z' });
+    const next = applyStatusEvent(list, {
+      machineId: 'vm-2',
+      status: 'Reconnecting',
+      lastSeenUtc: '2026-12-15T09:00:00Z',
+    });
     expect(next[1]?.status).toBe('reconnecting');
     expect(next[1]?.lastSeen).toBe(formatLastSeen('2026-12-15T09:00:00Z'));
     expect(next[0]).toBe(list[0]);

@@ -27,13 +27,7 @@ export interface ServiceMachineRecord {
 }
 
 export type ConsoleStatus =
-  | 'connected'
-  | 'connecting'
-  | 'reconnecting'
-  | 'agentStopped'
-  | 'updateRequired'
-  | 'error'
-  | 'offline';
+  'connected' | 'connecting' | 'reconnecting' | 'agentStopped' | 'updateRequired' | 'error' | 'offline';
 
 export interface Workstation {
   id: string;
@@ -241,7 +235,10 @@ export function applyStatusEvent(list: readonly Workstation[], event: StatusEven
 }
 
 /** Applies a burst of status events with one pass over the list and one copy. */
-export function applyStatusEvents(list: readonly Workstation[], events: readonly StatusEvent[]): readonly Workstation[] {
+export function applyStatusEvents(
+  list: readonly Workstation[],
+  events: readonly StatusEvent[],
+): readonly Workstation[] {
   let byId: Map<string, number> | null = null;
   let copy: Workstation[] | null = null;
   for (const event of events) {

@@ -56,7 +56,14 @@ vi.mock('@microsoft/signalr', () => {
       return Promise.reject(new Error('no network in this test'));
     }
   }
-  return { HubConnectionBuilder, JsonHubProtocol, HttpClient, DefaultHttpClient, NullLogger: { instance: {} }, LogLevel: { None: 6 } };
+  return {
+    HubConnectionBuilder,
+    JsonHubProtocol,
+    HttpClient,
+    DefaultHttpClient,
+    NullLogger: { instance: {} },
+    LogLevel: { None: 6 },
+  };
 });
 
 import { hubUrl, signalRConnectionFactory } from './hub-connection';
@@ -84,7 +91,10 @@ describe('hub connection settings', () => {
   });
 
   it('builds the connection with the fixed schedule, timeouts, JSON protocol and no logging', async () => {
-    const connection = await signalRConnectionFactory({ origin: 'https://service.example', client: clientWith(() => 't') })();
+    const connection = await signalRConnectionFactory({
+      origin: 'https://service.example',
+      client: clientWith(() => 't'),
+    })();
     expect(connection).toEqual({ built: true });
     expect(call('withUrl')).toEqual(['https://service.example/hubs/monitor']);
     expect(call('withAutomaticReconnect')).toEqual([[0, 2000, 10000, 30000]]);

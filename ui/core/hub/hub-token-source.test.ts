@@ -93,7 +93,8 @@ function rig(refresh: Route | Route[]) {
   const clock = { now: START };
   const { fetch, count } = routedFetch({
     'POST /api/auth/refresh': refresh,
-    'GET /api/vms': (call) => (call.headers.get('Authorization') === `Bearer ${SECOND}` ? json(200, []) : json(401, {})),
+    'GET /api/vms': (call) =>
+      call.headers.get('Authorization') === `Bearer ${SECOND}` ? json(200, []) : json(401, {}),
   });
   const client = createApiClient({ origin: ORIGIN, fetch });
   client.setAccessToken(FIRST);

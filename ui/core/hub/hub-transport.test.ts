@@ -14,7 +14,13 @@ async function startedStatus(s: ReturnType<typeof setUp>) {
 }
 
 function viewingJoin(overrides: Partial<ViewingJoin> = {}): ViewingJoin {
-  return { sessionId: 'session-1', ticketToken: 'ticket-1', onRejoined: vi.fn(), onRejoinFailed: vi.fn(), ...overrides };
+  return {
+    sessionId: 'session-1',
+    ticketToken: 'ticket-1',
+    onRejoined: vi.fn(),
+    onRejoinFailed: vi.fn(),
+    ...overrides,
+  };
 }
 
 describe('hub transport', () => {

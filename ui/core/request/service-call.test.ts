@@ -34,7 +34,14 @@ describe('a call the service refuses', () => {
     ['a body that is not JSON', 500, 'oops', {}, FAIL, null],
     ['an empty body', 503, null, {}, FAIL, null],
     ['JSON without a message', 404, '{"detail":"x"}', {}, FAIL, null],
-    ['with its code: a message and code', 409, '{"message":"Locked","code":"locked"}', { withCode: true }, 'Locked', 'locked'],
+    [
+      'with its code: a message and code',
+      409,
+      '{"message":"Locked","code":"locked"}',
+      { withCode: true },
+      'Locked',
+      'locked',
+    ],
     ['with its code: an error member gives the fixed text', 403, '{"error":"E"}', { withCode: true }, FAIL, null],
     ['with its code: a message that is not text', 429, '{"message":7,"code":"slow"}', { withCode: true }, FAIL, 'slow'],
   ] as const)('%s raises an ApiError with its text and status', async (_name, status, body, options, message, code) => {

@@ -18,9 +18,24 @@ describe('action runner', () => {
   it.each([
     ['success with a notice', () => Promise.resolve(), 'Saved.', { error: null, notice: 'Saved.', result: true }],
     ['success without a notice', () => Promise.resolve(), undefined, { error: null, notice: null, result: true }],
-    ['a failure with a message', () => Promise.reject(new Error('Name taken.')), 'Saved.', { error: 'Name taken.', notice: null, result: false }],
-    ['a failure without a message', () => Promise.reject(new Error('')), 'Saved.', { error: 'Something went wrong.', notice: null, result: false }],
-    ['a failure that is not an error', () => Promise.reject({ status: 500 }), 'Saved.', { error: 'Something went wrong.', notice: null, result: false }],
+    [
+      'a failure with a message',
+      () => Promise.reject(new Error('Name taken.')),
+      'Saved.',
+      { error: 'Name taken.', notice: null, result: false },
+    ],
+    [
+      'a failure without a message',
+      () => Promise.reject(new Error('')),
+      'Saved.',
+      { error: 'Something went wrong.', notice: null, result: false },
+    ],
+    [
+      'a failure that is not an error',
+      () => Promise.reject({ status: 500 }),
+      'Saved.',
+      { error: 'Something went wrong.', notice: null, result: false },
+    ],
   ])('%s', async (_name, action, notice, expected) => {
     const { result } = renderHook(() => useActionRunner());
     let outcome: boolean | undefined;

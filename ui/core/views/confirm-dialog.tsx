@@ -20,7 +20,16 @@ interface Props {
   onClose(): void;
 }
 
-export function ConfirmDialog({ title, subject, explanation, confirmLabel, busyLabel, danger = false, onConfirm, onClose }: Props) {
+export function ConfirmDialog({
+  title,
+  subject,
+  explanation,
+  confirmLabel,
+  busyLabel,
+  danger = false,
+  onConfirm,
+  onClose,
+}: Props) {
   const id = useId();
   const cancel = useRef<HTMLButtonElement>(null);
   const { running, failure, run } = useRunState(ACTION_FAILED);

@@ -33,7 +33,9 @@ describe('grouping rows', () => {
     ['one group', rows.slice(0, 1), ['Sales:1']],
     ['no rows', [], []],
   ])('%s', (_name, input, expected) => {
-    expect(groupRows(input, (row) => row.team).map((g) => `${g.name}:${g.rows.map((r) => r.id).join(',')}`)).toEqual(expected);
+    expect(groupRows(input, (row) => row.team).map((g) => `${g.name}:${g.rows.map((r) => r.id).join(',')}`)).toEqual(
+      expected,
+    );
   });
 });
 
@@ -49,7 +51,7 @@ describe('table', () => {
   it.each([
     ['loading', { loading: true }, rows, 'Loading…'],
     ['loading with no rows', { loading: true }, [], 'Loading…'],
-    ['empty with the page\'s text', { emptyText: 'No recordings match.' }, [], 'No recordings match.'],
+    ["empty with the page's text", { emptyText: 'No recordings match.' }, [], 'No recordings match.'],
     ['empty without one', {}, [], 'Nothing here yet.'],
   ])('%s shows one message row', (_name, extra, list, text) => {
     render(<DataTable label="People" columns={columns} rows={list} rowKey={(r) => r.id} {...extra} />);
@@ -63,7 +65,15 @@ describe('table', () => {
 
   it('isolates a group name from the count after it', () => {
     const name = '\u202Eצוות';
-    render(<DataTable label="People" columns={columns} rows={[{ id: '1', name: 'Ana', team: name }]} rowKey={(r) => r.id} groupOf={(r) => r.team} />);
+    render(
+      <DataTable
+        label="People"
+        columns={columns}
+        rows={[{ id: '1', name: 'Ana', team: name }]}
+        rowKey={(r) => r.id}
+        groupOf={(r) => r.team}
+      />,
+    );
     const heading = screen.getByRole('columnheader', { name: `${name} · 1` });
     expect([...heading.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([name]);
   });

@@ -52,14 +52,32 @@ interface Props<Row> {
 }
 
 export function DataTable<Row>(props: Props<Row>) {
-  const { label, columns, rows, rowKey, onRowClick, isSelected, rowTint, isExpanded, renderDetail, groupOf, loading, emptyText, footer } =
-    props;
+  const {
+    label,
+    columns,
+    rows,
+    rowKey,
+    onRowClick,
+    isSelected,
+    rowTint,
+    isExpanded,
+    renderDetail,
+    groupOf,
+    loading,
+    emptyText,
+    footer,
+  } = props;
   const span = columns.length;
 
   const renderRow = (row: Row, index: number) => {
     const selected = isSelected?.(row) ?? false;
     const tint = rowTint?.(row) ?? null;
-    const classes = ['vt-table__row', index % 2 === 1 ? 'vt-table__row--alt' : '', selected ? 'vt-table__row--selected' : '', onRowClick ? 'vt-table__row--pressable' : '']
+    const classes = [
+      'vt-table__row',
+      index % 2 === 1 ? 'vt-table__row--alt' : '',
+      selected ? 'vt-table__row--selected' : '',
+      onRowClick ? 'vt-table__row--pressable' : '',
+    ]
       .filter(Boolean)
       .join(' ');
     const expanded = renderDetail !== undefined && (isExpanded?.(row) ?? false);

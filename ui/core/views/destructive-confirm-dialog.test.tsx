@@ -22,7 +22,11 @@ function open(props: Partial<Parameters<typeof DestructiveConfirmDialog>[0]> = {
       onConfirm={onConfirm}
     />,
   );
-  return { onClose, onConfirm, confirm: () => screen.getByRole('button', { name: props.confirmLabel ?? 'Delete recording' }) };
+  return {
+    onClose,
+    onConfirm,
+    confirm: () => screen.getByRole('button', { name: props.confirmLabel ?? 'Delete recording' }),
+  };
 }
 
 describe('destructive confirmation dialog', () => {
@@ -122,7 +126,14 @@ describe('destructive confirmation dialog', () => {
     document.body.appendChild(opener);
     opener.focus();
     const { unmount } = render(
-      <DestructiveConfirmDialog title="Delete" facts={[]} explanation="x" confirmLabel="Delete" onConfirm={vi.fn()} onClose={vi.fn()} />,
+      <DestructiveConfirmDialog
+        title="Delete"
+        facts={[]}
+        explanation="x"
+        confirmLabel="Delete"
+        onConfirm={vi.fn()}
+        onClose={vi.fn()}
+      />,
     );
     expect(document.activeElement).not.toBe(opener);
     unmount();

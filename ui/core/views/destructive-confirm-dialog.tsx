@@ -35,7 +35,15 @@ export function WarningMark() {
   );
 }
 
-export function DestructiveConfirmDialog({ title, facts, explanation, confirmWord, confirmLabel, onConfirm, onClose }: Props) {
+export function DestructiveConfirmDialog({
+  title,
+  facts,
+  explanation,
+  confirmWord,
+  confirmLabel,
+  onConfirm,
+  onClose,
+}: Props) {
   const id = useId();
   const cancel = useRef<HTMLButtonElement>(null);
   const [typed, setTyped] = useState('');

@@ -46,50 +46,80 @@ const dialogs: [string, (work: Settle, onClose: () => void) => ReactElement, str
   [
     'simple confirmation',
     (work, onClose) => (
-      <ConfirmDialog title="Delete machine" subject="WS-E-001" explanation="Gone for good." confirmLabel="Yes, delete permanently" busyLabel="Deleting…" onConfirm={() => work.promise} onClose={onClose} />
+      <ConfirmDialog
+        title="Delete machine"
+        subject="WS-E-001"
+        explanation="Gone for good."
+        confirmLabel="Yes, delete permanently"
+        busyLabel="Deleting…"
+        onConfirm={() => work.promise}
+        onClose={onClose}
+      />
     ),
     'Yes, delete permanently',
   ],
   [
     'destructive confirmation',
     (work, onClose) => (
-      <DestructiveConfirmDialog title="Delete recording" facts={[]} explanation="Gone for good." confirmLabel="Delete recording" onConfirm={() => work.promise} onClose={onClose} />
+      <DestructiveConfirmDialog
+        title="Delete recording"
+        facts={[]}
+        explanation="Gone for good."
+        confirmLabel="Delete recording"
+        onConfirm={() => work.promise}
+        onClose={onClose}
+      />
     ),
     'Delete recording',
   ],
   [
     'form',
     (work, onClose) => (
-      <FormDialog title="Add VM" fields={[{ name: 'name', label: 'Name', required: true }]} initialValues={{ name: 'WS-E-001' }} confirmLabel="Save" busyLabel="Saving…" onSubmit={() => work.promise} onClose={onClose} />
+      <FormDialog
+        title="Add VM"
+        fields={[{ name: 'name', label: 'Name', required: true }]}
+        initialValues={{ name: 'WS-E-001' }}
+        confirmLabel="Save"
+        busyLabel="Saving…"
+        onSubmit={() => work.promise}
+        onClose={onClose}
+      />
     ),
     'Save',
   ],
-  ['drawer with an inline confirmation', (work, onClose) => <InlineConfirmation work={work} onClose={onClose} />, 'Yes, delete permanently'],
+  [
+    'drawer with an inline confirmation',
+    (work, onClose) => <InlineConfirmation work={work} onClose={onClose} />,
+    'Yes, delete permanently',
+  ],
 ];
 
 describe('a refused action keeps the focus inside its dialog', () => {
-  it.each(dialogs)('%s: focus waits on the dialog, lands on the failure, and Escape still closes', async (_name, draw, action) => {
-    const work = deferred();
-    const onClose = vi.fn();
-    render(draw(work, onClose));
-    const dialog = screen.getByRole('dialog');
-    const button = screen.getByRole('button', { name: action });
-    button.focus();
-    await act(async () => {
-      fireEvent.click(button);
-    });
-    expect(dialog.contains(document.activeElement)).toBe(true);
-    await act(async () => {
-      work.reject(new Error(REFUSAL));
-      await work.promise.catch(() => undefined);
-    });
-    const alert = screen.getByRole('alert');
-    expect(alert.textContent).toBe(REFUSAL);
-    expect(document.activeElement).toBe(alert);
-    expect(alert.tabIndex).toBe(-1);
-    fireEvent.keyDown(document.activeElement as Element, { key: 'Escape' });
-    expect(onClose).toHaveBeenCalledTimes(1);
-  });
+  it.each(dialogs)(
+    '%s: focus waits on the dialog, lands on the failure, and Escape still closes',
+    async (_name, draw, action) => {
+      const work = deferred();
+      const onClose = vi.fn();
+      render(draw(work, onClose));
+      const dialog = screen.getByRole('dialog');
+      const button = screen.getByRole('button', { name: action });
+      button.focus();
+      await act(async () => {
+        fireEvent.click(button);
+      });
+      expect(dialog.contains(document.activeElement)).toBe(true);
+      await act(async () => {
+        work.reject(new Error(REFUSAL));
+        await work.promise.catch(() => undefined);
+      });
+      const alert = screen.getByRole('alert');
+      expect(alert.textContent).toBe(REFUSAL);
+      expect(document.activeElement).toBe(alert);
+      expect(alert.tabIndex).toBe(-1);
+      fireEvent.keyDown(document.activeElement as Element, { key: 'Escape' });
+      expect(onClose).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it.each([
     ['Tab', false, 'Close details'],

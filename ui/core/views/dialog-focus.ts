@@ -15,7 +15,8 @@ export function focusables(root: HTMLElement): HTMLElement[] {
 
 /** The next (or previous) control in document order from an element that is not one. */
 export function neighbour(list: readonly HTMLElement[], from: Element, backwards: boolean): HTMLElement | undefined {
-  const before = (element: HTMLElement) => (element.compareDocumentPosition(from) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+  const before = (element: HTMLElement) =>
+    (element.compareDocumentPosition(from) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
   if (backwards) return list.filter(before).at(-1) ?? list.at(-1);
   return list.find((element) => element !== from && !before(element)) ?? list[0];
 }
@@ -90,7 +91,13 @@ export function useFocusKeptInside(dialog: RefObject<HTMLElement | null>): void 
     };
 
     const observer = new MutationObserver(settle);
-    observer.observe(root, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['disabled'] });
+    observer.observe(root, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+      attributeFilter: ['disabled'],
+    });
     // A focus that leaves for nowhere is looked at once the browser has settled it.
     let timer: ReturnType<typeof setTimeout> | undefined;
     const onFocusOut = (event: FocusEvent) => {

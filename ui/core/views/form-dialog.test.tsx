@@ -26,7 +26,10 @@ describe('form dialog rules', () => {
   });
 });
 
-function open(onSubmit: (values: Record<string, string>) => Promise<void> = () => Promise.resolve(), initialValues = {}) {
+function open(
+  onSubmit: (values: Record<string, string>) => Promise<void> = () => Promise.resolve(),
+  initialValues = {},
+) {
   const onClose = vi.fn();
   const submit = vi.fn(onSubmit);
   render(

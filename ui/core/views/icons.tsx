@@ -26,7 +26,14 @@ export function ProductMark() {
   return (
     <svg className="vt-product-mark" viewBox="0 0 32 32" width="32" height="32" aria-hidden="true" focusable="false">
       <rect width="32" height="32" rx="9" fill="var(--purple)" />
-      <path d="M8.5 10 16 23l7.5-13" fill="none" stroke="var(--on-accent)" strokeWidth="3" strokeLinecap="round" strokeLinejoin="round" />
+      <path
+        d="M8.5 10 16 23l7.5-13"
+        fill="none"
+        stroke="var(--on-accent)"
+        strokeWidth="3"
+        strokeLinecap="round"
+        strokeLinejoin="round"
+      />
     </svg>
   );
 }

@@ -15,18 +15,21 @@ describe('inline notice', () => {
     ['success', 'status', true],
     ['info', 'status', true],
     ['error', 'alert', false],
-  ] as [NoticeTone, string, boolean][])('a %s notice is announced as %s and closes by itself: %s', (tone, role, closes) => {
-    const onDismiss = vi.fn();
-    render(<InlineNotice tone={tone} text="Saved." onDismiss={onDismiss} />);
-    expect(screen.getByRole(role).textContent).toContain('Saved.');
-    expect(screen.getByRole(role).className).toContain(`vt-notice--${tone}`);
-    act(() => vi.advanceTimersByTime(5_999));
-    expect(onDismiss).not.toHaveBeenCalled();
-    act(() => vi.advanceTimersByTime(1));
-    expect(onDismiss).toHaveBeenCalledTimes(closes ? 1 : 0);
-    act(() => vi.advanceTimersByTime(60_000));
-    expect(onDismiss).toHaveBeenCalledTimes(closes ? 1 : 0);
-  });
+  ] as [NoticeTone, string, boolean][])(
+    'a %s notice is announced as %s and closes by itself: %s',
+    (tone, role, closes) => {
+      const onDismiss = vi.fn();
+      render(<InlineNotice tone={tone} text="Saved." onDismiss={onDismiss} />);
+      expect(screen.getByRole(role).textContent).toContain('Saved.');
+      expect(screen.getByRole(role).className).toContain(`vt-notice--${tone}`);
+      act(() => vi.advanceTimersByTime(5_999));
+      expect(onDismiss).not.toHaveBeenCalled();
+      act(() => vi.advanceTimersByTime(1));
+      expect(onDismiss).toHaveBeenCalledTimes(closes ? 1 : 0);
+      act(() => vi.advanceTimersByTime(60_000));
+      expect(onDismiss).toHaveBeenCalledTimes(closes ? 1 : 0);
+    },
+  );
 
   it('a new text starts a new six seconds', () => {
     const onDismiss = vi.fn();

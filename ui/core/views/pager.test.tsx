@@ -55,7 +55,9 @@ describe('pager', () => {
     [0, 50],
     [10, 50],
   ])('is hidden with %i rows of %i a page', (total, size) => {
-    const { container } = render(<Pager page={1} pageSize={size} total={total} noun="rows" position="top" onPageChange={vi.fn()} />);
+    const { container } = render(
+      <Pager page={1} pageSize={size} total={total} noun="rows" position="top" onPageChange={vi.fn()} />,
+    );
     expect(container.innerHTML).toBe('');
   });
 
@@ -79,7 +81,17 @@ describe('pager', () => {
     ['Next while busy', 5, true, 'Next', null],
   ] as const)('pressing %s', (_name, page, busy, button, expected) => {
     const onPageChange = vi.fn();
-    render(<Pager page={page} pageSize={10} total={100} noun="rows" position="top" busy={busy} onPageChange={onPageChange} />);
+    render(
+      <Pager
+        page={page}
+        pageSize={10}
+        total={100}
+        noun="rows"
+        position="top"
+        busy={busy}
+        onPageChange={onPageChange}
+      />,
+    );
     fireEvent.click(screen.getByRole('button', { name: button }));
     if (expected === null) expect(onPageChange).not.toHaveBeenCalled();
     else expect(onPageChange).toHaveBeenCalledWith(expected);

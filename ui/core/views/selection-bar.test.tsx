@@ -25,7 +25,15 @@ describe('selection bar', () => {
   it('offers Clear and a red "Delete selected" by default', () => {
     const onClear = vi.fn();
     const onDeleteSelected = vi.fn();
-    render(<SelectionBar count={2} noun="recording" sizeBytes={2048} onClear={onClear} onDeleteSelected={onDeleteSelected} />);
+    render(
+      <SelectionBar
+        count={2}
+        noun="recording"
+        sizeBytes={2048}
+        onClear={onClear}
+        onDeleteSelected={onDeleteSelected}
+      />,
+    );
     const region = screen.getByRole('region', { name: 'Selection' });
     expect(region.textContent).toContain('2 recordings selected · 2.0 KB');
     fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
@@ -35,7 +43,7 @@ describe('selection bar', () => {
     expect(screen.getByRole('button', { name: 'Delete selected' }).className).toContain('vt-button--danger');
   });
 
-  it('shows the page\'s own actions and extras instead', () => {
+  it("shows the page's own actions and extras instead", () => {
     render(
       <SelectionBar
         count={1}

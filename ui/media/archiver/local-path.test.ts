@@ -1,14 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { encodeArchivePath } from '../../core/archive-bridge';
 import { hostArchivePath, hostPathCases } from '../../core/testing/host-archive-path';
-import {
-  cleanName,
-  fnv1a64,
-  keyCharacters,
-  localFilePath,
-  utf8ByteLength,
-  type LocalPathFields,
-} from './local-path';
+import { cleanName, fnv1a64, keyCharacters, localFilePath, utf8ByteLength, type LocalPathFields } from './local-path';
 
 // Captured at a local time, whatever the test machine's time zone.
 const at = (y: number, mo: number, d: number, h: number, mi: number, s: number): string =>

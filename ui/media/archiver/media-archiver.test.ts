@@ -4,12 +4,7 @@ import type { ArchiveWriteResult } from '../../core/archive-bridge';
 import { json, routedFetch, type RecordedCall } from '../../core/testing/fake-fetch';
 import { CLEAR_FAILED, DOWNLOAD_FAILED, LIST_FAILED, type MediaArchiveStatus } from './api';
 import { localFilePath } from './local-path';
-import {
-  createMediaArchiver,
-  NO_FOLDER,
-  SIZE_MISMATCH,
-  type MediaArchiverDeps,
-} from './media-archiver';
+import { createMediaArchiver, NO_FOLDER, SIZE_MISMATCH, type MediaArchiverDeps } from './media-archiver';
 
 const ORIGIN = 'http://service.test';
 
@@ -162,7 +157,9 @@ function fakeHost(options: { folder?: string | null; device?: string | Error } =
       }
       writes.push({ path, bytes });
       if (failOn !== null && writes.length === failOn) {
-        throw new Error('Could not save a file to this computer: not enough free space in the archive folder (12 MB left)');
+        throw new Error(
+          'Could not save a file to this computer: not enough free space in the archive folder (12 MB left)',
+        );
       }
       const size = bytes instanceof Blob ? bytes.size : bytes.byteLength;
       files.set(path, size);
@@ -218,7 +215,11 @@ afterEach(() => {
 
 describe('a pass', () => {
   it('saves recordings before screenshots, following cursors, and posts receipts with the device name', async () => {
-    const { service, host, archiver } = setUp([...many('Screenshot', 3), ...many('Recording', 5, 10)], {}, { pageSize: 2 });
+    const { service, host, archiver } = setUp(
+      [...many('Screenshot', 3), ...many('Recording', 5, 10)],
+      {},
+      { pageSize: 2 },
+    );
     archiver.getStatus();
     await archiver.start();
     await vi.advanceTimersByTimeAsync(0);
@@ -235,11 +236,23 @@ describe('a pass', () => {
       ...many('Screenshot', 3).map((i) => localFilePath(i)),
     ]);
     expect(service.receipts).toEqual([
-      { deviceName: 'ADMIN-PC', items: many('Recording', 5, 10).map((i) => ({ kind: 'Recording', key: i.key, sizeBytes: 4 })) },
-      { deviceName: 'ADMIN-PC', items: many('Screenshot', 3).map((i) => ({ kind: 'Screenshot', key: i.key, sizeBytes: 4 })) },
+      {
+        deviceName: 'ADMIN-PC',
+        items: many('Recording', 5, 10).map((i) => ({ kind: 'Recording', key: i.key, sizeBytes: 4 })),
+      },
+      {
+        deviceName: 'ADMIN-PC',
+        items: many('Screenshot', 3).map((i) => ({ kind: 'Screenshot', key: i.key, sizeBytes: 4 })),
+      },
     ]);
     const status = archiver.getStatus();
-    expect(status).toMatchObject({ folder: '/archive', running: false, savedThisSession: 8, savedBytesThisSession: 32, lastError: null });
+    expect(status).toMatchObject({
+      folder: '/archive',
+      running: false,
+      savedThisSession: 8,
+      savedBytesThisSession: 32,
+      lastError: null,
+    });
     expect(status.lastPassUtc).toBe('2026-12-15T08:00:00.000Z');
     expect(status.server).toEqual(SERVER_STATUS);
   });
@@ -316,7 +329,9 @@ describe('a pass', () => {
     const { archiver } = setUp([item('Screenshot', 1, { sizeBytes: 9 })]);
     await archiver.start();
     await vi.advanceTimersByTimeAsync(0);
-    expect(archiver.getStatus().lastError).toBe('A screenshot downloaded incompletely (4 of 9 bytes); it will be retried.');
+    expect(archiver.getStatus().lastError).toBe(
+      'A screenshot downloaded incompletely (4 of 9 bytes); it will be retried.',
+    );
   });
 
   it('a download without a stated size is written as it came', async () => {
@@ -475,7 +490,9 @@ describe('without a folder', () => {
 
 describe('start and stop', () => {
   it('a device name the host cannot give becomes "this computer" in receipts', async () => {
-    const { service, archiver } = setUp([item('Recording', 1)], { device: new Error('the desktop app could not run device_name') });
+    const { service, archiver } = setUp([item('Recording', 1)], {
+      device: new Error('the desktop app could not run device_name'),
+    });
     await archiver.start();
     expect(archiver.getStatus().lastError).toBe('the desktop app could not run device_name');
     await vi.advanceTimersByTimeAsync(0);
@@ -581,7 +598,9 @@ describe('Save & Clear', () => {
     );
     const writesBefore = host.writes.length;
     const cutOff = clock;
-    const plainFetch = service.fetch.getMockImplementation() as NonNullable<ReturnType<typeof service.fetch.getMockImplementation>>;
+    const plainFetch = service.fetch.getMockImplementation() as NonNullable<
+      ReturnType<typeof service.fetch.getMockImplementation>
+    >;
     service.fetch.mockImplementation(async (url: string, init?: RequestInit) => {
       if (url.includes('/files/')) clock += 10_000;
       return plainFetch(url, init);
@@ -627,7 +646,9 @@ describe('Save & Clear', () => {
   it('a refused clear shows the clear text', async () => {
     const { service, archiver } = setUp([]);
     await archiver.start();
-    const original = service.fetch.getMockImplementation() as NonNullable<ReturnType<typeof service.fetch.getMockImplementation>>;
+    const original = service.fetch.getMockImplementation() as NonNullable<
+      ReturnType<typeof service.fetch.getMockImplementation>
+    >;
     service.fetch.mockImplementation(async (url: string, init?: RequestInit) =>
       url.endsWith('/media/clear') ? new Response('', { status: 500 }) : original(url, init),
     );

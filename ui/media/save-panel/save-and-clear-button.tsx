@@ -57,7 +57,9 @@ export function SaveAndClearButton({ vmId, employeeName, onNotice, archiver, hos
           ]}
           explanation={
             <>
-              Every recording and screenshot of <Name>{employeeName}</Name> captured until now is first saved into your folder. Only the files that were saved are then removed from the server; anything that could not be saved stays there.
+              Every recording and screenshot of <Name>{employeeName}</Name> captured until now is first saved into your
+              folder. Only the files that were saved are then removed from the server; anything that could not be saved
+              stays there.
             </>
           }
           confirmLabel="Save & Clear"

@@ -3,7 +3,12 @@ import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { MediaArchiveStatus } from '../archiver/api';
-import { INITIAL_STATUS, type ArchiverStatus, type MediaArchiver, type SaveAndClearResult } from '../archiver/media-archiver';
+import {
+  INITIAL_STATUS,
+  type ArchiverStatus,
+  type MediaArchiver,
+  type SaveAndClearResult,
+} from '../archiver/media-archiver';
 import { formatLastSaved, saveAndClearNotice } from './panel-state';
 import { SaveAndClearButton } from './save-and-clear-button';
 import { SavePanel, type SavePanelHost } from './save-panel';
@@ -44,17 +49,15 @@ function fakeArchiver(initial: Partial<ArchiverStatus> = {}) {
     refreshServerStatus: vi.fn(async () => undefined),
     watchServerStatus: vi.fn((_insideHost: boolean) => stopWatching),
     runPass: vi.fn(async (_vmId?: string) => 3),
-    saveAndClear: vi.fn(
-      async (_vmId: string): Promise<SaveAndClearResult> => ({
-        recordingsCleared: 4,
-        screenshotsCleared: 6,
-        recordingBytes: 1024 * 1024,
-        screenshotBytes: 1024 * 1024,
-        recordingsNotSaved: 0,
-        screenshotFilesNotSaved: 0,
-        saved: 10,
-      }),
-    ),
+    saveAndClear: vi.fn(async (_vmId: string): Promise<SaveAndClearResult> => ({
+      recordingsCleared: 4,
+      screenshotsCleared: 6,
+      recordingBytes: 1024 * 1024,
+      screenshotBytes: 1024 * 1024,
+      recordingsNotSaved: 0,
+      screenshotFilesNotSaved: 0,
+      saved: 10,
+    })),
   } satisfies MediaArchiver;
   return {
     archiver,
@@ -68,7 +71,10 @@ function fakeArchiver(initial: Partial<ArchiverStatus> = {}) {
   };
 }
 
-function fakeHost(inside: boolean, autostart: boolean | Error = false): SavePanelHost & { setAutostart: ReturnType<typeof vi.fn> } {
+function fakeHost(
+  inside: boolean,
+  autostart: boolean | Error = false,
+): SavePanelHost & { setAutostart: ReturnType<typeof vi.fn> } {
   return {
     isAvailable: () => inside,
     autostartEnabled: vi.fn(async () => {
@@ -93,11 +99,23 @@ describe('the tone of the panel', () => {
     ['no server status yet', {}, 'green'],
     ['nothing waiting, no folder', { server: { ...SERVER, pendingRecordings: 0, pendingScreenshotFiles: 0 } }, 'green'],
     ['3 waiting and no folder', { server: { ...SERVER, pendingRecordings: 1, pendingScreenshotFiles: 2 } }, 'amber'],
-    ['3 waiting with a folder', { folder: '/a', server: { ...SERVER, pendingRecordings: 1, pendingScreenshotFiles: 2 } }, 'green'],
+    [
+      '3 waiting with a folder',
+      { folder: '/a', server: { ...SERVER, pendingRecordings: 1, pendingScreenshotFiles: 2 } },
+      'green',
+    ],
     ['intake paused', { folder: '/a', server: { ...SERVER, intakePaused: true } }, 'red'],
     ['overdue, no folder', { server: { ...SERVER, oldestPendingUtc: ago(24 * HOUR + 60_000) } }, 'red'],
-    ['exactly 24 hours with a folder', { folder: '/a', server: { ...SERVER, oldestPendingUtc: ago(24 * HOUR) } }, 'green'],
-    ['one minute over 24 hours with a folder', { folder: '/a', server: { ...SERVER, oldestPendingUtc: ago(24 * HOUR + 60_000) } }, 'red'],
+    [
+      'exactly 24 hours with a folder',
+      { folder: '/a', server: { ...SERVER, oldestPendingUtc: ago(24 * HOUR) } },
+      'green',
+    ],
+    [
+      'one minute over 24 hours with a folder',
+      { folder: '/a', server: { ...SERVER, oldestPendingUtc: ago(24 * HOUR + 60_000) } },
+      'red',
+    ],
   ])('%s → %s', (_name, status, tone) => {
     const { panel } = renderPanel(status);
     expect(panel).toHaveAttribute('data-tone', tone);
@@ -106,12 +124,17 @@ describe('the tone of the panel', () => {
 });
 
 describe('the alerts', () => {
-  const LOW = 'The server is low on space (20 GB free), so new recordings and screenshots are paused on the employee computers. Save and clear to resume.';
+  const LOW =
+    'The server is low on space (20 GB free), so new recordings and screenshots are paused on the employee computers. Save and clear to resume.';
   const OVERDUE =
     'Some recordings or screenshots have waited more than 24 hours to be saved. They stay on the server until a computer saves them.';
 
   it.each<[string, Partial<MediaArchiveStatus>, string | null]>([
-    ['paused and overdue together show only the low-space alert', { intakePaused: true, oldestPendingUtc: ago(30 * HOUR) }, LOW],
+    [
+      'paused and overdue together show only the low-space alert',
+      { intakePaused: true, oldestPendingUtc: ago(30 * HOUR) },
+      LOW,
+    ],
     ['paused alone', { intakePaused: true }, LOW],
     ['overdue by one minute', { oldestPendingUtc: ago(24 * HOUR + 60_000) }, OVERDUE],
     ['exactly 24 hours is not overdue', { oldestPendingUtc: ago(24 * HOUR) }, null],
@@ -175,7 +198,13 @@ describe('inside the desktop host', () => {
     render(
       <>
         <SavePanel archiver={fake.archiver} host={host} now={() => NOW} />
-        <SaveAndClearButton vmId="vm-1" employeeName="Ann Lee" onNotice={vi.fn()} archiver={fake.archiver} host={host} />
+        <SaveAndClearButton
+          vmId="vm-1"
+          employeeName="Ann Lee"
+          onNotice={vi.fn()}
+          archiver={fake.archiver}
+          host={host}
+        />
       </>,
     );
     const panel = screen.getByRole('region', { name: 'Save to this computer' });
@@ -216,7 +245,9 @@ describe('inside the desktop host', () => {
     ['disabled', false, false],
   ])('reads start at login once shown: %s', async (_name, state, checked) => {
     const { panel } = renderPanel({}, true, fakeHost(true, state));
-    const box = await within(panel).findByRole('checkbox', { name: 'Start with Windows (keeps saving in the background)' });
+    const box = await within(panel).findByRole('checkbox', {
+      name: 'Start with Windows (keeps saving in the background)',
+    });
     expect((box as HTMLInputElement).checked).toBe(checked);
   });
 
@@ -253,7 +284,9 @@ describe('inside the desktop host', () => {
     fake.archiver.chooseFolder.mockRejectedValueOnce(new Error('cannot write to that folder: Permission denied'));
     const user = userEvent.setup();
     await user.click(within(fake.panel).getByRole('button', { name: 'Choose folder' }));
-    expect(await within(fake.panel).findByRole('alert')).toHaveTextContent('cannot write to that folder: Permission denied');
+    expect(await within(fake.panel).findByRole('alert')).toHaveTextContent(
+      'cannot write to that folder: Permission denied',
+    );
     await user.click(within(fake.panel).getByRole('button', { name: 'Choose folder' }));
     expect(within(fake.panel).queryByRole('alert')).toBeNull();
     expect(fake.archiver.chooseFolder).toHaveBeenCalledTimes(2);
@@ -261,7 +294,9 @@ describe('inside the desktop host', () => {
 
   it('"Save now" runs an unrestricted pass; its failure shows in the alert line', async () => {
     const fake = renderPanel({ folder: '/a' });
-    fake.archiver.runPass.mockRejectedValueOnce(new Error('Could not list the recordings and screenshots waiting to be saved.'));
+    fake.archiver.runPass.mockRejectedValueOnce(
+      new Error('Could not list the recordings and screenshots waiting to be saved.'),
+    );
     await userEvent.setup().click(within(fake.panel).getByRole('button', { name: 'Save now' }));
     expect(fake.archiver.runPass).toHaveBeenCalledWith();
     expect(await within(fake.panel).findByRole('alert')).toHaveTextContent(
@@ -302,7 +337,15 @@ describe('in a plain browser', () => {
 
   it('Save & Clear is disabled with the desktop-app reason', () => {
     const fake = fakeArchiver({ folder: null });
-    render(<SaveAndClearButton vmId="vm-1" employeeName="Ann" onNotice={vi.fn()} archiver={fake.archiver} host={fakeHost(false)} />);
+    render(
+      <SaveAndClearButton
+        vmId="vm-1"
+        employeeName="Ann"
+        onNotice={vi.fn()}
+        archiver={fake.archiver}
+        host={fakeHost(false)}
+      />,
+    );
     const button = screen.getByRole('button', { name: 'Save & Clear' });
     expect(button).toBeDisabled();
     expect(button).toHaveAttribute('title', 'Open the VarnelTeam desktop app to save to your computer and clear.');
@@ -313,14 +356,30 @@ describe('Save & Clear', () => {
   function renderButton(status: Partial<ArchiverStatus> = { folder: 'D:\\Saved' }) {
     const fake = fakeArchiver(status);
     const onNotice = vi.fn();
-    render(<SaveAndClearButton vmId="vm-9" employeeName="Ann Lee" onNotice={onNotice} archiver={fake.archiver} host={fakeHost(true)} />);
+    render(
+      <SaveAndClearButton
+        vmId="vm-9"
+        employeeName="Ann Lee"
+        onNotice={onNotice}
+        archiver={fake.archiver}
+        host={fakeHost(true)}
+      />,
+    );
     return { ...fake, onNotice, button: screen.getByRole('button', { name: 'Save & Clear' }) };
   }
 
   it("names the employee in the dialog's title and explanation isolated from the words around it", async () => {
     const fake = fakeArchiver({ folder: 'D:\\Saved' });
     const name = '\u202Eאנה לוי';
-    render(<SaveAndClearButton vmId="vm-9" employeeName={name} onNotice={vi.fn()} archiver={fake.archiver} host={fakeHost(true)} />);
+    render(
+      <SaveAndClearButton
+        vmId="vm-9"
+        employeeName={name}
+        onNotice={vi.fn()}
+        archiver={fake.archiver}
+        host={fakeHost(true)}
+      />,
+    );
     await userEvent.setup().click(screen.getByRole('button', { name: 'Save & Clear' }));
     const dialog = screen.getByRole('dialog', { name: `Save & clear ${name}` });
     expect([...dialog.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([name, name]);
@@ -358,12 +417,16 @@ describe('Save & Clear', () => {
 
   it('a failure keeps the dialog open with its message and hands over no notice', async () => {
     const fake = renderButton();
-    fake.archiver.saveAndClear.mockRejectedValueOnce(new Error('A recording downloaded incompletely (1 of 2 bytes); it will be retried.'));
+    fake.archiver.saveAndClear.mockRejectedValueOnce(
+      new Error('A recording downloaded incompletely (1 of 2 bytes); it will be retried.'),
+    );
     const user = userEvent.setup();
     await user.click(fake.button);
     const dialog = screen.getByRole('dialog');
     await user.click(within(dialog).getByRole('button', { name: 'Save & Clear' }));
-    expect(await within(dialog).findByText('A recording downloaded incompletely (1 of 2 bytes); it will be retried.')).toBeInTheDocument();
+    expect(
+      await within(dialog).findByText('A recording downloaded incompletely (1 of 2 bytes); it will be retried.'),
+    ).toBeInTheDocument();
     expect(screen.getByRole('dialog')).toBeInTheDocument();
     expect(fake.onNotice).not.toHaveBeenCalled();
   });

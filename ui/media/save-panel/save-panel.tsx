@@ -122,8 +122,9 @@ export function SavePanel({ archiver, host, now = Date.now }: Props) {
         ) : (
           <>
             Waiting to be saved: <strong>{formatCount(server.pendingRecordings)}</strong> recordings (
-            {formatBytes(server.pendingRecordingBytes)}) and <strong>{formatCount(server.pendingScreenshotFiles)}</strong>{' '}
-            screenshots. Last saved: <strong>{formatLastSaved(server.lastSavedUtc)}</strong>
+            {formatBytes(server.pendingRecordingBytes)}) and{' '}
+            <strong>{formatCount(server.pendingScreenshotFiles)}</strong> screenshots. Last saved:{' '}
+            <strong>{formatLastSaved(server.lastSavedUtc)}</strong>
             {server.lastSavedDevice !== null && ` on ${server.lastSavedDevice}`}.
             {server.serverTotalBytes > 0 &&
               ` Server space free: ${formatBytes(server.serverFreeBytes)} of ${formatBytes(server.serverTotalBytes)}.`}{' '}

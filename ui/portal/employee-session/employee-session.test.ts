@@ -23,8 +23,14 @@ function rig(routes: Record<string, Route | Route[]>, initial: Record<string, st
   return { session, calls, map: mem.map };
 }
 
-const ok = (body: unknown): Route => () => json(200, body);
-const status = (code: number, body: unknown = {}): Route => () => json(code, body);
+const ok =
+  (body: unknown): Route =>
+  () =>
+    json(200, body);
+const status =
+  (code: number, body: unknown = {}): Route =>
+  () =>
+    json(code, body);
 
 describe('employee token store', () => {
   it('reads the token once at start from the session store', () => {
@@ -56,9 +62,12 @@ describe('employee token store', () => {
 
 describe('employee sign-in', () => {
   it('posts email and password with the content type and client header, no token and no cookies', async () => {
-    const r = rig({ 'POST /api/employee/auth/login': ok({ accessToken: 'e1', employee: { displayName: 'Eve' } }) }, {
-      [EMPLOYEE_TOKEN_KEY]: 'previous',
-    });
+    const r = rig(
+      { 'POST /api/employee/auth/login': ok({ accessToken: 'e1', employee: { displayName: 'Eve' } }) },
+      {
+        [EMPLOYEE_TOKEN_KEY]: 'previous',
+      },
+    );
     const result = await r.session.signIn('eve@x.test', 'pw');
     const call = r.calls[0];
     expect(call?.body).toEqual({ email: 'eve@x.test', password: 'pw' });
@@ -73,7 +82,13 @@ describe('employee sign-in', () => {
   it.each([
     ['429', status(429), 429, 'Too many attempts. Please wait a minute and try again.', null],
     ['401', status(401), 401, 'Sign in failed.', null],
-    ['a service message and code', status(403, { message: 'Pending approval.', code: 'pending' }), 403, 'Pending approval.', 'pending'],
+    [
+      'a service message and code',
+      status(403, { message: 'Pending approval.', code: 'pending' }),
+      403,
+      'Pending approval.',
+      'pending',
+    ],
     ['2xx without a token', ok({ employee: {} }), 200, 'Sign in failed.', null],
   ])('%s fails with an ApiError and stores nothing', async (_name, route, code, message, errorCode) => {
     const r = rig({ 'POST /api/employee/auth/login': route });
@@ -112,9 +127,12 @@ describe('employee request function', () => {
 
   it('a late 401 does not drop a token from a newer sign-in', async () => {
     let answer!: (r: Response) => void;
-    const r = rig({ 'GET /api/employee/me': () => new Promise<Response>((res) => (answer = res)) }, {
-      [EMPLOYEE_TOKEN_KEY]: 'old',
-    });
+    const r = rig(
+      { 'GET /api/employee/me': () => new Promise<Response>((res) => (answer = res)) },
+      {
+        [EMPLOYEE_TOKEN_KEY]: 'old',
+      },
+    );
     const pending = r.session.request('/api/employee/me');
     r.session.setToken('new');
     answer(json(401, {}));
@@ -133,11 +151,14 @@ describe('employee sign-out', () => {
   });
 
   it('ignores a logout that cannot be sent', async () => {
-    const r = rig({
-      'POST /api/employee/logout': () => {
-        throw new TypeError('offline');
+    const r = rig(
+      {
+        'POST /api/employee/logout': () => {
+          throw new TypeError('offline');
+        },
       },
-    }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+      { [EMPLOYEE_TOKEN_KEY]: 'tok' },
+    );
     expect(() => r.session.signOut()).not.toThrow();
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(r.session.hasToken()).toBe(false);
@@ -146,9 +167,12 @@ describe('employee sign-out', () => {
 
 describe('password reset link', () => {
   it('posts the email with only the content type and answers the service message', async () => {
-    const r = rig({ 'POST /api/employee/auth/forgot-password': ok({ message: 'Check your inbox.' }) }, {
-      [EMPLOYEE_TOKEN_KEY]: 'tok',
-    });
+    const r = rig(
+      { 'POST /api/employee/auth/forgot-password': ok({ message: 'Check your inbox.' }) },
+      {
+        [EMPLOYEE_TOKEN_KEY]: 'tok',
+      },
+    );
     expect(await r.session.requestPasswordReset('e@x.test')).toBe('Check your inbox.');
     const call = r.calls[0];
     expect(call?.body).toEqual({ email: 'e@x.test' });

@@ -89,10 +89,7 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
       credentials: 'omit',
     });
     if (!response.ok) {
-      throw await toApiError(
-        response,
-        response.status === 429 ? EMPLOYEE_TOO_MANY_ATTEMPTS : EMPLOYEE_SIGN_IN_FAILED,
-      );
+      throw await toApiError(response, response.status === 429 ? EMPLOYEE_TOO_MANY_ATTEMPTS : EMPLOYEE_SIGN_IN_FAILED);
     }
     let body: { accessToken?: unknown; employee?: unknown } | null;
     try {

@@ -28,7 +28,9 @@ inline const access_rule administrators_write{role_set::super_only, "Administrat
 // Screenshots are open to every administrator; recordings sit behind their tab.
 inline const access_rule screenshots_read{};
 inline const access_rule recordings_read{role_set::any_admin, "Recordings", reading};
-inline const access_rule media_delete{role_set::managers, std::nullopt, writing,
+inline const access_rule media_delete{role_set::managers,
+                                      std::nullopt,
+                                      writing,
                                       {"DeleteRecordings", "DeleteScreenshots"},
                                       "You do not have permission to delete recordings or screenshots."};
-} // namespace vt::demo::rules
+}  // namespace vt::demo::rules

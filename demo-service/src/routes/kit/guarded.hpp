@@ -44,10 +44,10 @@ enum class reads { nothing, machine, body, machine_and_body };
 // What a guarded handler is given.
 struct route_call {
   const route_request& rr;
-  caller who;                // an administrator route's caller
-  employee_account employee; // an employee route's caller
-  vm_record vm;              // with reads::machine…
-  json body;                 // with reads::…body: a JSON object
+  caller who;                 // an administrator route's caller
+  employee_account employee;  // an employee route's caller
+  vm_record vm;               // with reads::machine…
+  json body;                  // with reads::…body: a JSON object
 };
 using call_handler = std::function<response(const route_call&)>;
 // A handler written as a plain function of the shared state and the call.
@@ -73,4 +73,4 @@ public:
 private:
   service_state& m_state;
 };
-} // namespace vt::demo
+}  // namespace vt::demo

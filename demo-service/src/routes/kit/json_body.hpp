@@ -14,4 +14,4 @@ std::expected<json, response> read_json_body(const route_request& rr);
 
 // A member that must be a text; nullopt when absent or of another type.
 std::optional<std::string> text_member(const json& body, const char* key);
-} // namespace vt::demo
+}  // namespace vt::demo

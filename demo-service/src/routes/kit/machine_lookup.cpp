@@ -7,12 +7,11 @@ response vm_not_found() {
 }
 
 std::expected<vm_record, response> find_vm(service_state& state, const std::string& vm_id) {
-  if (auto vm = state.fleet.get(vm_id))
-    return *vm;
+  if (auto vm = state.fleet.get(vm_id)) return *vm;
   return std::unexpected(vm_not_found());
 }
 
 std::expected<vm_record, response> find_vm(service_state& state, const route_request& rr) {
   return find_vm(state, rr.param("vmId"));
 }
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -14,4 +14,4 @@ response vm_not_found();
 // The machine of the route's {vmId}, or that 404 answer.
 std::expected<vm_record, response> find_vm(service_state& state, const route_request& rr);
 std::expected<vm_record, response> find_vm(service_state& state, const std::string& vm_id);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -5,7 +5,6 @@
 namespace vt::demo {
 void add_family(server_context& ctx, route_family family, bool test_control) {
   ctx.routes.add(std::move(family.routes));
-  if (test_control)
-    ctx.routes.add(std::move(family.test_control));
+  if (test_control) ctx.routes.add(std::move(family.test_control));
 }
-} // namespace vt::demo
+}  // namespace vt::demo

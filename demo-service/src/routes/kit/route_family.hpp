@@ -12,4 +12,4 @@ struct route_family {
 };
 
 void add_family(server_context& ctx, route_family family, bool test_control);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -23,11 +23,11 @@ std::optional<std::uint64_t> whole_number(std::string_view text, whole_range ran
 std::optional<std::uint64_t> whole_value(const json& value, whole_range range = {});
 
 // An optional query value or body member: nullopt when absent, 400 when present and not in range.
-std::expected<std::optional<std::uint64_t>, response> query_whole(const route_request& rr, const std::string& key,
-                                                                  whole_range range, std::string_view message);
-std::expected<std::optional<std::uint64_t>, response> member_whole(const json& body, const char* key,
-                                                                   whole_range range, std::string_view message);
+std::expected<std::optional<std::uint64_t>, response>
+query_whole(const route_request& rr, const std::string& key, whole_range range, std::string_view message);
+std::expected<std::optional<std::uint64_t>, response>
+member_whole(const json& body, const char* key, whole_range range, std::string_view message);
 // A body member that must be there.
 std::expected<std::uint64_t, response> required_whole(const json& body, const char* key, whole_range range,
                                                       std::string_view message);
-} // namespace vt::demo
+}  // namespace vt::demo

@@ -11,12 +11,11 @@ namespace varnel::gtk {
 
 // The icon is drawn rather than shipped, so the executable needs no data files:
 // a purple rounded square with a white "V".
-Result<std::string> write_app_icon(const std::string &dir, const std::string &name) {
-  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
-    return std::unexpected(Error{g_strerror(errno)});
+Result<std::string> write_app_icon(const std::string& dir, const std::string& name) {
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return std::unexpected(Error{g_strerror(errno)});
   constexpr int size = 64;
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-  cairo_t *cr = cairo_create(surface);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
   const double r = 12, pi = std::numbers::pi;
   cairo_new_sub_path(cr);
   cairo_arc(cr, size - r - 2, r + 2, r, -pi / 2, 0);
@@ -39,11 +38,9 @@ Result<std::string> write_app_icon(const std::string &dir, const std::string &na
   const std::string temp = path + ".part";
   cairo_status_t status = cairo_surface_write_to_png(surface, temp.c_str());
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS)
-    return std::unexpected(Error{cairo_status_to_string(status)});
-  if (g_rename(temp.c_str(), path.c_str()) != 0)
-    return std::unexpected(Error{g_strerror(errno)});
+  if (status != CAIRO_STATUS_SUCCESS) return std::unexpected(Error{cairo_status_to_string(status)});
+  if (g_rename(temp.c_str(), path.c_str()) != 0) return std::unexpected(Error{g_strerror(errno)});
   return path;
 }
 
-} // namespace varnel::gtk
+}  // namespace varnel::gtk

@@ -4,26 +4,21 @@
 
 namespace varnel::gtk {
 
-std::string quote_exec_argument(const std::string &argument) {
+std::string quote_exec_argument(const std::string& argument) {
   constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
-  const bool needs_quotes =
-      argument.empty() || argument.find_first_of(reserved) != std::string::npos;
+  const bool needs_quotes = argument.empty() || argument.find_first_of(reserved) != std::string::npos;
   std::string out;
-  if (needs_quotes)
-    out += '"';
+  if (needs_quotes) out += '"';
   for (char c : argument) {
-    if (needs_quotes && (c == '"' || c == '`' || c == '$' || c == '\\'))
-      out += '\\';
-    if (c == '%')
-      out += '%';
+    if (needs_quotes && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+    if (c == '%') out += '%';
     out += c;
   }
-  if (needs_quotes)
-    out += '"';
+  if (needs_quotes) out += '"';
   return out;
 }
 
-std::string escape_string_value(const std::string &value) {
+std::string escape_string_value(const std::string& value) {
   std::string out;
   for (char c : value) {
     switch (c) {
@@ -43,12 +38,11 @@ std::string escape_string_value(const std::string &value) {
       out += c;
     }
   }
-  if (!out.empty() && out.front() == ' ')
-    out.replace(0, 1, "\\s");
+  if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
   return out;
 }
 
-std::string autostart_entry_text(const std::string &name, const std::string &executable) {
+std::string autostart_entry_text(const std::string& name, const std::string& executable) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=" +
@@ -61,4 +55,4 @@ std::string autostart_entry_text(const std::string &name, const std::string &exe
          "X-GNOME-Autostart-enabled=true\n";
 }
 
-} // namespace varnel::gtk
+}  // namespace varnel::gtk

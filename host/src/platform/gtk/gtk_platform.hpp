@@ -33,8 +33,7 @@ private:
 };
 
 class PthreadThreads final : public platform::Threads {
-  Result<void> run_with_stack_impl(std::size_t stack_bytes,
-                                   std::function<Result<void>()> work) override;
+  Result<void> run_with_stack_impl(std::size_t stack_bytes, std::function<Result<void>()> work) override;
   void spawn_impl(std::function<void()> work) override;
 };
 
@@ -52,19 +51,19 @@ class GtkMainWindow;
 
 class GtkWindowHost final : public platform::WindowHost {
 public:
-  GtkWindowHost(platform::EventLoop &loop, WindowHostOptions options);
+  GtkWindowHost(platform::EventLoop& loop, WindowHostOptions options);
   ~GtkWindowHost() override;
-  GtkWindowHost(const GtkWindowHost &) = delete;
-  GtkWindowHost &operator=(const GtkWindowHost &) = delete;
+  GtkWindowHost(const GtkWindowHost&) = delete;
+  GtkWindowHost& operator=(const GtkWindowHost&) = delete;
 
   // The native window of the main window, or nullptr (used as the dialogs' parent).
-  void *native_main_window() const;
+  void* native_main_window() const;
 
 private:
-  Result<platform::Window *> create_main_window_impl(const platform::WindowConfig &config) override;
-  platform::Window *find_impl(const std::string &label) override;
+  Result<platform::Window*> create_main_window_impl(const platform::WindowConfig& config) override;
+  platform::Window* find_impl(const std::string& label) override;
 
-  platform::EventLoop &m_loop;
+  platform::EventLoop& m_loop;
   WindowHostOptions m_options;
   std::unique_ptr<GtkMainWindow> m_main;
 };
@@ -75,12 +74,11 @@ public:
   ~AppIndicatorTray() override;
 
 private:
-  Result<void> create_impl(const platform::TrayConfig &config,
-                           platform::TrayHandlers handlers) override;
+  Result<void> create_impl(const platform::TrayConfig& config, platform::TrayHandlers handlers) override;
 
   std::string m_icon_dir;
-  void *m_indicator = nullptr;
-  void *m_menu = nullptr;
+  void* m_indicator = nullptr;
+  void* m_menu = nullptr;
   platform::TrayHandlers m_handlers;
   std::vector<std::unique_ptr<std::string>> m_item_ids;
 };
@@ -90,23 +88,22 @@ public:
   ~UnixSocketInstance() override;
 
 private:
-  Result<platform::InstanceRole>
-  claim_impl(const std::string &app_id, const platform::Activation &self,
-             std::function<void(platform::Activation)> on_activation) override;
+  Result<platform::InstanceRole> claim_impl(const std::string& app_id, const platform::Activation& self,
+                                            std::function<void(platform::Activation)> on_activation) override;
 
   int m_lock_fd = -1;
   std::string m_socket_path;
-  void *m_service = nullptr;
+  void* m_service = nullptr;
   std::function<void(platform::Activation)> m_on_activation;
 };
 
 class NativeFolderPicker final : public platform::FolderPicker {
 public:
-  explicit NativeFolderPicker(GtkWindowHost &windows) : m_windows(windows) {}
+  explicit NativeFolderPicker(GtkWindowHost& windows) : m_windows(windows) {}
 
 private:
-  void pick_impl(const std::string &title, Done done) override;
-  GtkWindowHost &m_windows;
+  void pick_impl(const std::string& title, Done done) override;
+  GtkWindowHost& m_windows;
 };
 
 class XdgAutostart final : public platform::Autostart {
@@ -125,16 +122,16 @@ private:
 };
 
 class StatvfsDisk final : public platform::Disk {
-  Result<std::uint64_t> free_bytes_impl(const std::filesystem::path &path) override;
+  Result<std::uint64_t> free_bytes_impl(const std::filesystem::path& path) override;
 };
 
 class PosixEnvironment final : public platform::Environment {
-  std::optional<std::string> variable_impl(const std::string &name) override;
+  std::optional<std::string> variable_impl(const std::string& name) override;
   std::optional<std::string> host_name_impl() override;
   Result<std::filesystem::path> user_config_dir_impl() override;
 };
 
 // Writes the application icon (a PNG drawn with cairo) into `dir`; returns the file path.
-Result<std::string> write_app_icon(const std::string &dir, const std::string &name);
+Result<std::string> write_app_icon(const std::string& dir, const std::string& name);
 
-} // namespace varnel::gtk
+}  // namespace varnel::gtk

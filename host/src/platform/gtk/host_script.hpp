@@ -10,7 +10,7 @@
 namespace varnel::gtk {
 
 // A function of the bridge's base address, called with it by host_script().
-inline constexpr const char *k_host_script_function = R"JS(((base) => {
+inline constexpr const char* k_host_script_function = R"JS(((base) => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, 'varnelHost')) return;
   const nativeFetch = window.fetch.bind(window);
@@ -75,4 +75,4 @@ inline std::string host_script() {
   return script;
 }
 
-} // namespace varnel::gtk
+}  // namespace varnel::gtk

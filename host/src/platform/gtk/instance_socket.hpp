@@ -12,4 +12,4 @@ namespace varnel::gtk {
 // or that others can open is refused.
 Result<std::string> instance_dir();
 
-} // namespace varnel::gtk
+}  // namespace varnel::gtk

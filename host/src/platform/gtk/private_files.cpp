@@ -12,13 +12,11 @@ namespace varnel::gtk {
 
 mode_t make_new_files_private() { return umask(077); }
 
-Result<void> make_private_folder(const std::string &path) {
-  if (g_mkdir_with_parents(path.c_str(), 0700) != 0)
-    return std::unexpected(Error{std::strerror(errno)});
+Result<void> make_private_folder(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) return std::unexpected(Error{std::strerror(errno)});
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(Error{std::strerror(errno)});
-  struct stat info {};
+  if (fd < 0) return std::unexpected(Error{std::strerror(errno)});
+  struct stat info{};
   Result<void> result;
   if (fstat(fd, &info) != 0)
     result = std::unexpected(Error{std::strerror(errno)});
@@ -30,4 +28,4 @@ Result<void> make_private_folder(const std::string &path) {
   return result;
 }
 
-} // namespace varnel::gtk
+}  // namespace varnel::gtk

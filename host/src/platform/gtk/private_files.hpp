@@ -17,6 +17,6 @@ mode_t make_new_files_private();
 
 // Creates `path` and its missing parents 0700. A folder of the host's that an earlier
 // version left open to others is closed to them; a link in its place is refused.
-Result<void> make_private_folder(const std::string &path);
+Result<void> make_private_folder(const std::string& path);
 
-} // namespace varnel::gtk
+}  // namespace varnel::gtk

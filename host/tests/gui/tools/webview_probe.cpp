@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string sha256_hex(const std::string &bytes) {
+std::string sha256_hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
@@ -33,20 +33,19 @@ std::string sha256_hex(const std::string &bytes) {
   return hex;
 }
 
-constexpr const char *k_page =
+constexpr const char* k_page =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>VarnelTeam probe</title>"
     "</head><body><p>probe</p></body></html>";
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   varnel::gtk::WindowHostOptions options;
   options.data_dir = std::string(g_get_user_data_dir()) + "/com.varnelpro.screenmonitor";
   options.cache_dir = std::string(g_get_user_cache_dir()) + "/com.varnelpro.screenmonitor";
-  for (const auto &arg : args)
-    if (arg == "--automation")
-      options.automation = true;
+  for (const auto& arg : args)
+    if (arg == "--automation") options.automation = true;
 
   varnel::gtk::GtkEventLoop loop;
   varnel::gtk::GtkWindowHost windows(loop, options);
@@ -54,7 +53,7 @@ int main(int argc, char **argv) {
   varnel::platform::WindowConfig config;
   config.label = "main";
   config.title = "VarnelTeam probe";
-  config.serve_asset = [](const std::string &) {
+  config.serve_asset = [](const std::string&) {
     return varnel::platform::PageAsset{"text/html", k_page, {}};
   };
   config.on_close_request = [] { return true; };
@@ -62,14 +61,11 @@ int main(int argc, char **argv) {
                                 varnel::platform::BridgeReply transport) {
     // Behind the host's own guard, as every command is.
     auto guarded = varnel::guard_call(request, std::move(transport));
-    if (!guarded)
-      return;
-    const varnel::platform::BridgeReply &reply = *guarded;
+    if (!guarded) return;
+    const varnel::platform::BridgeReply& reply = *guarded;
     if (request.command == "status") {
-      const int status =
-          std::stoi(request.headers.count("x-status") ? request.headers["x-status"] : "500");
-      reply(
-          {status, "text/plain", request.headers.count("x-text") ? request.headers["x-text"] : ""});
+      const int status = std::stoi(request.headers.count("x-status") ? request.headers["x-status"] : "500");
+      reply({status, "text/plain", request.headers.count("x-text") ? request.headers["x-text"] : ""});
       return;
     }
     if (request.command == "size") {
@@ -86,8 +82,7 @@ int main(int argc, char **argv) {
 
   auto code = loop.run([&]() -> varnel::Result<void> {
     auto window = windows.create_main_window(config);
-    if (!window)
-      return std::unexpected(window.error());
+    if (!window) return std::unexpected(window.error());
     return {};
   });
   if (!code) {
