@@ -83,6 +83,7 @@ step build "Build: sanitizer tree" 1200 make --no-print-directory build-asan || 
 step build "Build: fuzz tree (clang)" 1200 make --no-print-directory build-fuzz || finish
 
 step suite "UI import direction and lint (ESLint)" 120 bash -c 'cd ui && npm run --silent lint'
+step suite "Formatting (clang-format, prettier)" 120 scripts/format.sh --check
 step suite "UI rules and views (Vitest)" 600 bash -c 'cd ui && npx vitest run'
 step suite "C++ unit tests" 900 ctest --test-dir build -L unit --output-on-failure -j 2
 step suite "C++ unit tests under ASan and UBSan" 900 ctest --test-dir build/asan -L unit --output-on-failure -j 2
