@@ -135,7 +135,9 @@ export class Session {
   type(element, text) {
     return request('POST', `${this.url}/element/${Session.elementId(element)}/value`, { text });
   }
-  text(element) { return request('GET', `${this.url}/element/${Session.elementId(element)}/text`); }
+  // The rendered text as the page's own script reads it: WebKitWebDriver's element-text answer
+  // comes back empty for the restarted window's top-bar title although it is on screen.
+  text(element) { return this.execute('return arguments[0].innerText;', [element]); }
 
   // Polls until `css` matches an element (and, if given, its text contains `text`).
   async waitFor(css, { text, limitMs = 30000 } = {}) {
