@@ -16,7 +16,7 @@ import {
 } from './admin-session';
 import { guardStore, hasHadSession, markHadSession, type GuardedStore, type KeyValueStore } from './storage';
 import { createEmployeeSession, EMPLOYEE_TOKEN_KEY } from '../portal/employee-session/employee-session';
-import { json, routedFetch, type Route } from './testing/fake-fetch';
+import { ok, routedFetch, status, type Route } from './testing/fake-fetch';
 
 const ORIGIN = 'http://service.test';
 
@@ -54,14 +54,6 @@ function rig(routes: Record<string, Route | Route[]>): Rig {
   return { session, client, prefs, sessionStore, calls, count };
 }
 
-const ok =
-  (body: unknown): Route =>
-  () =>
-    json(200, body);
-const status =
-  (code: number, body: unknown = {}): Route =>
-  () =>
-    json(code, body);
 const raw =
   (code: number, text: string): Route =>
   () =>

@@ -17,6 +17,18 @@ export function json(status: number, body: unknown): Response {
   return new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } });
 }
 
+/** A route that answers 200 with the body as JSON. */
+export const ok =
+  (body: unknown): Route =>
+  () =>
+    json(200, body);
+
+/** A route that answers the status with the body as JSON. */
+export const status =
+  (code: number, body: unknown = {}): Route =>
+  () =>
+    json(code, body);
+
 export function routedFetch(routes: Record<string, Route | Route[]>) {
   const calls: RecordedCall[] = [];
   const counters = new Map<string, number>();

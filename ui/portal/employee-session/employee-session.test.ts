@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CLIENT_HEADER } from '../../core/api-client';
 import { guardStore, type KeyValueStore } from '../../core/storage';
-import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
+import { json, ok, routedFetch, status, type Route } from '../../core/testing/fake-fetch';
 import { createEmployeeSession, EMPLOYEE_TOKEN_KEY, RESET_LINK_FAILED } from './employee-session';
 
 const ORIGIN = 'http://service.test';
@@ -22,15 +22,6 @@ function rig(routes: Record<string, Route | Route[]>, initial: Record<string, st
   const session = createEmployeeSession({ origin: ORIGIN, fetch, store: mem.store });
   return { session, calls, map: mem.map };
 }
-
-const ok =
-  (body: unknown): Route =>
-  () =>
-    json(200, body);
-const status =
-  (code: number, body: unknown = {}): Route =>
-  () =>
-    json(code, body);
 
 describe('employee token store', () => {
   it('reads the token once at start from the session store', () => {
