@@ -243,7 +243,7 @@ export function createAdminSession(deps: AdminSessionDeps): AdminSession {
 }
 
 /** The "session expired" mark: set by the unauthorised handler, cleared by signing in. */
-function createFlag() {
+export function createFlag() {
   const flag = createObservableStore(false);
   return {
     mark: () => flag.set(true),

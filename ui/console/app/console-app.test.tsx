@@ -3,6 +3,7 @@ import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { ConsoleApp, loadShellFrame } from './console-app';
+import { createFlag } from '../../core/admin-session';
 import type { OwnAccount } from '../../core/own-account';
 import type { ConsoleServices, ObservableFlag } from './console-services';
 import type { SignInServices } from '../sign-in/sign-in-services';
@@ -16,23 +17,7 @@ afterEach(cleanup);
 
 const ada: OwnAccount = { displayName: 'Ada Lovelace', email: 'ada@varnel.example', role: 'SuperAdministrator' };
 
-function flag(): ObservableFlag {
-  let value = false;
-  const listeners = new Set<() => void>();
-  const set = (next: boolean) => {
-    value = next;
-    listeners.forEach((listener) => listener());
-  };
-  return {
-    mark: () => set(true),
-    clear: () => set(false),
-    getSnapshot: () => value,
-    subscribe: (listener) => {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
-}
+const flag = (): ObservableFlag => createFlag();
 
 function deferred<T>() {
   let resolve!: (value: T) => void;

@@ -2,6 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createObservableStore } from '../../core/observable-store';
 import type { MediaArchiveStatus } from '../archiver/api';
 import {
   INITIAL_STATUS,
@@ -32,17 +33,11 @@ const SERVER: MediaArchiveStatus = {
 
 /** An archiver whose status the test sets; its operations are spies. */
 function fakeArchiver(initial: Partial<ArchiverStatus> = {}) {
-  let status: ArchiverStatus = { ...INITIAL_STATUS, ...initial };
-  const listeners = new Set<() => void>();
+  const status = createObservableStore<ArchiverStatus>({ ...INITIAL_STATUS, ...initial });
   const stopWatching = vi.fn();
   const archiver = {
-    subscribe: (listener: () => void) => {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getStatus: () => status,
+    subscribe: status.subscribe,
+    getStatus: status.getSnapshot,
     start: vi.fn(async () => undefined),
     stop: vi.fn(),
     chooseFolder: vi.fn(async (): Promise<string | null> => '/chosen'),
@@ -63,10 +58,7 @@ function fakeArchiver(initial: Partial<ArchiverStatus> = {}) {
     archiver,
     stopWatching,
     set(change: Partial<ArchiverStatus>) {
-      act(() => {
-        status = { ...status, ...change };
-        listeners.forEach((listener) => listener());
-      });
+      act(() => status.update((current) => ({ ...current, ...change })));
     },
   };
 }
