@@ -156,6 +156,17 @@ export function MachinesPage({
   };
 
   const line = resultLine(search, rows.length);
+  // The same pager above and below the table.
+  const pager = (position: 'top' | 'bottom') => (
+    <Pager
+      page={shownPage}
+      pageSize={pageSize}
+      total={rows.length}
+      noun="virtual machines"
+      position={position}
+      onPageChange={setPage}
+    />
+  );
   return (
     <div className="vt-machines">
       <div className="vt-machines__head">
@@ -193,14 +204,7 @@ export function MachinesPage({
         })}
       </div>
 
-      <Pager
-        page={shownPage}
-        pageSize={pageSize}
-        total={rows.length}
-        noun="virtual machines"
-        position="top"
-        onPageChange={setPage}
-      />
+      {pager('top')}
       <div className="vt-table-wrap vt-machines__table-wrap">
         <table
           className="vt-table vt-machines__table"
@@ -247,14 +251,7 @@ export function MachinesPage({
           <li style={{ '--dot': roleColourVar('red') } as CSSProperties}>Offline</li>
         </ul>
       </div>
-      <Pager
-        page={shownPage}
-        pageSize={pageSize}
-        total={rows.length}
-        noun="virtual machines"
-        position="bottom"
-        onPageChange={setPage}
-      />
+      {pager('bottom')}
 
       {drawer && (
         <MachineDrawer
