@@ -19,6 +19,10 @@ debian_packages=(
   # (openh264enc is in plugins-bad; avdec_h264 in libav decodes them in the tests)
   libjpeg62-turbo-dev gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # the stand-in's agents stream live over WebRTC: webrtcbin (plugins-bad, built against its
+  # headers), ICE (nice), x264enc (ugly), the clock drawn over the picture (x)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
+  gstreamer1.0-nice gstreamer1.0-plugins-ugly gstreamer1.0-x
   # GUI and end-to-end tests
   xvfb xauth xdotool dbus webkit2gtk-driver chromium fonts-dejavu-core
   nodejs

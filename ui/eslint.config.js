@@ -1,5 +1,5 @@
 // Lint: the direction of imports, plus TypeScript's recommended rules.
-// Imports run downward only: core <- subsystems (console/*, media/*, portal/*) <- faces
+// Imports run downward only: core <- subsystems (console/*, media/*, live/*, portal/*) <- faces
 // (console/app, main.tsx). Within the console the shell sits above the pages: it shows
 // them through the page manifest, and pages reach it only through their props and
 // useConsole(). A block per folder; the blocks do not overlap, because a later block's
@@ -7,7 +7,10 @@
 import tseslint from 'typescript-eslint';
 
 const UP = {
-  subsystems: { group: ['**/console/**', '**/media/**', '**/portal/**'], message: 'core sits below the subsystems.' },
+  subsystems: {
+    group: ['**/console/**', '**/media/**', '**/live/**', '**/portal/**'],
+    message: 'core sits below the subsystems.',
+  },
   face: {
     group: ['**/app/**', '**/main', '**/main.tsx'],
     message: 'The face (console/app, main.tsx) sits above the subsystems.',
@@ -17,7 +20,10 @@ const UP = {
     message: 'The shell sits above the pages: a page gets its props and useConsole().',
   },
   manifest: { group: ['**/pages/page-manifest'], message: 'Only the shell and the face read the page manifest.' },
-  console: { group: ['**/console/**', '**/media/**'], message: 'The employee portal does not reach into the console.' },
+  console: {
+    group: ['**/console/**', '**/media/**', '**/live/**'],
+    message: 'The employee portal does not reach into the console.',
+  },
 };
 
 // Tests are exempt: a test may assemble real pieces from above to check how they fit.
@@ -44,7 +50,7 @@ export default tseslint.config(
   direction(['console/shell/**/*.{ts,tsx}'], [], UP.face),
   direction(['console/pages/**/*.{ts,tsx}'], [], UP.face, UP.shell),
   direction(
-    ['console/**/*.{ts,tsx}', 'media/**/*.{ts,tsx}'],
+    ['console/**/*.{ts,tsx}', 'media/**/*.{ts,tsx}', 'live/**/*.{ts,tsx}'],
     ['console/app/**', 'console/shell/**', 'console/pages/**'],
     UP.face,
     UP.shell,
