@@ -17,6 +17,8 @@ struct agent_session_spec {
   std::string machine_name;  // drawn in the picture's taskbar
   std::string display_id;    // the display to capture; empty: the agent's own choice (the first)
   int display_index = 0;
+  int source_width = 1920;  // the display's native size, from the machine's record
+  int source_height = 1080;
   int max_width = 0;  // 0: the display's native size
   int max_height = 0;
   int target_fps = 30;
