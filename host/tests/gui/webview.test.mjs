@@ -3,6 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
+import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { makeHome, endProcessesOf } from './lib/host.mjs';
@@ -174,4 +175,71 @@ describe('cookies of the service', () => {
       h.remove();
     }
   });
+});
+
+// A default browser of the test's own: it writes each address it is asked to open to a file.
+function installRecordingBrowser(home) {
+  const opened = path.join(home.root, 'opened.txt');
+  const script = path.join(home.root, 'browser.sh');
+  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  fs.mkdirSync(path.join(home.data, 'applications'), { recursive: true });
+  fs.writeFileSync(
+    path.join(home.data, 'applications', 'vt-recording-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Recording browser\nExec=${script} %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n',
+  );
+  fs.writeFileSync(
+    path.join(home.config, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=vt-recording-browser.desktop\n' +
+      'x-scheme-handler/https=vt-recording-browser.desktop\n',
+  );
+  return () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
+}
+
+describe('windows the page opens', () => {
+  let h;
+  let probe;
+  let opened;
+  before(async () => {
+    h = makeHome();
+    opened = installRecordingBrowser(h);
+    probe = await startProbe(h);
+  });
+  after(async () => {
+    await probe?.stop();
+    h.remove();
+  });
+
+  // Each case clicks a link with a target (a user's gesture), then a web address that is
+  // known to open marks the end, so a refused address is seen not to have opened.
+  const cases = [
+    { address: 'https://console.varnel.example/?view=stream&vmId=7', opens: true },
+    { address: 'http://127.0.0.1:5080/?view=stream&vmId=8&vmName=WS%20A', opens: true },
+    { address: 'file:///etc/passwd', opens: false },
+    { address: 'varnelteam://localhost/?view=stream', opens: false },
+  ];
+  for (const { address, opens } of cases) {
+    test(`${address} ${opens ? 'opens in the default browser' : 'opens nowhere'}`, async () => {
+      const marker = `https://marker.varnel.example/${crypto.randomBytes(4).toString('hex')}`;
+      for (const href of [address, marker]) {
+        await probe.session.run(`async (u) => {
+          const link = document.createElement('a');
+          link.href = u;
+          link.target = '_blank';
+          link.id = 'opener';
+          link.textContent = 'open';
+          document.getElementById('opener')?.remove();
+          document.body.append(link);
+        }`, href);
+        await probe.session.click(await probe.session.find('#opener'));
+      }
+      const end = Date.now() + 10000;
+      while (!opened().includes(marker) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(opened().includes(marker), `the default browser was never asked: ${opened()}`);
+      assert.equal(opened().includes(address), opens, `opened: ${opened()}`);
+      // The page stays where it was.
+      const r = await probe.session.run('async () => document.getElementById("opener") !== null');
+      assert.equal(r.value, true);
+    });
+  }
 });

@@ -1,3 +1,4 @@
+#include "app/browser_address.hpp"
 #include "bridge/command_table.hpp"
 #include "gtk_platform.hpp"
 #include "host_script.hpp"
@@ -249,6 +250,23 @@ Result<void> GtkMainWindow::create() {
                      self->m_loop.quit(0);
                    }),
                    this);
+
+  // The host has one window: a window the page opens (a link with a target, window.open)
+  // goes to the user's default browser when it is a web address, and nowhere otherwise.
+  g_signal_connect(m_view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) -> gboolean {
+                     if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+                         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                     const char* uri =
+                         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     if (uri != nullptr && opens_in_default_browser(uri))
+                       g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+                     webkit_policy_decision_ignore(decision);
+                     return TRUE;
+                   }),
+                   nullptr);
 
   if (m_options.automation) {
     // A driver ending its session closes the browsing context: the app ends with it.
