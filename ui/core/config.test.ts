@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isEncryptedOrigin, normaliseOrigin } from './config';
+import { isEncryptedOrigin, normaliseOrigin, webConsoleOrigin } from './config';
 
 describe('API origin setting', () => {
   it.each([
@@ -17,5 +17,13 @@ describe('API origin setting', () => {
     ['http://127.0.0.1:5080', false],
   ])('%s is encrypted: %s', (origin, expected) => {
     expect(isEncryptedOrigin(origin)).toBe(expected);
+  });
+
+  it.each([
+    ['unset: the service serves it', undefined, 'https://api.varnel.test'],
+    ['empty: the service serves it', ' ', 'https://api.varnel.test'],
+    ['as given, without trailing slashes', 'https://console.varnel.test/', 'https://console.varnel.test'],
+  ])('web console origin %s', (_name, value, expected) => {
+    expect(webConsoleOrigin(value, 'https://api.varnel.test')).toBe(expected);
   });
 });

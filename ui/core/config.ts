@@ -9,6 +9,13 @@ export function normaliseOrigin(value: string | undefined): string {
 
 export const API_ORIGIN: string = normaliseOrigin(import.meta.env.VITE_API_ORIGIN);
 
+/** The web console's origin: where a view the desktop host cannot show opens in the default browser. */
+export function webConsoleOrigin(value: string | undefined, apiOrigin: string = API_ORIGIN): string {
+  return (value ?? '').trim() === '' ? apiOrigin : normaliseOrigin(value);
+}
+
+export const WEB_CONSOLE_ORIGIN: string = webConsoleOrigin(import.meta.env.VITE_WEB_CONSOLE_ORIGIN);
+
 export const DEMO_REQUEST_URL: string = (import.meta.env.VITE_DEMO_REQUEST_URL ?? '').trim();
 
 /** The "Security Info" view reports the transport from the origin's scheme. */
