@@ -116,7 +116,12 @@ export function viewingCalls(
     },
 
     async changeQuality(sessionId, qualityMode) {
-      const reply = await callService(client, sessionPath(sessionId, '/quality'), QUALITY_FAILED, post({ qualityMode }));
+      const reply = await callService(
+        client,
+        sessionPath(sessionId, '/quality'),
+        QUALITY_FAILED,
+        post({ qualityMode }),
+      );
       return readAppliedQuality(await reply.object()) ?? reply.fail();
     },
   };
