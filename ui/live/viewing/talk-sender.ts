@@ -41,6 +41,7 @@ export function createTalkSender(sender: AudioSender, getUserMedia: GetUserMedia
       first.stop();
       return;
     }
+    // Held before the sender takes it, so a stop during the replacement releases it.
     track = first;
     try {
       await sender.replaceTrack(first);
@@ -48,7 +49,6 @@ export function createTalkSender(sender: AudioSender, getUserMedia: GetUserMedia
       release();
       throw asFailure(error);
     }
-    if (!wanted) release();
   };
 
   return {

@@ -166,7 +166,7 @@ describe('viewing session controller', () => {
     controller.logEvent('FullScreenExited');
     await settle();
     expect(api.count(EVENTS('s1'))).toBe(1);
-    held.answer(0, noContent());
+    held.answer(0, new Response(null, { status: 204 }));
   });
 
   it('a new ticket replaces the remembered session', async () => {
