@@ -2,45 +2,25 @@ import { describe, expect, it } from 'vitest';
 import { nextMediaState, type MediaEvent } from './media-state';
 import type { MediaState } from './viewing-types';
 
-// Each row: where a live view is, and where every event takes it from there.
-const TRANSITIONS: Record<MediaState, Record<MediaEvent, MediaState>> = {
-  idle: {
-    wanted: 'connecting',
-    stream: 'idle',
-    connectionLost: 'idle',
-    reconnectFailed: 'failed',
-    sessionEnded: 'idle',
-    negotiationFailed: 'failed',
-    tornDown: 'idle',
-  },
-  connecting: {
-    wanted: 'connecting',
-    stream: 'connected',
-    connectionLost: 'failed',
-    reconnectFailed: 'failed',
-    sessionEnded: 'idle',
-    negotiationFailed: 'failed',
-    tornDown: 'idle',
-  },
-  connected: {
-    wanted: 'connected',
-    stream: 'connected',
-    connectionLost: 'failed',
-    reconnectFailed: 'failed',
-    sessionEnded: 'idle',
-    negotiationFailed: 'failed',
-    tornDown: 'idle',
-  },
-  failed: {
-    wanted: 'failed',
-    stream: 'failed',
-    connectionLost: 'failed',
-    reconnectFailed: 'failed',
-    sessionEnded: 'idle',
-    negotiationFailed: 'failed',
-    tornDown: 'idle',
-  },
+// Events that depend on where a live view is: from each state, where they lead.
+const BY_STATE: Record<MediaState, Record<'wanted' | 'stream' | 'connectionLost', MediaState>> = {
+  idle: { wanted: 'connecting', stream: 'idle', connectionLost: 'idle' },
+  connecting: { wanted: 'connecting', stream: 'connected', connectionLost: 'failed' },
+  connected: { wanted: 'connected', stream: 'connected', connectionLost: 'failed' },
+  failed: { wanted: 'failed', stream: 'failed', connectionLost: 'failed' },
 };
+
+// Events that lead to the same state from anywhere.
+const FROM_ANY: Record<Exclude<MediaEvent, 'wanted' | 'stream' | 'connectionLost'>, MediaState> = {
+  reconnectFailed: 'failed',
+  sessionEnded: 'idle',
+  negotiationFailed: 'failed',
+  tornDown: 'idle',
+};
+
+const TRANSITIONS = Object.fromEntries(
+  Object.entries(BY_STATE).map(([from, row]) => [from, { ...row, ...FROM_ANY }]),
+) as Record<MediaState, Record<MediaEvent, MediaState>>;
 
 const cases = Object.entries(TRANSITIONS).flatMap(([from, row]) =>
   Object.entries(row).map(([event, to]) => [from as MediaState, event as MediaEvent, to] as const),

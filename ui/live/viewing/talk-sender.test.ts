@@ -60,28 +60,24 @@ describe('talk sender', () => {
     expect(track?.stop).toHaveBeenCalledTimes(1);
   });
 
-  it('stop while talking clears the sender and releases the microphone; a second stop does nothing', async () => {
-    const { talk, microphone, replaceTrack } = setUp();
-    const started = talk.start();
-    const [track] = microphone.latest().grant();
-    await started;
-    talk.stop();
-    talk.stop();
-    expect(replaceTrack.mock.calls.at(-1)).toEqual([null]);
-    expect(replaceTrack).toHaveBeenCalledTimes(2);
-    expect(track?.stop).toHaveBeenCalledTimes(1);
-  });
-
-  it('a sender that refuses to be cleared still releases the microphone', async () => {
-    const { talk, microphone, replaceTrack } = setUp();
-    const started = talk.start();
-    const [track] = microphone.latest().grant();
-    await started;
-    replaceTrack.mockImplementationOnce(() => Promise.reject(new Error('closed')));
-    talk.stop();
-    await settle();
-    expect(track?.stop).toHaveBeenCalledTimes(1);
-  });
+  it.each([
+    ['clears', () => Promise.resolve()],
+    ['refuses to clear', () => Promise.reject(new Error('closed'))],
+  ])(
+    'stop while talking: a sender that %s is given no track and the microphone is released once',
+    async (_name, clear) => {
+      const { talk, microphone, replaceTrack } = setUp();
+      const started = talk.start();
+      const [track] = microphone.latest().grant();
+      await started;
+      replaceTrack.mockImplementationOnce(clear);
+      talk.stop();
+      talk.stop();
+      await settle();
+      expect(replaceTrack.mock.calls).toEqual([[track], [null]]);
+      expect(track?.stop).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it('a sender that refuses the track fails start and releases the microphone', async () => {
     const { talk, microphone, replaceTrack } = setUp();
