@@ -10,6 +10,21 @@ export type MediaEvent =
   | 'negotiationFailed'
   | 'tornDown';
 
-export function nextMediaState(_state: MediaState, _event: MediaEvent): MediaState {
-  throw new Error('nextMediaState is being built');
+export function nextMediaState(state: MediaState, event: MediaEvent): MediaState {
+  switch (event) {
+    case 'wanted':
+      return state === 'idle' ? 'connecting' : state;
+    case 'stream':
+      return state === 'connecting' ? 'connected' : state;
+    case 'connectionLost':
+      // A connection that dies before its first track would otherwise leave the
+      // spinner up for good: it fails too.
+      return state === 'connecting' || state === 'connected' ? 'failed' : state;
+    case 'reconnectFailed':
+    case 'negotiationFailed':
+      return 'failed';
+    case 'sessionEnded':
+    case 'tornDown':
+      return 'idle';
+  }
 }

@@ -1,6 +1,21 @@
 // The viewing session's service calls.
-import type { ApiClient } from '../../core/api-client';
-import type { AppliedQuality, QualityMode, StopReason, StreamTicket, ViewingEventType } from './viewing-types';
+import type { ApiClient, FetchFunction } from '../../core/api-client';
+import { errorMessage } from '../../core/api-error';
+import { finiteNumber, isFields, member, text } from '../../core/request/fields';
+import { callService } from '../../core/request/service-call';
+import {
+  QUALITY_MODES,
+  type AppliedQuality,
+  type QualityMode,
+  type StopReason,
+  type StreamTicket,
+  type ViewingEventType,
+} from './viewing-types';
+
+export const TICKET_FAILED = 'Not authorized to view this VM.';
+export const STOP_FAILED = 'Failed to stop viewing session.';
+export const EVENT_FAILED = 'Failed to log viewing session event';
+export const QUALITY_FAILED = 'Failed to change stream quality.';
 
 export interface ViewingCalls {
   requestTicket(vmId: string, displayId: string | null, qualityMode: QualityMode | null): Promise<StreamTicket>;
@@ -11,6 +26,103 @@ export interface ViewingCalls {
   changeQuality(sessionId: string, qualityMode: QualityMode): Promise<AppliedQuality>;
 }
 
-export function viewingCalls(_client: Pick<ApiClient, 'request' | 'origin' | 'getAccessToken'>): ViewingCalls {
-  throw new Error('viewingCalls is being built');
+export interface ViewingCallsDeps {
+  /** The keep-alive stop's own fetch; the page's by default. */
+  fetch?: FetchFunction;
+  /** Where the events call's failures are written; the console by default. */
+  warn?: (...message: unknown[]) => void;
+}
+
+const sessionPath = (sessionId: string, rest: string): string =>
+  `/api/viewing-sessions/${encodeURIComponent(sessionId)}${rest}`;
+
+function isQualityMode(value: unknown): value is QualityMode {
+  return (QUALITY_MODES as readonly unknown[]).includes(value);
+}
+
+/** The applied quality, or undefined when the answer carries none that reads. */
+export function readAppliedQuality(value: unknown): AppliedQuality | undefined {
+  const profile = member(value, 'profile');
+  if (!isFields(value) || !isQualityMode(profile)) return undefined;
+  return {
+    profile,
+    maxWidth: finiteNumber(value.maxWidth),
+    maxHeight: finiteNumber(value.maxHeight),
+    targetFps: finiteNumber(value.targetFps),
+  };
+}
+
+/** The ticket, or null when it lacks what joining needs. */
+export function readStreamTicket(body: unknown): StreamTicket | null {
+  const viewingSessionId = text(member(body, 'viewingSessionId'));
+  const token = text(member(body, 'token'));
+  if (viewingSessionId === '' || token === '') return null;
+  const ticket: StreamTicket = {
+    viewingSessionId,
+    token,
+    audioPermitted: member(body, 'audioPermitted') === true,
+    remoteControlPermitted: member(body, 'remoteControlPermitted') === true,
+    twoWayChat: member(body, 'twoWayChat') === true,
+    microphonePermitted: member(body, 'microphonePermitted') === true,
+  };
+  const iceServers = member(body, 'iceServers');
+  if (iceServers !== undefined) ticket.iceServers = iceServers;
+  const appliedQuality = readAppliedQuality(member(body, 'appliedQuality'));
+  if (appliedQuality) ticket.appliedQuality = appliedQuality;
+  return ticket;
+}
+
+export function viewingCalls(
+  client: Pick<ApiClient, 'request' | 'origin' | 'getAccessToken'>,
+  deps: ViewingCallsDeps = {},
+): ViewingCalls {
+  const post = (body: unknown) => ({ method: 'POST', body: JSON.stringify(body) });
+  const warn = deps.warn ?? ((...message: unknown[]) => console.warn(...message));
+  const send: FetchFunction = deps.fetch ?? ((input, init) => globalThis.fetch(input, init));
+
+  return {
+    async requestTicket(vmId, displayId, qualityMode) {
+      const path = `/api/vms/${encodeURIComponent(vmId)}/stream-ticket`;
+      const reply = await callService(client, path, TICKET_FAILED, post({ displayId, qualityMode }));
+      return readStreamTicket(await reply.object()) ?? reply.fail();
+    },
+
+    async stop(sessionId, reason) {
+      await callService(client, sessionPath(sessionId, '/stop'), STOP_FAILED, post({ reason }));
+    },
+
+    stopKeepAlive(sessionId, reason = 'Closed') {
+      const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+      const token = client.getAccessToken();
+      if (token !== null) headers.Authorization = `Bearer ${token}`;
+      try {
+        send(client.origin + sessionPath(sessionId, '/stop'), {
+          method: 'POST',
+          keepalive: true,
+          headers,
+          body: JSON.stringify({ reason }),
+        }).catch(() => undefined);
+      } catch {
+        // The page is going away; nobody is left to tell.
+      }
+    },
+
+    async logEvent(sessionId, eventType, metadata) {
+      try {
+        await callService(client, sessionPath(sessionId, '/events'), EVENT_FAILED, post({ eventType, metadata }));
+      } catch (error) {
+        warn(EVENT_FAILED, eventType, errorMessage(error, EVENT_FAILED));
+      }
+    },
+
+    async changeQuality(sessionId, qualityMode) {
+      const reply = await callService(
+        client,
+        sessionPath(sessionId, '/quality'),
+        QUALITY_FAILED,
+        post({ qualityMode }),
+      );
+      return readAppliedQuality(await reply.object()) ?? reply.fail();
+    },
+  };
 }
