@@ -338,16 +338,19 @@ describe('machine cards', () => {
     ['UpdateRequired', 'Update Required', false],
     ['Error', 'Error', false],
     ['Offline', 'Offline', false],
-  ])('a %s card\'s button reads "%s", enabled %s, and opens the live view only when enabled', async (status, label, enabled) => {
-    const openLiveView = vi.fn<(machine: Workstation) => void>();
-    const fleet = fleetOf(record(status, { name: 'THE-PC' }));
-    show(fleet, { openLiveView });
-    await settle();
-    const button = within(card(/^THE-PC/)).getByRole('button', { name: `${label} THE-PC` }) as HTMLButtonElement;
-    expect(button.disabled).toBe(!enabled);
-    fireEvent.click(button);
-    expect(openLiveView.mock.calls.map(([m]) => m.id)).toEqual(enabled ? [fleet.machines[0]?.id] : []);
-  });
+  ])(
+    'a %s card\'s button reads "%s", enabled %s, and opens the live view only when enabled',
+    async (status, label, enabled) => {
+      const openLiveView = vi.fn<(machine: Workstation) => void>();
+      const fleet = fleetOf(record(status, { name: 'THE-PC' }));
+      show(fleet, { openLiveView });
+      await settle();
+      const button = within(card(/^THE-PC/)).getByRole('button', { name: `${label} THE-PC` }) as HTMLButtonElement;
+      expect(button.disabled).toBe(!enabled);
+      fireEvent.click(button);
+      expect(openLiveView.mock.calls.map(([m]) => m.id)).toEqual(enabled ? [fleet.machines[0]?.id] : []);
+    },
+  );
 
   it('a connected machine shows its three gauges and the connection line', async () => {
     show(fleetOf(record('Online', { name: 'THE-PC', cpuPercent: 80.6, memoryPercent: 82 })));

@@ -42,7 +42,13 @@ export const DELETE_EXPLANATION =
   'Permanently removes this machine and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. An employee account attached to it must be deleted first, from Employees.';
 
 // Sized to sit in a small button beside its word.
-const VIEW_SPINNER: CSSProperties = { display: 'inline-block', width: 11, height: 11, marginRight: 6, verticalAlign: -1 };
+const VIEW_SPINNER: CSSProperties = {
+  display: 'inline-block',
+  width: 11,
+  height: 11,
+  marginRight: 6,
+  verticalAlign: -1,
+};
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 

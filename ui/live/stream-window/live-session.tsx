@@ -52,7 +52,7 @@ export const CONTROLS_HIDE_MS = 4000;
 export const EXIT_OVERLAY_MS = 300;
 
 const UNMUTE_HINT =
-  'Audio is muted — the browser blocked autoplay with sound. Click to turn on listen (this machine\'s system audio).';
+  "Audio is muted — the browser blocked autoplay with sound. Click to turn on listen (this machine's system audio).";
 
 /** Playback that may be refused, as a promise whatever the platform returns. */
 function play(video: HTMLVideoElement): Promise<void> {
@@ -287,13 +287,7 @@ export function LiveSession({ address, services }: Props) {
       const surface = video.current;
       if (!surface) return { x: 0, y: 0 };
       const rect = surface.getBoundingClientRect();
-      return picturePoint(
-        clientX,
-        clientY,
-        rect,
-        { width: surface.videoWidth, height: surface.videoHeight },
-        fit,
-      );
+      return picturePoint(clientX, clientY, rect, { width: surface.videoWidth, height: surface.videoHeight }, fit);
     },
     [fit],
   );
@@ -574,7 +568,11 @@ export function LiveSession({ address, services }: Props) {
         <div className="vt-stream__state" role="alert">
           <p className="vt-stream__state-title">Not authorized</p>
           {snapshot.error && <p className="vt-stream__state-detail">{snapshot.error}</p>}
-          <button type="button" className="vt-stream-button vt-stream-button--primary" onClick={() => requestTicket(selectedDisplay)}>
+          <button
+            type="button"
+            className="vt-stream-button vt-stream-button--primary"
+            onClick={() => requestTicket(selectedDisplay)}
+          >
             Retry
           </button>
         </div>
@@ -582,7 +580,11 @@ export function LiveSession({ address, services }: Props) {
       {area === 'failed' && (
         <div className="vt-stream__state" role="alert">
           <p className="vt-stream__state-title">Connection failed</p>
-          <button type="button" className="vt-stream-button vt-stream-button--primary" onClick={() => requestTicket(selectedDisplay)}>
+          <button
+            type="button"
+            className="vt-stream-button vt-stream-button--primary"
+            onClick={() => requestTicket(selectedDisplay)}
+          >
             Reconnect
           </button>
         </div>
@@ -646,7 +648,11 @@ export function LiveSession({ address, services }: Props) {
           </span>
         </div>
         <div className="vt-stream__with-note">
-          {qualityError && <p className="vt-stream__note" role="alert">{qualityError}</p>}
+          {qualityError && (
+            <p className="vt-stream__note" role="alert">
+              {qualityError}
+            </p>
+          )}
           <ChoiceMenu
             kind="quality"
             buttonText={qualityButtonText(qualityLabel, applied)}
@@ -699,7 +705,11 @@ export function LiveSession({ address, services }: Props) {
         )}
         {talkAvailable && (
           <div className="vt-stream__with-note">
-            {micError && <p className="vt-stream__note" role="alert">{micError}</p>}
+            {micError && (
+              <p className="vt-stream__note" role="alert">
+                {micError}
+              </p>
+            )}
             <button
               type="button"
               className={`vt-stream-button${talking ? ' vt-stream-button--active' : ''}`}

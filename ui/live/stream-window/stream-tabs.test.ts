@@ -18,8 +18,7 @@ function channelHub() {
         }
       },
       addEventListener: (_type: 'message', listener: (event: MessageEvent) => void) => me.listeners.add(listener),
-      removeEventListener: (_type: 'message', listener: (event: MessageEvent) => void) =>
-        me.listeners.delete(listener),
+      removeEventListener: (_type: 'message', listener: (event: MessageEvent) => void) => me.listeners.delete(listener),
       close() {
         channel.closed = true;
         members.delete(me);
