@@ -2,26 +2,29 @@
 import { loadFleet } from '../../console/workstations/api';
 import { apiClient } from '../../core/api-client';
 import { isInsideHost } from '../../core/archive-bridge';
-import { signalRHubTransport } from '../../core/hub/hub-transport';
+import { signalRHubTransport, type HubTransport } from '../../core/hub/hub-transport';
 import { stallTest } from '../viewing/frozen-feed';
 import { nextMediaState } from '../viewing/media-state';
 import { openLiveView } from '../viewing/negotiation';
 import { computeDisplayStatistics } from '../viewing/stream-statistics';
-import { viewingCalls } from '../viewing/viewing-calls';
+import { viewingCalls, type ViewingCalls } from '../viewing/viewing-calls';
 import { createViewingSessionController } from '../viewing/viewing-session-controller';
 import type { StreamWindowServices } from './stream-window-services';
 
 export function createLiveStreamServices(): StreamWindowServices {
   // The window opens without an access token: the client's first 401 refreshes one
   // from the signed-in administrator's cookie.
-  const calls = viewingCalls(apiClient);
-  const transport = signalRHubTransport({ origin: apiClient.origin, client: apiClient });
+  // Made on first use: a window that shows only a notice opens no hub connection.
+  let calls: ViewingCalls | null = null;
+  let transport: HubTransport | null = null;
+  const viewing = () => (calls ??= viewingCalls(apiClient));
+  const hub = () => (transport ??= signalRHubTransport({ origin: apiClient.origin, client: apiClient }));
   return {
     address: window.location.href,
-    createController: (vmId) => createViewingSessionController(calls, vmId),
+    createController: (vmId) => createViewingSessionController(viewing(), vmId),
     openLiveView: (ticket, handlers, isCancelled, options) =>
-      openLiveView(ticket, handlers, isCancelled, options, { transport }),
-    changeQuality: (sessionId, mode) => calls.changeQuality(sessionId, mode),
+      openLiveView(ticket, handlers, isCancelled, options, { transport: hub() }),
+    changeQuality: (sessionId, mode) => viewing().changeQuality(sessionId, mode),
     nextMediaState,
     computeDisplayStatistics,
     stallTest,
