@@ -5,22 +5,17 @@ import { vi } from 'vitest';
 import { createObservableStore } from '../../core/observable-store';
 import type { ServiceMachineRecord } from '../../console/workstations/workstation';
 import type { MediaEvent } from '../viewing/media-state';
-import type { StatsEntry } from '../viewing/stream-statistics';
 import type {
   AppliedQuality,
   ControllerSnapshot,
-  DisplayStatistics,
-  FrameProgress,
   LiveViewHandle,
-  LiveViewHandlers,
-  LiveViewOptions,
   MediaState,
   QualityMode,
-  StatisticsSample,
   StreamTicket,
   ViewingSessionController,
 } from '../viewing/viewing-types';
 import type { TabChannel } from './stream-tabs';
+import { UNKNOWN_STATISTICS } from './technical-overlay';
 import type { StreamWindowServices } from './stream-window-services';
 
 export function ticketOf(over: Partial<StreamTicket> = {}): StreamTicket {
@@ -120,7 +115,7 @@ export function fakeTalk() {
 export function fakeLiveView(
   options: { channel?: FakeInputChannel | null; talk?: ReturnType<typeof fakeTalk>['talk'] | null } = {},
 ) {
-  let report: StatsEntry[] = [];
+  let report: Record<string, unknown>[] = [];
   const pc = { close: vi.fn(), getStats: vi.fn(async () => new Map(report.map((entry, i) => [String(i), entry]))) };
   const signaling = { stop: vi.fn(async () => undefined) };
   const handle = {
@@ -133,17 +128,19 @@ export function fakeLiveView(
     handle,
     pc,
     signaling,
-    setReport(entries: StatsEntry[]) {
+    setReport(entries: Record<string, unknown>[]) {
       report = entries;
     },
   };
 }
 
+type OpenLiveView = StreamWindowServices['openLiveView'];
+
 interface Negotiation {
   ticket: StreamTicket;
-  handlers: LiveViewHandlers;
+  handlers: Parameters<OpenLiveView>[1];
   isCancelled: () => boolean;
-  options: LiveViewOptions;
+  options: Parameters<OpenLiveView>[3];
   resolve(handle: LiveViewHandle | null): void;
   reject(error: Error): void;
 }
@@ -159,21 +156,11 @@ const MEDIA_TABLE: Record<MediaEvent, (state: MediaState) => MediaState> = {
 };
 
 /** Statistics read from the report's one entry: frames decoded and the codec. */
-function statisticsFromReport(
-  report: Iterable<StatsEntry>,
-  _previous: StatisticsSample | null,
-  nowMs: number,
-): { statistics: DisplayStatistics; sample: StatisticsSample | null } {
+const statisticsFromReport: StreamWindowServices['computeDisplayStatistics'] = (report, _previous, nowMs) => {
   const entry = [...report].find((candidate) => candidate.type === 'inbound-rtp');
-  const unknown = '—';
-  const statistics: DisplayStatistics = {
-    renderedResolution: unknown,
-    fps: unknown,
-    bitrate: unknown,
-    packetLoss: unknown,
-    jitter: unknown,
-    roundTripTime: unknown,
-    codec: typeof entry?.codec === 'string' ? entry.codec : unknown,
+  const statistics = {
+    ...UNKNOWN_STATISTICS,
+    codec: typeof entry?.codec === 'string' ? entry.codec : UNKNOWN_STATISTICS.codec,
   };
   if (!entry) return { statistics, sample: null };
   const framesDecoded = typeof entry.framesDecoded === 'number' ? entry.framesDecoded : 0;
@@ -181,15 +168,15 @@ function statisticsFromReport(
     statistics,
     sample: { timestampMs: nowMs, bytesReceived: 0, packetsReceived: 0, packetsLost: 0, framesDecoded },
   };
-}
+};
 
-function stallAfterSixSeconds(progress: FrameProgress | null, sample: StatisticsSample | null) {
+const stallAfterSixSeconds: StreamWindowServices['stallTest'] = (progress, sample) => {
   if (sample === null) return { progress, stalled: false };
   if (progress === null || progress.framesDecoded !== sample.framesDecoded) {
     return { progress: { framesDecoded: sample.framesDecoded, lastAdvanceMs: sample.timestampMs }, stalled: false };
   }
   return { progress, stalled: sample.timestampMs - progress.lastAdvanceMs >= 6000 };
-}
+};
 
 export function fakeTabChannel() {
   const listeners = new Set<(event: MessageEvent) => void>();

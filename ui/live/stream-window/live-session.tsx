@@ -24,6 +24,7 @@ import type {
   StatisticsSample,
 } from '../viewing/viewing-types';
 import { ChoiceMenu } from './choice-menu';
+import { HintedButton } from './hinted-button';
 import { picturePoint, type FitMode, type PicturePoint } from './pointer-position';
 import { createRemoteInput, type RemoteInput } from './remote-input';
 import { consoleAddress, windowTitle, type StreamAddress } from './stream-address';
@@ -623,15 +624,9 @@ export function LiveSession({ address, services }: Props) {
       )}
 
       {connected && audioPermitted && audioBlocked && (
-        <button
-          type="button"
-          className="vt-stream-button vt-stream-button--primary vt-stream__unmute"
-          title={UNMUTE_HINT}
-          aria-label={UNMUTE_HINT}
-          onClick={unmute}
-        >
+        <HintedButton hint={UNMUTE_HINT} variant="primary" className="vt-stream__unmute" onClick={unmute}>
           Click to unmute
-        </button>
+        </HintedButton>
       )}
 
       <div
@@ -663,15 +658,12 @@ export function LiveSession({ address, services }: Props) {
             onChoose={(key) => chooseQuality(key as QualityMode)}
           />
         </div>
-        <button
-          type="button"
-          className="vt-stream-button"
-          title="Toggle fit-to-screen / native 1:1"
-          aria-label="Toggle fit-to-screen / native 1:1"
+        <HintedButton
+          hint="Toggle fit-to-screen / native 1:1"
           onClick={() => setFit((was) => (was === 'fit' ? 'native' : 'fit'))}
         >
           {fit === 'fit' ? 'Fit to Screen' : 'Native 1:1'}
-        </button>
+        </HintedButton>
         {facts.displays.length > 1 && (
           <ChoiceMenu
             kind="displays"
@@ -687,21 +679,19 @@ export function LiveSession({ address, services }: Props) {
             onChoose={chooseDisplay}
           />
         )}
-        <button type="button" className="vt-stream-button" title="Reconnect" aria-label="Reconnect" onClick={reconnect}>
+        <HintedButton hint="Reconnect" onClick={reconnect}>
           Reconnect
-        </button>
+        </HintedButton>
         {remotePermitted && (
-          <button
-            type="button"
-            className={`vt-stream-button${controlActive ? ' vt-stream-button--active' : ''}`}
-            title={hint}
-            aria-label={hint}
-            aria-pressed={controlActive}
+          <HintedButton
+            hint={hint}
+            pressed={controlActive}
+            variant={controlActive ? 'active' : undefined}
             disabled={!connected || !channelOpen}
             onClick={() => (controlActive ? releaseControl() : setControlActive(true))}
           >
             {controlActive ? 'Release Control' : 'Take Control'}
-          </button>
+          </HintedButton>
         )}
         {talkAvailable && (
           <div className="vt-stream__with-note">
@@ -710,39 +700,27 @@ export function LiveSession({ address, services }: Props) {
                 {micError}
               </p>
             )}
-            <button
-              type="button"
-              className={`vt-stream-button${talking ? ' vt-stream-button--active' : ''}`}
-              title={talkState.hint}
-              aria-label={talkState.hint}
-              aria-pressed={talking}
+            <HintedButton
+              hint={talkState.hint}
+              pressed={talking}
+              variant={talking ? 'active' : undefined}
               disabled={!connected}
               onClick={pressTalk}
             >
               {talkState.label}
-            </button>
+            </HintedButton>
           </div>
         )}
-        <button
-          type="button"
-          className="vt-stream-button"
-          title="Full screen"
-          aria-label="Full screen"
-          aria-pressed={fullScreen}
-          onClick={toggleFullScreen}
-        >
+        <HintedButton hint="Full screen" pressed={fullScreen} onClick={toggleFullScreen}>
           {fullScreen ? 'Exit Full Screen' : 'Full Screen'}
-        </button>
-        <button
-          type="button"
-          className="vt-stream-button"
-          title="Toggle technical overlay"
-          aria-label="Toggle technical overlay"
-          aria-pressed={overlayShown}
+        </HintedButton>
+        <HintedButton
+          hint="Toggle technical overlay"
+          pressed={overlayShown}
           onClick={() => setOverlayShown((was) => !was)}
         >
           Stats
-        </button>
+        </HintedButton>
         <span className={`vt-stream__link${authorized ? ' vt-stream__link--secure' : ''}`} role="status">
           {authorized ? 'Secure Connection' : 'Not connected'}
         </span>
