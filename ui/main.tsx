@@ -11,8 +11,13 @@ preferences.write(THEME_KEY, applyInitialTheme());
 const face = faceForAddress(window.location.href);
 const rootElement = document.getElementById('root');
 
-// The employee portal and the live session window are faces of their own, added with their
-// pages; until then such an address shows only the background.
+// The employee portal is a face of its own, added with its pages; until then such an
+// address shows only the background. The live session window loads its own code
+// only when asked for, so the console never carries it.
 if (rootElement && face === 'console') {
   createRoot(rootElement).render(<ConsoleApp services={createLiveConsoleServices()} />);
+} else if (rootElement && face === 'stream') {
+  void import('./live/stream-window/stream-window-app').then(({ renderStreamWindow }) =>
+    renderStreamWindow(rootElement),
+  );
 }

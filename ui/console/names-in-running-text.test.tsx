@@ -57,6 +57,7 @@ describe('names inside running text', () => {
               position={1}
               setSize={1}
               enterDelay={null}
+              onView={() => undefined}
             />
           </ul>,
         );
@@ -91,6 +92,7 @@ describe('names inside running text', () => {
           position={1}
           setSize={1}
           enterDelay={null}
+          onView={() => undefined}
         />
       </ul>,
     );

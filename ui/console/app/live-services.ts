@@ -23,6 +23,16 @@ import { windowAddressBar } from '../shell/navigation';
 import type { ShellServices } from '../shell/shell-services';
 import { createWatchLists } from '../shell/watch-lists';
 import type { ConsoleServices } from './console-services';
+import { openStreamWindow } from '../../live/stream-window/open-stream-window';
+
+const streamWindowOpener = {
+  address: () => window.location.href,
+  isInsideHost,
+  navigate: (address: string) => window.location.assign(address),
+  open: (address: string, target: string, features: string) => {
+    window.open(address, target, features);
+  },
+};
 
 function createLiveShellServices(): ShellServices {
   // One transport for the status connection and, later, the live views' viewing connections.
@@ -44,6 +54,7 @@ function createLiveShellServices(): ShellServices {
       getSnapshot: () => roleFromToken(apiClient.getAccessToken()),
     },
     media: { archiver: mediaArchiver, host: archiveBridge },
+    openLiveView: (machine) => openStreamWindow(machine, streamWindowOpener),
   };
 }
 

@@ -7,6 +7,14 @@ import { DashboardView, type SummaryLoader } from './dashboard-view';
 const loadSummary: SummaryLoader = (signal) => fetchActivitySummary(new Date(), undefined, signal);
 
 export default function DashboardPage({ search }: ConsolePageProps) {
-  const { fleet, account } = useConsole();
-  return <DashboardView fleet={fleet} search={search} account={account} loadSummary={loadSummary} />;
+  const { fleet, account, openLiveView } = useConsole();
+  return (
+    <DashboardView
+      fleet={fleet}
+      search={search}
+      account={account}
+      loadSummary={loadSummary}
+      openLiveView={openLiveView}
+    />
+  );
 }

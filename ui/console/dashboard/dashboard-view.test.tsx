@@ -1,11 +1,11 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import type { OwnAccount } from '../../core/own-account';
 import { CONSENT_SENTENCE, NO_VMS_REGISTERED, TICKETS_SENTENCE } from '../insights/fleet-insights';
 import type { FleetSnapshot } from '../workstations/fleet-store';
-import { mapWorkstation, type ServiceMachineRecord } from '../workstations/workstation';
+import { mapWorkstation, type ServiceMachineRecord, type Workstation } from '../workstations/workstation';
 import type { ActivitySummary } from './api';
 import { DashboardView, type SummaryLoader } from './dashboard-view';
 import { FLEET_NOT_LOADED, NOTHING_KNOWN_TO_REPORT } from '../workstations/fleet-state';
@@ -56,10 +56,16 @@ const failing: SummaryLoader = () => Promise.reject(new Error('Failed to load an
 
 function show(
   fleet: FleetSnapshot,
-  options: { search?: string; account?: OwnAccount | null; loadSummary?: SummaryLoader } = {},
+  options: {
+    search?: string;
+    account?: OwnAccount | null;
+    loadSummary?: SummaryLoader;
+    openLiveView?: (machine: Workstation) => void;
+  } = {},
 ) {
   return render(
     <DashboardView
+      openLiveView={options.openLiveView ?? (() => undefined)}
       fleet={fleet}
       search={options.search ?? ''}
       account={options.account === undefined ? ada : options.account}
@@ -231,7 +237,15 @@ describe('the activity summary', () => {
       return new Promise<ActivitySummary>(() => undefined);
     });
     const view = show(fleetOf(record('Online')), { loadSummary: loader });
-    view.rerender(<DashboardView fleet={fleetOf(record('Error'))} search="x" account={ada} loadSummary={loader} />);
+    view.rerender(
+      <DashboardView
+        fleet={fleetOf(record('Error'))}
+        search="x"
+        account={ada}
+        loadSummary={loader}
+        openLiveView={() => undefined}
+      />,
+    );
     expect(loader).toHaveBeenCalledTimes(1);
     expect(signal?.aborted).toBe(false);
     view.unmount();
@@ -240,15 +254,19 @@ describe('the activity summary', () => {
 });
 
 describe('needs attention', () => {
-  it('lists six of eight error machines as plain rows with the status label', async () => {
+  it('lists six of eight error machines as buttons with the status label; pressing one opens its live view', async () => {
     const errors = Array.from({ length: 8 }, () => record('Error', { employeeName: '' }));
-    show(fleetOf(record('Online'), ...errors));
+    const openLiveView = vi.fn<(machine: Workstation) => void>();
+    show(fleetOf(record('Online'), ...errors), { openLiveView });
     await settle();
     const list = screen.getByRole('list', { name: 'Machines needing attention' });
     const rows = within(list).getAllByRole('listitem');
     expect(rows).toHaveLength(6);
     expect(rows[0]).toHaveTextContent(`${errors[0]?.name}UnassignedError`);
-    expect(within(list).queryByRole('button')).toBeNull();
+    const buttons = within(list).getAllByRole('button');
+    expect(buttons).toHaveLength(6);
+    fireEvent.click(buttons[2] as HTMLElement);
+    expect(openLiveView.mock.calls.map(([m]) => m.id)).toEqual([errors[2]?.id]);
     expect(figure('Needs Attention').value).toBe('8');
     expect(document.querySelector('[data-pill="intelligence"]')).toHaveTextContent('8 VMs need review');
   });
@@ -310,10 +328,31 @@ describe('machine cards', () => {
     const shown = card(/^THE-PC/);
     expect(shown).toHaveTextContent(line);
     expect(shown.querySelector('[data-gauge]')).toBeNull();
-    expect(within(shown).queryByRole('button')).toBeNull();
   });
 
-  it('a connected machine shows its three gauges, the connection line, and no button', async () => {
+  it.each([
+    ['Online', 'View', true],
+    ['Connecting', 'Connecting', false],
+    ['Reconnecting', 'Reconnecting', false],
+    ['AgentStopped', 'Agent Stopped', false],
+    ['UpdateRequired', 'Update Required', false],
+    ['Error', 'Error', false],
+    ['Offline', 'Offline', false],
+  ])(
+    'a %s card\'s button reads "%s", enabled %s, and opens the live view only when enabled',
+    async (status, label, enabled) => {
+      const openLiveView = vi.fn<(machine: Workstation) => void>();
+      const fleet = fleetOf(record(status, { name: 'THE-PC' }));
+      show(fleet, { openLiveView });
+      await settle();
+      const button = within(card(/^THE-PC/)).getByRole('button', { name: `${label} THE-PC` }) as HTMLButtonElement;
+      expect(button.disabled).toBe(!enabled);
+      fireEvent.click(button);
+      expect(openLiveView.mock.calls.map(([m]) => m.id)).toEqual(enabled ? [fleet.machines[0]?.id] : []);
+    },
+  );
+
+  it('a connected machine shows its three gauges and the connection line', async () => {
     show(fleetOf(record('Online', { name: 'THE-PC', cpuPercent: 80.6, memoryPercent: 82 })));
     await settle();
     const shown = card(/^THE-PC/);
@@ -332,7 +371,6 @@ describe('machine cards', () => {
       'var(--red)',
     );
     expect(shown).toHaveTextContent('— Connection');
-    expect(within(shown).queryByRole('button')).toBeNull();
   });
 
   it.each([

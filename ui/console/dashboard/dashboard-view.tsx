@@ -44,7 +44,7 @@ import './dashboard.css';
 
 export type SummaryLoader = (signal: AbortSignal) => Promise<ActivitySummary>;
 
-type Props = Pick<ConsoleStores, 'fleet' | 'account'> &
+type Props = Pick<ConsoleStores, 'fleet' | 'account' | 'openLiveView'> &
   Pick<ConsolePageProps, 'search'> & {
     loadSummary: SummaryLoader;
     /** The clock, for the greeting's date. */
@@ -112,7 +112,7 @@ export function InsightList({ insights, className }: { insights: readonly Insigh
 const RING_RADIUS = 46;
 const RING_LENGTH = 2 * Math.PI * RING_RADIUS;
 
-export function DashboardView({ fleet, search, account, loadSummary, now = () => new Date() }: Props) {
+export function DashboardView({ fleet, search, account, loadSummary, openLiveView, now = () => new Date() }: Props) {
   const machines = fleet.machines;
   const known = fleetKnowledge(fleet) !== 'unknown';
   const counts = useMemo(() => countFleet(machines), [machines]);
@@ -290,17 +290,19 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
           ) : (
             <ul className="vt-dash-attention" aria-label="Machines needing attention">
               {attention.map((machine) => (
-                <li key={machine.id} className="vt-dash-attention__row" data-machine={machine.id}>
-                  <span
-                    className="vt-dash-attention__dot"
-                    style={{ background: roleColourVar(statusColour(machine.status)) }}
-                    aria-hidden="true"
-                  />
-                  <span className="vt-dash-attention__words">
-                    <strong>{machine.vm}</strong>
-                    <span>{machine.employee || 'Unassigned'}</span>
-                  </span>
-                  <span className="vt-dash-attention__status">{statusLabel(machine.status)}</span>
+                <li key={machine.id} data-machine={machine.id}>
+                  <button type="button" className="vt-dash-attention__row" onClick={() => openLiveView(machine)}>
+                    <span
+                      className="vt-dash-attention__dot"
+                      style={{ background: roleColourVar(statusColour(machine.status)) }}
+                      aria-hidden="true"
+                    />
+                    <span className="vt-dash-attention__words">
+                      <strong>{machine.vm}</strong>
+                      <span>{machine.employee || 'Unassigned'}</span>
+                    </span>
+                    <span className="vt-dash-attention__status">{statusLabel(machine.status)}</span>
+                  </button>
                 </li>
               ))}
             </ul>
@@ -321,7 +323,7 @@ export function DashboardView({ fleet, search, account, loadSummary, now = () =>
             {searchText !== '' && <span>{noMatchLine(searchText)}</span>}
           </div>
         ) : (
-          <MachineGrid machines={shown} />
+          <MachineGrid machines={shown} onView={openLiveView} />
         )}
       </section>
 

@@ -7,7 +7,7 @@ import { avatarPair } from '../../core/format/avatar-colours';
 import { Name } from '../../core/views/name';
 import { barFill, NOT_REPORTED_HINT, STANDARD_THRESHOLDS, usageGauge } from '../workstations/gauges';
 import { StatusPill } from '../workstations/status-pill';
-import { captureLabel, type Workstation } from '../workstations/workstation';
+import { captureLabel, statusLabel, type Workstation } from '../workstations/workstation';
 
 function Gauge({ label, value }: { label: string; value: number | null }) {
   const gauge = usageGauge(value, STANDARD_THRESHOLDS);
@@ -51,15 +51,17 @@ interface Props {
   setSize: number;
   /** Appear delay in ms, or none for a card that appears at once. */
   enterDelay: number | null;
+  onView(machine: Workstation): void;
 }
 
-export const MachineCard = memo(function MachineCard({ machine, position, setSize, enterDelay }: Props) {
+export const MachineCard = memo(function MachineCard({ machine, position, setSize, enterDelay, onView }: Props) {
   const labelId = useId();
   const [from, to] = avatarPair(machine.initials);
   const capture = captureLabel(machine.captureState);
   const failed = machine.captureState === 'CaptureFailed';
   const transitional = machine.status === 'connecting' || machine.status === 'reconnecting';
-  const dimmed = machine.status !== 'connected' && !transitional;
+  const connected = machine.status === 'connected';
+  const dimmed = !connected && !transitional;
   const classes = ['vt-machine-card'];
   if (dimmed) classes.push('vt-machine-card--dimmed');
   if (enterDelay !== null) classes.push('vt-machine-card--enter');
@@ -93,7 +95,21 @@ export const MachineCard = memo(function MachineCard({ machine, position, setSiz
         </div>
         <StatusPill status={machine.status} className="vt-machine-card__status" />
       </div>
-      <div className="vt-machine-card__name">{machine.vm}</div>
+      <div className="vt-machine-card__line">
+        <div className="vt-machine-card__name">{machine.vm}</div>
+        {/* Only a connected machine can be watched; any other shows why not. */}
+        <button
+          type="button"
+          className={`vt-button vt-button--small vt-machine-card__view${connected ? ' vt-button--primary' : ''}`}
+          disabled={!connected}
+          onClick={() => onView(machine)}
+        >
+          <span aria-hidden="true">{connected ? 'View' : statusLabel(machine.status)}</span>
+          <span className="visually-hidden">
+            {connected ? 'View' : statusLabel(machine.status)} <Name>{machine.vm}</Name>
+          </span>
+        </button>
+      </div>
       {capture && (
         <div
           className={`vt-machine-card__capture${failed ? ' vt-machine-card__capture--failed' : ''}`}

@@ -55,7 +55,13 @@ function measure(list: HTMLElement): Span {
   return { width: rect.width, top: -rect.top, bottom: height - rect.top };
 }
 
-export function MachineGrid({ machines }: { machines: readonly Workstation[] }) {
+export function MachineGrid({
+  machines,
+  onView,
+}: {
+  machines: readonly Workstation[];
+  onView(machine: Workstation): void;
+}) {
   const list = useRef<HTMLUListElement>(null);
   const [span, setSpan] = useState<Span>({ width: 0, top: 0, bottom: 900 });
   // The appear animation plays once, when the grid first shows.
@@ -112,6 +118,7 @@ export function MachineGrid({ machines }: { machines: readonly Workstation[] }) 
         position={i + 1}
         setSize={count}
         enterDelay={entering ? enterDelay(i) : null}
+        onView={onView}
       />,
     );
   }

@@ -61,16 +61,18 @@ function open(
   };
   const onClose = vi.fn();
   const onDeleted = vi.fn();
+  const onOpenLiveView = vi.fn();
   render(
     <MachineDrawer
       machine={options.machine ?? machine()}
       superAdministrator={options.superAdministrator ?? true}
       services={services}
       onClose={onClose}
+      onOpenLiveView={onOpenLiveView}
       onDeleted={onDeleted}
     />,
   );
-  return { ...fake, clipboard, download, onClose, onDeleted };
+  return { ...fake, clipboard, download, onClose, onDeleted, onOpenLiveView };
 }
 
 describe('drawer header and presence', () => {
@@ -544,5 +546,24 @@ describe('certificates tab', () => {
     await screen.findByText('No certificates issued yet');
     fireEvent.click(screen.getByRole('button', { name: 'Issue New' }));
     expect((await screen.findByRole('alert')).textContent).toBe('Failed to issue certificate.');
+  });
+});
+
+describe('the drawer footer live stream action', () => {
+  it('a machine that was just disconnected offers no live stream', async () => {
+    const { onOpenLiveView } = open({ routes: { 'POST /api/vms/vm-1/disconnect': empty } });
+    const stream = screen.getByRole('button', { name: 'Open Live Stream' }) as HTMLButtonElement;
+    expect(stream.disabled).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Disconnect' }));
+    const offline = (await screen.findByRole('button', { name: 'Offline' })) as HTMLButtonElement;
+    expect(offline.disabled).toBe(true);
+    fireEvent.click(offline);
+    expect(onOpenLiveView).not.toHaveBeenCalled();
+  });
+
+  it('Open Live Stream hands over the drawer machine', () => {
+    const { onOpenLiveView } = open();
+    fireEvent.click(screen.getByRole('button', { name: 'Open Live Stream' }));
+    expect(onOpenLiveView.mock.calls.map(([m]) => (m as Workstation).id)).toEqual(['vm-1']);
   });
 });

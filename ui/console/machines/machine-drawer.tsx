@@ -17,6 +17,7 @@ import type { MachineServices } from './machine-services';
 import { MetricsTab } from './metrics-tab';
 import { OverviewTab } from './overview-tab';
 import { useUninstallPassword } from './uninstall-password';
+import { drawerStreamAction } from './live-view-action';
 import { UsageBar } from './usage-bar';
 import './machines.css';
 
@@ -27,6 +28,8 @@ interface Props {
   superAdministrator: boolean;
   services: MachineServices;
   onClose(): void;
+  /** Closes the drawer and opens the machine's live view. */
+  onOpenLiveView(machine: Workstation): void;
   /** The machine was deleted from the drawer. */
   onDeleted(): void;
 }
@@ -60,7 +63,7 @@ function usePresence(machineId: string, poll: boolean, services: MachineServices
   return { presence, failed };
 }
 
-export function MachineDrawer({ machine, superAdministrator, services, onClose, onDeleted }: Props) {
+export function MachineDrawer({ machine, superAdministrator, services, onClose, onOpenLiveView, onDeleted }: Props) {
   const id = useId();
   const [tab, setTab] = useState<DrawerTab>('overview');
   const [statusOverride, setStatusOverride] = useState<ConsoleStatus | null>(null);
@@ -121,6 +124,7 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
   };
 
   const viewers = presence ? viewerLine(presence.activeViewerCount) : null;
+  const stream = drawerStreamAction(shownStatus);
   const live = presence?.notificationState === 'LiveMonitoringActive';
 
   return (
@@ -242,6 +246,14 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
           )}
         </div>
         <footer className="vt-drawer__footer">
+          <button
+            type="button"
+            className="vt-button vt-button--primary"
+            disabled={!stream.enabled}
+            onClick={() => onOpenLiveView(machine)}
+          >
+            {stream.label}
+          </button>
           <button type="button" className="vt-button" onClick={onClose}>
             Close
           </button>

@@ -65,6 +65,7 @@ function show(
     presenceIntervalMs: 5_000,
   };
   const refreshMachines = vi.fn(() => Promise.resolve());
+  const openLiveView = vi.fn<(machine: Workstation) => void>();
   const props: Omit<MachinesPageProps, 'services'> = {
     fleet: { machines: options.machines ?? FLEET, loaded: true, loading: false, error: null },
     search: '',
@@ -72,13 +73,14 @@ function show(
     tamperLockoutIds: new Set(),
     maintenanceIds: new Set(),
     role: options.role ?? 'SuperAdministrator',
+    openLiveView,
     ...options.props,
   };
   const pageSize = options.pageSize ?? PAGE_SIZE;
   const view = render(<MachinesPage {...props} services={services} pageSize={pageSize} />);
   const rerender = (over: Partial<MachinesPageProps>) =>
     view.rerender(<MachinesPage {...props} {...over} services={services} pageSize={pageSize} />);
-  return { ...fake, refreshMachines, rerender };
+  return { ...fake, refreshMachines, openLiveView, rerender };
 }
 
 const table = () => screen.getByRole('table', { name: 'Virtual machines' });
@@ -284,5 +286,55 @@ describe('registration from the page', () => {
       vi.advanceTimersByTime(200);
     });
     expect(screen.queryByText('VM Added Successfully!')).toBeNull();
+  });
+});
+
+describe('opening a machine live from the page', () => {
+  const rowOf = (id: string) => table().querySelector(`tr[data-machine="${id}"]`) as HTMLElement;
+  const viewButtonOf = (id: string) => within(rowOf(id)).getAllByRole('button')[0] as HTMLButtonElement;
+
+  it.each([
+    ['vm-1', 'View', 'Open live stream', false, false],
+    ['vm-2', 'View', 'VM is Offline', true, false],
+    ['vm-3', 'Connecting', 'VM is Connecting', true, true],
+  ])('%s: the first action reads %s, tooltip %s, disabled %s, spinner %s', (id, label, tooltip, disabled, spinner) => {
+    show();
+    const view = viewButtonOf(id);
+    expect(view.querySelector('[aria-hidden="true"]:not(.vt-spinner)')?.textContent).toBe(label);
+    expect(view.title).toBe(tooltip);
+    expect(view.disabled).toBe(disabled);
+    expect(view.querySelector('.vt-spinner') !== null).toBe(spinner);
+  });
+
+  it('View on a connected machine opens its live view; a disabled one opens nothing', () => {
+    const { openLiveView } = show();
+    fireEvent.click(viewButtonOf('vm-2'));
+    expect(openLiveView).not.toHaveBeenCalled();
+    fireEvent.click(viewButtonOf('vm-1'));
+    expect(openLiveView).toHaveBeenCalledTimes(1);
+    expect(openLiveView.mock.calls[0]?.[0].id).toBe('vm-1');
+  });
+
+  it('the drawer footer opens the live stream of a connected machine and closes the drawer', async () => {
+    const { openLiveView } = show();
+    fireEvent.click(screen.getByRole('button', { name: 'Details of ENG-WS-0001' }));
+    const open = await screen.findByRole('button', { name: 'Open Live Stream' });
+    fireEvent.click(open);
+    expect(openLiveView.mock.calls.map(([m]) => m.id)).toEqual(['vm-1']);
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Open Live Stream' })).toBeNull());
+  });
+
+  it.each([
+    ['ENG-WS-0002', 'Offline'],
+    ['ENG-WS-0003', 'Connecting…'],
+  ])('the drawer of %s offers no live stream: "%s", disabled', async (name, label) => {
+    const { openLiveView } = show();
+    fireEvent.click(screen.getByRole('button', { name: `Details of ${name}` }));
+    const drawer = await screen.findByRole('dialog');
+    const button = within(drawer).getByRole('button', { name: label }) as HTMLButtonElement;
+    expect(button.disabled).toBe(true);
+    expect(screen.queryByRole('button', { name: 'Open Live Stream' })).toBeNull();
+    fireEvent.click(button);
+    expect(openLiveView).not.toHaveBeenCalled();
   });
 });

@@ -30,6 +30,7 @@ import {
   type StatusFilter,
 } from './machine-rules';
 import { defaultMachineServices, type MachineServices } from './machine-services';
+import { tableViewAction } from './live-view-action';
 import { UsageBar } from './usage-bar';
 import './machines.css';
 
@@ -39,6 +40,15 @@ export const CLOSE_AFTER_REGISTRATION_MS = 2_000;
 export const DELETE_TABLE_FALLBACK = 'Delete failed.';
 export const DELETE_EXPLANATION =
   'Permanently removes this machine and its monitoring data (sessions, recordings, activity, policies). The audit trail is kept. This cannot be undone. An employee account attached to it must be deleted first, from Employees.';
+
+// Sized to sit in a small button beside its word.
+const VIEW_SPINNER: CSSProperties = {
+  display: 'inline-block',
+  width: 11,
+  height: 11,
+  marginRight: 6,
+  verticalAlign: -1,
+};
 
 const NET_COLOURS: Readonly<Record<string, 'green' | 'blue'>> = { Excellent: 'green', Good: 'blue' };
 
@@ -68,7 +78,7 @@ const YIELDING: Partial<Record<(typeof COLUMNS)[number], string>> = {
 
 export type MachinesPageProps = Pick<
   ConsoleStores,
-  'fleet' | 'refreshMachines' | 'tamperLockoutIds' | 'maintenanceIds' | 'role'
+  'fleet' | 'refreshMachines' | 'tamperLockoutIds' | 'maintenanceIds' | 'role' | 'openLiveView'
 > &
   Pick<ConsolePageProps, 'search'> & {
     services: MachineServices;
@@ -92,6 +102,7 @@ export function MachinesPage({
   tamperLockoutIds,
   maintenanceIds,
   role,
+  openLiveView,
   services,
   pageSize = PAGE_SIZE,
 }: MachinesPageProps) {
@@ -237,6 +248,7 @@ export function MachinesPage({
                   superAdministrator={superAdministrator}
                   onDetails={toggleDrawer}
                   onDelete={setDeleting}
+                  onView={openLiveView}
                 />
               ))
             )}
@@ -260,6 +272,10 @@ export function MachinesPage({
           superAdministrator={superAdministrator}
           services={services}
           onClose={() => setDrawer(null)}
+          onOpenLiveView={(machine) => {
+            setDrawer(null);
+            openLiveView(machine);
+          }}
           onDeleted={() => {
             setDrawer(null);
             void refreshMachines();
@@ -294,6 +310,7 @@ interface RowProps {
   superAdministrator: boolean;
   onDetails(machine: Workstation): void;
   onDelete(machine: Workstation): void;
+  onView(machine: Workstation): void;
 }
 
 // Rows re-render only when their own record or marks change, not on every keystroke.
@@ -306,11 +323,13 @@ const MachineRow = memo(function MachineRow({
   superAdministrator,
   onDetails,
   onDelete,
+  onView,
 }: RowProps) {
   const classes = ['vt-table__row'];
   if (alternate) classes.push('vt-table__row--alt');
   if (open) classes.push('vt-machines__row--open');
   const netColour = NET_COLOURS[machine.netLabel];
+  const view = tableViewAction(machine.status);
   return (
     <tr className={classes.join(' ')} data-machine={machine.id}>
       <td>
@@ -365,6 +384,19 @@ const MachineRow = memo(function MachineRow({
       <td className="vt-machines__muted vt-machines__wrap">{machine.lastSeen}</td>
       <td>
         <div className="vt-machines__actions">
+          <button
+            type="button"
+            className="vt-button vt-button--small vt-button--primary"
+            title={view.tooltip}
+            disabled={!view.enabled}
+            onClick={() => onView(machine)}
+          >
+            {view.busy && <span className="vt-spinner" style={VIEW_SPINNER} aria-hidden="true" />}
+            <span aria-hidden="true">{view.label}</span>
+            <span className="visually-hidden">
+              {view.label} <Name>{machine.vm}</Name>
+            </span>
+          </button>
           <button
             type="button"
             className={`vt-button vt-button--small${open ? ' vt-button--primary' : ''}`}

@@ -76,6 +76,7 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
     refresh: async () => undefined,
   };
   const hubCalls: string[] = [];
+  const liveViewsOpened: string[] = [];
   const services: ShellServices = {
     fleet: createFleetStore(options.loadFleet ?? (async () => [])),
     watch: createWatchLists({ ...quietLoaders, ...options.loaders }),
@@ -104,6 +105,7 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
         setAutostart: async (enabled: boolean) => enabled,
       },
     },
+    openLiveView: (machine) => liveViewsOpened.push(machine.id),
   };
-  return { services, setRole: role.set, setLiveStatus: live.set, setBreaks: breaks.set, hubCalls };
+  return { services, setRole: role.set, setLiveStatus: live.set, setBreaks: breaks.set, hubCalls, liveViewsOpened };
 }

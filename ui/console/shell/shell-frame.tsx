@@ -142,8 +142,19 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
       role,
       archiver: media.archiver,
       archiveHost: media.host,
+      openLiveView: services.openLiveView,
     }),
-    [machines, refreshMachines, tamperLockoutIds, maintenanceIds, breaks.summaryByVm, account, role, media],
+    [
+      machines,
+      refreshMachines,
+      tamperLockoutIds,
+      maintenanceIds,
+      breaks.summaryByVm,
+      account,
+      role,
+      media,
+      services.openLiveView,
+    ],
   );
 
   return (

@@ -4,6 +4,7 @@ import type { ConsoleHub } from '../live-status/console-hub';
 import type { MediaArchiver } from '../../media/archiver/media-archiver';
 import type { SavePanelHost } from '../../media/save-panel/save-panel';
 import type { FleetStore } from '../workstations/fleet-store';
+import type { Workstation } from '../workstations/workstation';
 import type { WatchLists } from './watch-lists';
 
 export interface RoleSource {
@@ -21,4 +22,6 @@ export interface ShellServices {
   role: RoleSource;
   /** The media archiver and the desktop host's part of it, for the media pages. */
   media: { archiver: MediaArchiver; host: SavePanelHost };
+  /** Opens a machine's live session window. */
+  openLiveView(machine: Workstation): void;
 }

@@ -6,6 +6,7 @@ import type { OwnAccount } from '../../core/own-account';
 import type { MediaArchiver } from '../../media/archiver/media-archiver';
 import type { SavePanelHost } from '../../media/save-panel/save-panel';
 import type { FleetSnapshot } from '../workstations/fleet-store';
+import type { Workstation } from '../workstations/workstation';
 
 export interface ConsoleStores {
   /** The fleet's records with the list's loading and error state. */
@@ -24,6 +25,8 @@ export interface ConsoleStores {
   /** The media archiver and the desktop host's part of it (absent in a plain browser). */
   archiver: MediaArchiver;
   archiveHost: SavePanelHost;
+  /** Opens the machine's live session window. */
+  openLiveView(machine: Workstation): void;
 }
 
 const ConsoleContext = createContext<ConsoleStores | null>(null);

@@ -1,0 +1,55 @@
+// The live session window's services over the page's real client, hub and window.
+import { loadFleet } from '../../console/workstations/api';
+import { apiClient } from '../../core/api-client';
+import { isInsideHost } from '../../core/archive-bridge';
+import { signalRHubTransport, type HubTransport } from '../../core/hub/hub-transport';
+import { stallTest } from '../viewing/frozen-feed';
+import { nextMediaState } from '../viewing/media-state';
+import { openLiveView } from '../viewing/negotiation';
+import { computeDisplayStatistics } from '../viewing/stream-statistics';
+import { viewingCalls, type ViewingCalls } from '../viewing/viewing-calls';
+import { createViewingSessionController } from '../viewing/viewing-session-controller';
+import type { StreamWindowServices } from './stream-window-services';
+
+export function createLiveStreamServices(): StreamWindowServices {
+  // The window opens without an access token: the client's first 401 refreshes one
+  // from the signed-in administrator's cookie.
+  // Made on first use: a window that shows only a notice opens no hub connection.
+  let calls: ViewingCalls | null = null;
+  let transport: HubTransport | null = null;
+  const viewing = () => (calls ??= viewingCalls(apiClient));
+  const hub = () => (transport ??= signalRHubTransport({ origin: apiClient.origin, client: apiClient }));
+  return {
+    address: window.location.href,
+    createController: (vmId) => createViewingSessionController(viewing(), vmId),
+    openLiveView: (ticket, handlers, isCancelled, options) =>
+      openLiveView(ticket, handlers, isCancelled, options, { transport: hub() }),
+    changeQuality: (sessionId, mode) => viewing().changeQuality(sessionId, mode),
+    nextMediaState,
+    computeDisplayStatistics,
+    stallTest,
+    loadWorkstations: () => loadFleet(apiClient),
+    isInsideHost,
+    hasWebRtc: () => typeof RTCPeerConnection === 'function',
+    setTitle: (title) => {
+      document.title = title;
+    },
+    navigate: (address) => window.location.assign(address),
+    closeWindow: () => window.close(),
+    openWindow: (address, target, features) => {
+      window.open(address, target, features);
+    },
+    tabChannel: (name) => (typeof BroadcastChannel === 'function' ? new BroadcastChannel(name) : null),
+    fullScreen: {
+      isActive: () => document.fullscreenElement !== null && document.fullscreenElement !== undefined,
+      enter: () => document.documentElement.requestFullscreen(),
+      exit: () => document.exitFullscreen(),
+      onChange(listener) {
+        document.addEventListener('fullscreenchange', listener);
+        return () => document.removeEventListener('fullscreenchange', listener);
+      },
+    },
+    now: () => Date.now(),
+    random: () => Math.random(),
+  };
+}

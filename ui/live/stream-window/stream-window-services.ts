@@ -1,0 +1,62 @@
+// What the live session window needs from outside: the viewing session, the
+// negotiation, the statistics, the workstation list and the window's platform.
+// The entry passes the real ones; tests pass their own.
+import type { ServiceMachineRecord } from '../../console/workstations/workstation';
+import type { MediaEvent } from '../viewing/media-state';
+import type { StatsEntry } from '../viewing/stream-statistics';
+import type {
+  AppliedQuality,
+  DisplayStatistics,
+  FrameProgress,
+  LiveViewHandle,
+  LiveViewHandlers,
+  LiveViewOptions,
+  MediaState,
+  QualityMode,
+  StatisticsSample,
+  StreamTicket,
+  ViewingSessionController,
+} from '../viewing/viewing-types';
+import type { TabChannel } from './stream-tabs';
+
+export interface StreamWindowServices {
+  /** The page's address when the window opened. */
+  address: string;
+  createController(vmId: string | null): ViewingSessionController;
+  openLiveView(
+    ticket: StreamTicket,
+    handlers: LiveViewHandlers,
+    isCancelled: () => boolean,
+    options: LiveViewOptions,
+  ): Promise<LiveViewHandle | null>;
+  changeQuality(sessionId: string, mode: QualityMode): Promise<AppliedQuality>;
+  nextMediaState(state: MediaState, event: MediaEvent): MediaState;
+  computeDisplayStatistics(
+    report: Iterable<StatsEntry>,
+    previous: StatisticsSample | null,
+    nowMs: number,
+  ): { statistics: DisplayStatistics; sample: StatisticsSample | null };
+  stallTest(
+    progress: FrameProgress | null,
+    sample: StatisticsSample | null,
+  ): { progress: FrameProgress | null; stalled: boolean };
+  /** Every workstation record, all pages. */
+  loadWorkstations(): Promise<readonly ServiceMachineRecord[]>;
+  /** The desktop host, where the window does not play live video. */
+  isInsideHost(): boolean;
+  hasWebRtc(): boolean;
+  setTitle(title: string): void;
+  navigate(address: string): void;
+  closeWindow(): void;
+  openWindow(address: string, target: string, features: string): void;
+  /** The broadcast channel between the application's windows, when the platform has one. */
+  tabChannel(name: string): TabChannel | null;
+  fullScreen: {
+    isActive(): boolean;
+    enter(): Promise<void>;
+    exit(): Promise<void>;
+    onChange(listener: () => void): () => void;
+  };
+  now(): number;
+  random(): number;
+}
