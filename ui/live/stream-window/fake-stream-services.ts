@@ -217,6 +217,7 @@ export function fakeStreamServices(options: FakeWindowOptions = {}) {
   let records = options.records ?? [];
   const services: StreamWindowServices = {
     address: options.address ?? 'http://app/console?view=stream&vmId=vm-1&vmName=PC-1&employee=Ada%20Lovelace',
+    webConsoleOrigin: 'https://console.varnel.test',
     createController: vi.fn(() => session.controller),
     openLiveView: (ticket, handlers, isCancelled, liveOptions) =>
       new Promise<LiveViewHandle | null>((resolve, reject) => {

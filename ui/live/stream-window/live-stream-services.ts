@@ -1,6 +1,7 @@
 // The live session window's services over the page's real client, hub and window.
 import { loadFleet } from '../../console/workstations/api';
 import { apiClient } from '../../core/api-client';
+import { WEB_CONSOLE_ORIGIN } from '../../core/config';
 import { isInsideHost } from '../../core/archive-bridge';
 import { signalRHubTransport, type HubTransport } from '../../core/hub/hub-transport';
 import { stallTest } from '../viewing/frozen-feed';
@@ -21,6 +22,7 @@ export function createLiveStreamServices(): StreamWindowServices {
   const hub = () => (transport ??= signalRHubTransport({ origin: apiClient.origin, client: apiClient }));
   return {
     address: window.location.href,
+    webConsoleOrigin: WEB_CONSOLE_ORIGIN,
     createController: (vmId) => createViewingSessionController(viewing(), vmId),
     openLiveView: (ticket, handlers, isCancelled, options) =>
       openLiveView(ticket, handlers, isCancelled, options, { transport: hub() }),

@@ -1,6 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import { openStreamWindow, type WindowOpener } from './open-stream-window';
-import { consoleAddress, readStreamAddress, streamWindowAddress, windowTitle } from './stream-address';
+import {
+  consoleAddress,
+  readStreamAddress,
+  streamWindowAddress,
+  webConsoleAddress,
+  windowTitle,
+} from './stream-address';
 
 describe("the window's address", () => {
   it.each([
@@ -60,5 +66,27 @@ describe('opening a machine live', () => {
     openStreamWindow(machine, browser);
     expect(browser.open.mock.calls).toEqual([[expected, 'varnelpro-stream-vm 7', 'noopener,noreferrer']]);
     expect(browser.navigate).not.toHaveBeenCalled();
+  });
+});
+
+describe('the same view in the web console', () => {
+  it.each([
+    [
+      'the host page moves to the web console',
+      'varnelteam://localhost/?view=stream&vmId=7&vmName=WS%201&employee=Ada',
+      'https://console.varnel.test/?view=stream&vmId=7&vmName=WS%201&employee=Ada',
+    ],
+    [
+      'a fragment stays behind',
+      'varnelteam://localhost/?view=stream&vmId=7#x',
+      'https://console.varnel.test/?view=stream&vmId=7',
+    ],
+    [
+      'a path is kept',
+      'http://app/console?view=stream&vmId=7',
+      'https://console.varnel.test/console?view=stream&vmId=7',
+    ],
+  ])('%s', (_name, address, expected) => {
+    expect(webConsoleAddress(address, 'https://console.varnel.test')).toBe(expected);
   });
 });

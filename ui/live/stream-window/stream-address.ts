@@ -28,6 +28,15 @@ export function consoleAddress(address: string): string {
   return url.toString();
 }
 
+/**
+ * The same view in the web console: the desktop host's own origin means nothing to a
+ * browser, so the path and query move to the origin where the web console is served.
+ */
+export function webConsoleAddress(address: string, webConsoleOrigin: string): string {
+  const url = new URL(address);
+  return new URL(url.pathname + url.search, webConsoleOrigin + '/').toString();
+}
+
 export interface StreamedMachine {
   id: string;
   vm: string;

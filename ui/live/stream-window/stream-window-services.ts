@@ -22,6 +22,8 @@ import type { TabChannel } from './stream-tabs';
 export interface StreamWindowServices {
   /** The page's address when the window opened. */
   address: string;
+  /** Where the web console is served: a view this window cannot show opens there in a browser. */
+  webConsoleOrigin: string;
   createController(vmId: string | null): ViewingSessionController;
   openLiveView(
     ticket: StreamTicket,

@@ -106,7 +106,11 @@ describe('opening the window', () => {
     expect(fake.session.requests).toEqual([]);
     expect(screen.getByRole('heading')).toHaveTextContent("Live video can't play in this window");
     fireEvent.click(button('Open in Browser'));
-    expect(fake.services.openWindow).toHaveBeenCalledWith(fake.services.address, '_blank', 'noopener,noreferrer');
+    expect(fake.services.openWindow).toHaveBeenCalledWith(
+      'https://console.varnel.test/console?view=stream&vmId=vm-1&vmName=PC-1&employee=Ada%20Lovelace',
+      '_blank',
+      'noopener,noreferrer',
+    );
     fireEvent.click(button('Back to Console'));
     expect(fake.services.navigate).toHaveBeenCalledWith('http://app/console');
   });

@@ -3,7 +3,7 @@
 import { useEffect, useMemo } from 'react';
 import { HostNotice } from './host-notice';
 import { LiveSession } from './live-session';
-import { consoleAddress, readStreamAddress } from './stream-address';
+import { consoleAddress, readStreamAddress, webConsoleAddress } from './stream-address';
 import { guardStreamTab, STREAM_TABS_CHANNEL, tabInstanceId } from './stream-tabs';
 import type { StreamWindowServices } from './stream-window-services';
 import { NO_VM_TEXT } from './window-rules';
@@ -33,7 +33,13 @@ export function StreamWindow({ services }: { services: StreamWindowServices }) {
     return (
       <HostNotice
         vmName={address.vmName}
-        onOpenInBrowser={() => services.openWindow(services.address, '_blank', 'noopener,noreferrer')}
+        onOpenInBrowser={() =>
+          services.openWindow(
+            webConsoleAddress(services.address, services.webConsoleOrigin),
+            '_blank',
+            'noopener,noreferrer',
+          )
+        }
         onBack={() => services.navigate(consoleAddress(services.address))}
       />
     );
