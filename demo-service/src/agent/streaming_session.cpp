@@ -161,22 +161,7 @@ streaming_session::streaming_session(agent_session_spec spec, std::shared_ptr<ag
 
 streaming_session::~streaming_session() {
   // The owner closes sessions before letting go of them; this is the last guard.
-  if (m_producer.joinable()) {
-    {
-      std::lock_guard lock(m_producer_mutex);
-      m_producer_stop = true;
-    }
-    m_producer_wake.notify_all();
-    m_producer.join();
-  }
-  if (m_bus_watch) {
-    g_source_destroy(m_bus_watch);
-    g_source_unref(m_bus_watch);
-  }
-  if (m_pipeline) {
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    gst_object_unref(m_pipeline);
-  }
+  teardown();
 }
 
 void streaming_session::offer(std::string sdp) {

@@ -129,11 +129,7 @@ struct console_peer::state : agent_outbox {
       sink = gst_element_factory_make("fakesink", nullptr);
       g_object_set(sink, "sync", FALSE, nullptr);
     }
-    gst_bin_add(GST_BIN(s->pipeline), sink);
-    gst_element_sync_state_with_parent(sink);
-    GstPad* sinkpad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_link(pad, sinkpad);
-    gst_object_unref(sinkpad);
+    s->attach(pad, sink);
   }
 
   static void on_incoming(GstElement*, GstPad* pad, gpointer data) {
@@ -151,7 +147,12 @@ struct console_peer::state : agent_outbox {
       next = gst_element_factory_make("fakesink", nullptr);
       g_object_set(next, "sync", FALSE, nullptr);
     }
-    gst_bin_add(GST_BIN(s->pipeline), next);
+    s->attach(pad, next);
+  }
+
+  // Adds `next` to the running pipeline and feeds it from `pad`.
+  void attach(GstPad* pad, GstElement* next) {
+    gst_bin_add(GST_BIN(pipeline), next);
     gst_element_sync_state_with_parent(next);
     GstPad* sinkpad = gst_element_get_static_pad(next, "sink");
     gst_pad_link(pad, sinkpad);
