@@ -93,6 +93,8 @@ struct streaming_session::callbacks {
       if (!s->m_closed) s->m_state = "connected";
     } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED) {
       s->m_loop.post([s] { s->end("the connection to the console failed"); });
+    } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED) {
+      s->m_loop.post([s] { s->end("the console closed the session"); });
     }
   }
 
