@@ -326,6 +326,9 @@ bool streaming_session::build_pipeline(const std::vector<offered_line>& lines, s
     } else if (line.kind == "audio" && m_spec.audio_permitted) {
       if (auto codec = chosen_audio_codec(line)) last = add_audio_branch(*codec, pad_caps);
     }
+    // Without the permission nothing is sent on the audio line: webrtcbin answers it
+    // receive-only and link_incoming drops what the console sends. (An inactive line of
+    // our own kept the data channel from opening.)
     if (!last) continue;
     GstPad* sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
     if (!sink) {
