@@ -39,6 +39,8 @@ import {
   MICROPHONE_UNAVAILABLE,
   NOT_STREAMING_YET,
   pictureArea,
+  SESSION_ENDED_DETAIL,
+  SESSION_ENDED_TITLE,
   QUALITY_FAILED,
   qualityButtonText,
   SESSION_STOPPED,
@@ -80,6 +82,7 @@ export function LiveSession({ address, services }: Props) {
   const controller = useMemo(() => services.createController(vmId), [services, vmId]);
   const snapshot = useSyncExternalStore(controller.subscribe, controller.getSnapshot);
   const [media, dispatchMedia] = useReducer(services.nextMediaState, 'idle');
+  const [endedByService, setEndedByService] = useState(false);
   const facts = useWorkstationFacts(vmId, services.loadWorkstations);
 
   const [qualityLabel, setQualityLabel] = useState<QualityMode>('Balanced');
@@ -185,6 +188,7 @@ export function LiveSession({ address, services }: Props) {
     let detachChannel = () => undefined as void;
     // A new session is not ended yet, unless the administrator is leaving.
     if (!exiting.current) ended.current = false;
+    setEndedByService(false);
     dispatchMedia('wanted');
     services
       .openLiveView(
@@ -205,6 +209,7 @@ export function LiveSession({ address, services }: Props) {
           onSessionEnded: () => {
             if (cancelled) return;
             ended.current = true;
+            setEndedByService(true);
             dispatchMedia('sessionEnded');
           },
           onReconnectFailed: () => {
@@ -524,7 +529,7 @@ export function LiveSession({ address, services }: Props) {
     input.current.up(pointAt(event.clientX, event.clientY), event.button);
   };
 
-  const area = pictureArea(state, media);
+  const area = pictureArea(state, media, endedByService);
   const alert = stopped ? null : alertText(connected, captureLabel(facts.captureState), stalled);
   const talkState = talkLook(opening, talking);
   const hint = controlHint(connected, channelOpen, controlActive);
@@ -581,6 +586,19 @@ export function LiveSession({ address, services }: Props) {
       {area === 'failed' && (
         <div className="vt-stream__state" role="alert">
           <p className="vt-stream__state-title">Connection failed</p>
+          <button
+            type="button"
+            className="vt-stream-button vt-stream-button--primary"
+            onClick={() => requestTicket(selectedDisplay)}
+          >
+            Reconnect
+          </button>
+        </div>
+      )}
+      {area === 'ended' && (
+        <div className="vt-stream__state" role="status">
+          <p className="vt-stream__state-title">{SESSION_ENDED_TITLE}</p>
+          <p className="vt-stream__state-detail">{SESSION_ENDED_DETAIL}</p>
           <button
             type="button"
             className="vt-stream-button vt-stream-button--primary"

@@ -397,6 +397,20 @@ describe('ending the session', () => {
     expect(fake.session.sent).toEqual(['keep-alive s1 Closed']);
   });
 
+  it('a session the service ended says so and offers to reconnect with a new ticket', async () => {
+    const fake = await watching();
+    act(() => fake.negotiations[0]?.handlers.onSessionEnded());
+    expect(screen.getByText('Session ended')).toBeTruthy();
+    expect(screen.getByText('The service ended this live view.')).toBeTruthy();
+    expect(screen.queryByText('Negotiating connection to agent…')).toBeNull();
+    const before = fake.session.requests.length;
+    const state = screen.getByText('Session ended').parentElement as HTMLElement;
+    fireEvent.click(within(state).getByRole('button', { name: 'Reconnect' }));
+    expect(fake.session.requests.length).toBe(before + 1);
+    // The state's own button logs nothing, unlike the control bar's.
+    expect(fake.session.sent).toEqual([]);
+  });
+
   it('after "SessionEnded" closing makes no stop call', async () => {
     const fake = await watching();
     act(() => fake.negotiations[0]?.handlers.onSessionEnded());

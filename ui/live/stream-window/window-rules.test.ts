@@ -121,6 +121,17 @@ describe('picture area by controller and media state', () => {
   it.each(rows)('%s / %s shows %s', (controller, media, area) => {
     expect(pictureArea(controller, media)).toBe(area);
   });
+
+  // After the service ended the session the media state is idle again; the area says it ended.
+  it.each([
+    ['authorized', 'idle', 'ended'],
+    ['authorized', 'failed', 'ended'],
+    ['authorized', 'connected', 'picture'],
+    ['requesting', 'idle', 'requesting'],
+    ['denied', 'idle', 'denied'],
+  ] as const)('ended by the service: %s / %s shows %s', (controller, media, area) => {
+    expect(pictureArea(controller, media, true)).toBe(area);
+  });
 });
 
 describe('control and talk hints', () => {

@@ -80,9 +80,16 @@ export function sessionBadges(ticket: Pick<StreamTicket, 'remoteControlPermitted
   return ['LIVE', ticket.audioPermitted ? 'AUDIO + VIEW' : 'VIEW ONLY'];
 }
 
-export type PictureArea = 'requesting' | 'denied' | 'picture' | 'failed' | 'negotiating';
+export type PictureArea = 'requesting' | 'denied' | 'picture' | 'failed' | 'negotiating' | 'ended';
 
-export function pictureArea(controller: ControllerState, media: MediaState): PictureArea {
+export const SESSION_ENDED_TITLE = 'Session ended';
+export const SESSION_ENDED_DETAIL = 'The service ended this live view.';
+
+/**
+ * What the picture area shows. A session the service ended is said to have ended:
+ * its media state is back to idle, which would otherwise read as still negotiating.
+ */
+export function pictureArea(controller: ControllerState, media: MediaState, endedByService = false): PictureArea {
   switch (controller) {
     case 'idle':
     case 'requesting':
@@ -91,6 +98,7 @@ export function pictureArea(controller: ControllerState, media: MediaState): Pic
       return 'denied';
     case 'authorized':
       if (media === 'connected') return 'picture';
+      if (endedByService) return 'ended';
       return media === 'failed' ? 'failed' : 'negotiating';
   }
 }
