@@ -20,9 +20,9 @@ debian_packages=(
   libjpeg62-turbo-dev gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
   # the stand-in's agents stream live over WebRTC: webrtcbin (plugins-bad, built against its
-  # headers), ICE (nice), x264enc (ugly), the clock drawn over the picture (x)
+  # headers), ICE (nice), x264enc (ugly)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
-  gstreamer1.0-nice gstreamer1.0-plugins-ugly gstreamer1.0-x
+  gstreamer1.0-nice gstreamer1.0-plugins-ugly
   # GUI and end-to-end tests
   xvfb xauth xdotool dbus webkit2gtk-driver chromium fonts-dejavu-core
   nodejs
