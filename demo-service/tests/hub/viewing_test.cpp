@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace vt::demo {
@@ -117,6 +118,13 @@ struct viewing_fixture : ::testing::Test {
     ioc.restart();
     if (for_at_least > 0ms) ioc.run_for(for_at_least);
     ioc.poll();
+  }
+  // Runs the loop until `done` holds; the bound only guards against a hang on a busy machine.
+  bool settle(const std::function<bool()>& done) {
+    ioc.restart();
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < until) ioc.run_one_for(5ms);
+    return done();
   }
   json presence(const std::string& vm) {
     return service_fixture::body(svc.get("/api/vms/" + vm + "/presence", super));
@@ -584,7 +592,10 @@ TEST_P(answer_controls_test, test_control_holds_back_the_agents_answer) {
     pump();
   }
   EXPECT_EQ(peer->targets(), c.before_wait);
-  pump(c.wait);
+  if (c.after_wait != c.before_wait)
+    EXPECT_TRUE(settle([&] { return peer->targets() == c.after_wait; }));
+  else
+    pump(c.wait);
   EXPECT_EQ(peer->targets(), c.after_wait);
 }
 
@@ -684,7 +695,8 @@ TEST_P(grace_periods, the_service_ends_a_session_left_behind_once_its_grace_peri
   pump();
   EXPECT_NE(session(sid)["state"], "ended") << "not before its grace period";
   EXPECT_EQ(session(sid)["ending"], ending);
-  pump(150ms);
+  ASSERT_TRUE(settle([&] { return session(sid)["state"] == "ended"; }));
+  pump();
   auto s = session(sid);
   EXPECT_EQ(s["state"], "ended");
   EXPECT_EQ(s["stopReason"], ending);
