@@ -24,6 +24,23 @@ response not_the_owner() {
                         "forbidden");
 }
 
+// The answer when the caller may not act on the session (or, when `live_only`, it has ended).
+std::optional<response> refusal(viewing_store::owned_result r, bool live_only) {
+  switch (r) {
+  case viewing_store::owned_result::unknown:
+    return session_not_found();
+  case viewing_store::owned_result::other_owner:
+    return not_the_owner();
+  case viewing_store::owned_result::ended:
+    if (live_only)
+      return error_response(http::status::conflict, "This viewing session has ended.", "session_ended");
+    return std::nullopt;
+  case viewing_store::owned_result::ok:
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // An optional text member: nullopt when absent or null, 400 for another type.
 std::expected<std::optional<std::string>, response> optional_text(const json& body, const char* key,
                                                                   std::string_view message) {
@@ -93,15 +110,10 @@ response log_event(viewing_service& viewing, const route_call& c) {
     metadata = *it;
   }
   auto sid = c.rr.param("sid");
-  switch (viewing.store().add_event(sid, c.who.claims.sub, {{"eventType", *type}, {"metadata", metadata}})) {
-  case viewing_store::owned_result::unknown:
-    return session_not_found();
-  case viewing_store::owned_result::other_owner:
-    return not_the_owner();
-  case viewing_store::owned_result::ended:
-  case viewing_store::owned_result::ok:
-    break;
-  }
+  // Events may follow the end: a display change logs against the session it replaces.
+  auto added =
+      viewing.store().add_event(sid, c.who.claims.sub, {{"eventType", *type}, {"metadata", metadata}});
+  if (auto refused = refusal(added, false)) return *refused;
   auto s = viewing.store().find(sid);
   record_audit(viewing.state(), c, *type, s ? std::optional{s->vm_id} : std::nullopt, "Success",
                metadata.is_null() ? std::nullopt : std::optional{metadata.dump()});
@@ -114,16 +126,8 @@ response change_quality(viewing_service& viewing, const route_call& c) {
   if (!quality) return bad_request(bad_quality);
   auto sid = c.rr.param("sid");
   stream_quality previous;
-  switch (viewing.store().set_quality(sid, c.who.claims.sub, *quality, &previous)) {
-  case viewing_store::owned_result::unknown:
-    return session_not_found();
-  case viewing_store::owned_result::other_owner:
-    return not_the_owner();
-  case viewing_store::owned_result::ended:
-    return error_response(http::status::conflict, "This viewing session has ended.", "session_ended");
-  case viewing_store::owned_result::ok:
-    break;
-  }
+  auto changed = viewing.store().set_quality(sid, c.who.claims.sub, *quality, &previous);
+  if (auto refused = refusal(changed, true)) return *refused;
   if (auto s = viewing.store().find(sid)) {
     viewing.quality_changed(*s);
     record_audit(viewing.state(), c, "QualityChanged", s->vm_id, "Success",
