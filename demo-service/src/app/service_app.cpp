@@ -7,6 +7,7 @@
 
 #ifdef VT_DEMO_HAS_HUB
 #include "hub/hub_service.hpp"
+#include "hub/viewing_service.hpp"
 #endif
 #ifdef VT_DEMO_HAS_MEDIA
 #include "media/media_service.hpp"
@@ -74,8 +75,12 @@ void service_app::register_extensions() {
 #ifdef VT_DEMO_HAS_HUB
   // The hub: negotiation, /api/breaks/summary, the /hubs/monitor WebSocket, its
   // test-control routes and reset hook, and the simulation timer.
-  register_hub(m_ctx, *m_state, m_ioc, hub_options{m_options.seed, m_options.simulate},
-               m_options.test_control);
+  auto hub = register_hub(m_ctx, *m_state, m_ioc, hub_options{m_options.seed, m_options.simulate},
+                          m_options.test_control);
+  // Live views: tickets, viewing sessions and their hub methods. No agent is wired yet,
+  // so tickets answer that the machine's agent is not reachable.
+  register_viewing(m_ctx, *m_state, m_ioc, hub->shared_state(), hub->methods(), nullptr,
+                   m_options.test_control);
 #endif
 #ifdef VT_DEMO_HAS_MEDIA
   // The media archive: pending media, downloads, receipts, status, clearing one

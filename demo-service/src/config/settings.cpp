@@ -1,7 +1,9 @@
 #include "config/settings.hpp"
 
+#include "config/stream_quality.hpp"
 #include "http/character_count.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 namespace vt::demo {
@@ -150,6 +152,20 @@ std::expected<service_settings, std::string> parse_settings(const json& j) {
     }
   }
   if (error) return std::unexpected(*error);
+  if (auto values = j.find("serviceSettings"); values != j.end()) {
+    if (!values->is_object()) return std::unexpected("settings: \"serviceSettings\" must be an object");
+    if (auto q = values->find("Streaming.DefaultQuality"); q != values->end()) {
+      if (!q->is_string() || !stream_quality_of(q->get<std::string>()))
+        return std::unexpected("settings: \"Streaming.DefaultQuality\" must be one of Thumbnail, Low, "
+                               "Balanced, High, Native");
+      s.streaming.default_quality = q->get<std::string>();
+    }
+    if (auto ice = values->find("Streaming.IceServers"); ice != values->end()) {
+      if (!ice->is_array() || std::ranges::any_of(*ice, [](const json& e) { return !e.is_object(); }))
+        return std::unexpected("settings: \"Streaming.IceServers\" must be a list of objects");
+      s.streaming.ice_servers = *ice;
+    }
+  }
   return s;
 }
 

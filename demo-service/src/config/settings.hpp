@@ -45,12 +45,19 @@ struct sso_connection {
   std::string account_email;  // the demo administrator this provider signs in
 };
 
+// The operational settings of live views, under their dotted keys in "serviceSettings".
+struct streaming_settings {
+  std::string default_quality = "Balanced";              // Streaming.DefaultQuality
+  nlohmann::json ice_servers = nlohmann::json::array();  // Streaming.IceServers
+};
+
 struct service_settings {
   std::string jwt_signing_key;
   int pbkdf2_iterations = 60000;
   std::vector<admin_seed> administrators;
   std::vector<employee_seed> employees;
   std::vector<sso_connection> sso_connections;
+  streaming_settings streaming;
 };
 
 std::expected<service_settings, std::string> parse_settings(const nlohmann::json& j);

@@ -76,12 +76,45 @@ void hub_state::join(const std::shared_ptr<hub_peer>& peer, const hub_principal&
 }
 
 void hub_state::leave(const std::string& connection_id) {
-  std::lock_guard lock{m_mutex};
-  m_peers.erase(connection_id);
-  for (auto it = m_groups.begin(); it != m_groups.end();) {
-    it->second.erase(connection_id);
-    it = it->second.empty() ? m_groups.erase(it) : std::next(it);
+  std::function<void(const std::string&)> listener;
+  {
+    std::lock_guard lock{m_mutex};
+    if (m_peers.erase(connection_id) == 0) return;
+    for (auto it = m_groups.begin(); it != m_groups.end();) {
+      it->second.erase(connection_id);
+      it = it->second.empty() ? m_groups.erase(it) : std::next(it);
+    }
+    listener = m_on_leave;
   }
+  if (listener) listener(connection_id);
+}
+
+void hub_state::on_leave(std::function<void(const std::string&)> listener) {
+  std::lock_guard lock{m_mutex};
+  m_on_leave = std::move(listener);
+}
+
+bool hub_state::send_to(const std::string& connection_id, std::string_view target,
+                        const nlohmann::json& arguments) {
+  std::shared_ptr<hub_peer> peer;
+  {
+    std::lock_guard lock{m_mutex};
+    if (auto it = m_peers.find(connection_id); it != m_peers.end()) peer = it->second.lock();
+  }
+  if (!peer) return false;
+  peer->send(std::make_shared<const std::string>(hub_invocation_record(target, arguments)));
+  return true;
+}
+
+bool hub_state::abort(const std::string& connection_id) {
+  std::shared_ptr<hub_peer> peer;
+  {
+    std::lock_guard lock{m_mutex};
+    if (auto it = m_peers.find(connection_id); it != m_peers.end()) peer = it->second.lock();
+  }
+  if (!peer) return false;
+  peer->abort();
+  return true;
 }
 
 void hub_state::add_to_group(const std::string& connection_id, const std::string& group) {

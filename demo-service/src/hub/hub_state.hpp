@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,14 @@ public:
   void add_to_group(const std::string& connection_id, const std::string& group);
   void remove_from_group(const std::string& connection_id, const std::string& group);
 
+  // Sends one invocation to one connection; false when it is not open.
+  bool send_to(const std::string& connection_id, std::string_view target, const nlohmann::json& arguments);
+  // Drops one connection as a network failure would; false when it is not open.
+  bool abort(const std::string& connection_id);
+  // Told (after the lock is released) of every connection that leaves. Set before
+  // connections open; the listener must not call back into leave.
+  void on_leave(std::function<void(const std::string& connection_id)> listener);
+
   // Sends one invocation to every connection of the group; returns how many got it.
   std::size_t broadcast(std::string_view group, std::string_view target, const nlohmann::json& arguments);
   // Aborts every open connection; returns how many.
@@ -90,6 +99,7 @@ private:
   std::map<std::string, std::weak_ptr<hub_peer>> m_peers;
   std::map<std::string, std::set<std::string>, std::less<>> m_groups;
   clock::time_point m_refuse_until{};
+  std::function<void(const std::string&)> m_on_leave;
 };
 
 // Random identifiers for connection ids and tokens (URL-safe, 128 bits).

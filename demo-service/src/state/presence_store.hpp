@@ -1,9 +1,9 @@
 #pragma once
-// Who is watching a machine live. Until live views exist in the stand-in, a few
-// connected machines are seeded as watched; test control can set any machine's state.
+// Who is watching a machine live: the administrators with a live viewing session of
+// it. Test control can set any machine's state, which wins until reset.
 #include "state/fleet_store.hpp"
+#include "state/viewing_store.hpp"
 
-#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -17,17 +17,17 @@ struct vm_presence {
 
 class presence_store {
 public:
-  explicit presence_store(std::uint64_t seed) : m_seed(seed) {}
+  explicit presence_store(const viewing_store& viewing) : m_viewing(viewing) {}
   void reset();
 
-  // Set by test control: wins over the seeded state until reset.
+  // Set by test control: wins over the sessions until reset.
   void set(const std::string& vm_id, vm_presence p);
   void forget(const std::string& vm_id);
   vm_presence of(const vm_record& vm) const;
 
 private:
   mutable std::mutex m_mutex;
-  std::uint64_t m_seed;
+  const viewing_store& m_viewing;
   std::unordered_map<std::string, vm_presence> m_set;
 };
 }  // namespace vt::demo

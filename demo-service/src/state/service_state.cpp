@@ -13,7 +13,8 @@ service_state::service_state(service_settings s, state_config c)
       audit(c.seed),
       vm_secrets(c.seed),
       certificates(c.seed),
-      presence(c.seed) {
+      presence(viewing) {
+  viewing.set_default_ice_servers(settings.streaming.ice_servers);
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
   machine_forgetting.on_forget([this](const std::string& id) { vm_secrets.forget(id); });

@@ -10,6 +10,7 @@
 #include "state/rate_limiter.hpp"
 #include "state/session_store.hpp"
 #include "state/test_control_state.hpp"
+#include "state/viewing_store.hpp"
 #include "state/vm_secrets_store.hpp"
 #include "state/watch_store.hpp"
 
@@ -51,6 +52,7 @@ struct service_state {
   audit_store audit;
   vm_secrets_store vm_secrets;
   certificate_store certificates;
+  viewing_store viewing;  // the viewing service (with the hub) resets and cascades it
   presence_store presence;
   std::vector<std::function<void()>> reset_hooks;  // add before the listener starts
   machine_cascade machine_forgetting;              // stores outside this struct add theirs too

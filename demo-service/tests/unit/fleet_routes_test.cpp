@@ -482,26 +482,14 @@ TEST(EnrollmentTokens, EachCallGivesAFreshTokenThatExpiresInThirtyMinutesAndIsKe
   EXPECT_EQ(all.find(a["token"].get<std::string>()), std::string::npos);
 }
 
-TEST(Presence, ConnectedMachinesAreSometimesWatchedOthersAreIdleAndTestControlSetsAny) {
+TEST(Presence, MachinesNobodyViewsAreIdleAndTestControlSetsAny) {
+  // Presence follows live viewing sessions; without any, every machine is idle.
   fleet_fixture fx{200};
-  int live = 0, idle_online = 0;
   for (const auto& vm : fx.state->fleet.snapshot()) {
     auto p = service_fixture::body(fx.get("/api/vms/" + vm.id + "/presence", fx.super_token));
-    ASSERT_TRUE(p["activeViewerCount"].is_number_integer());
-    if (vm.status != "Online") {
-      EXPECT_EQ(p["notificationState"], "Idle") << vm.status;
-      EXPECT_EQ(p["activeViewerCount"], 0);
-      continue;
-    }
-    if (p["notificationState"] == "LiveMonitoringActive") {
-      ++live;
-      EXPECT_GE(p["activeViewerCount"].get<int>(), 1);
-    } else {
-      ++idle_online;
-    }
+    EXPECT_EQ(p["notificationState"], "Idle") << vm.status;
+    EXPECT_EQ(p["activeViewerCount"], 0);
   }
-  EXPECT_GT(live, 0);
-  EXPECT_GT(idle_online, live);
 
   auto id = fx.vm_id(0);
   struct tcase {

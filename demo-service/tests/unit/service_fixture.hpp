@@ -59,10 +59,11 @@ struct service_fixture {
   std::chrono::system_clock::time_point now =
       std::chrono::system_clock::time_point{std::chrono::seconds{1'800'000'000}};
 
-  explicit service_fixture(std::size_t fleet_size = 40, bool test_control = true) {
+  explicit service_fixture(std::size_t fleet_size = 40, bool test_control = true,
+                           service_settings settings = test_settings()) {
     state_config c;
     c.fleet_size = fleet_size;
-    state = std::make_unique<service_state>(test_settings(), c);
+    state = std::make_unique<service_state>(std::move(settings), c);
     ctx.cors.admit(own_origin);
     ctx.cors.admit("varnelteam://localhost");
     if (test_control) ctx.test_control = &state->test_control;

@@ -102,6 +102,15 @@ TEST(Settings, ParsesAccountsAndRejectsBrokenFilesWithAClearReason) {
   ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->administrators[0].tab_permissions[0].second, "None");
   EXPECT_EQ(s->employees[0].vm_index, 2);
+  EXPECT_EQ(s->streaming.default_quality, "Balanced") << "the default when the file names none";
+  EXPECT_EQ(s->streaming.ice_servers, nlohmann::json::array());
+  auto streaming = good;
+  streaming["serviceSettings"] = {{"Streaming.DefaultQuality", "High"},
+                                  {"Streaming.IceServers", {{{"urls", "stun:stun.example.test:3478"}}}}};
+  auto t = parse_settings(streaming);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ(t->streaming.default_quality, "High");
+  EXPECT_EQ(t->streaming.ice_servers[0]["urls"], "stun:stun.example.test:3478");
   struct bcase {
     const char* name;
     std::function<void(nlohmann::json&)> edit;
@@ -117,6 +126,13 @@ TEST(Settings, ParsesAccountsAndRejectsBrokenFilesWithAClearReason) {
       {"employees not a list", [](auto& j) { j["employees"] = 1; }, "employees"},
       {"negative vm index", [](auto& j) { j["employees"][0]["vmIndex"] = -1; }, "vmIndex"},
       {"tiny iteration count", [](auto& j) { j["pbkdf2Iterations"] = 1; }, "pbkdf2Iterations"},
+      {"service settings not an object", [](auto& j) { j["serviceSettings"] = 1; }, "serviceSettings"},
+      {"unknown default quality", [](auto& j) { j["serviceSettings"]["Streaming.DefaultQuality"] = "Ultra"; },
+       "Streaming.DefaultQuality"},
+      {"ice servers not a list", [](auto& j) { j["serviceSettings"]["Streaming.IceServers"] = "stun:x"; },
+       "Streaming.IceServers"},
+      {"ice server not an object", [](auto& j) { j["serviceSettings"]["Streaming.IceServers"] = {"stun:x"}; },
+       "Streaming.IceServers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,6 +16,8 @@ inline const access_rule machines_super_write{role_set::super_only, "VirtualMach
 // Registration is also offered on the Employees page to administrators who manage it.
 inline const access_rule machine_registration{role_set::managers, "Employees", writing};
 inline const access_rule presence_read{role_set::managers, std::nullopt, reading};
+// Watching a machine live: the managers, unless their Live Monitoring tab is off.
+inline const access_rule live_viewing{role_set::managers, "LiveMonitoring", reading};
 
 inline const access_rule security_read{role_set::any_admin, "Security", reading};
 inline const access_rule policies_read{role_set::any_admin, "Policies", reading};
