@@ -9,6 +9,9 @@
 #include "hub/hub_service.hpp"
 #include "hub/viewing_service.hpp"
 #endif
+#ifdef VT_DEMO_HAS_AGENT
+#include "agent/machine_agents.hpp"
+#endif
 #ifdef VT_DEMO_HAS_MEDIA
 #include "media/media_service.hpp"
 #endif
@@ -77,9 +80,14 @@ void service_app::register_extensions() {
   // test-control routes and reset hook, and the simulation timer.
   auto hub = register_hub(m_ctx, *m_state, m_ioc, hub_options{m_options.seed, m_options.simulate},
                           m_options.test_control);
-  // Live views: tickets, viewing sessions and their hub methods. No agent is wired yet,
-  // so tickets answer that the machine's agent is not reachable.
-  register_viewing(m_ctx, *m_state, m_ioc, hub->shared_state(), hub->methods(), nullptr,
+  // Live views: tickets, viewing sessions and their hub methods, answered by the machines'
+  // agents in-process. A build without them answers that the agent is not reachable.
+#ifdef VT_DEMO_HAS_AGENT
+  std::shared_ptr<viewing_agent> agents = make_machine_agents();
+#else
+  std::shared_ptr<viewing_agent> agents;
+#endif
+  register_viewing(m_ctx, *m_state, m_ioc, hub->shared_state(), hub->methods(), std::move(agents),
                    m_options.test_control);
 #endif
 #ifdef VT_DEMO_HAS_MEDIA
