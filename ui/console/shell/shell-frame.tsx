@@ -150,6 +150,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
     <div
       className={`vt-shell${collapsed && !narrow ? ' vt-shell--collapsed' : ''}${narrow ? ' vt-shell--narrow' : ''}`}
     >
+      <div className="vt-shell__backdrop" aria-hidden="true" />
       <Sidebar
         pages={shownPages}
         current={page}
