@@ -150,7 +150,6 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
     <div
       className={`vt-shell${collapsed && !narrow ? ' vt-shell--collapsed' : ''}${narrow ? ' vt-shell--narrow' : ''}`}
     >
-      <div className="vt-shell__backdrop" aria-hidden="true" />
       <Sidebar
         pages={shownPages}
         current={page}
