@@ -12,6 +12,7 @@ import {
   PAGE_SIZE,
   type MachinesPageProps,
 } from './machines-page';
+import { SEARCH_STILL_AFTER_MS } from './use-search-still';
 import { NO_MATCHES } from './machine-rules';
 
 afterEach(() => {
@@ -192,6 +193,25 @@ describe('virtual machines table', () => {
     expect(footer()).toBe('Showing 7 of 7 virtual machines');
     rerender({ fleet: { machines: many, loaded: true, loading: false, error: null }, search: 'Person 000' });
     expect(bodyRows()).toEqual(['vm-1', 'vm-2', 'vm-3']);
+  });
+
+  it('the connecting pulses rest while the search changes and start again once it has been still', () => {
+    vi.useFakeTimers();
+    const searching = () => table().classList.contains('vt-machines__table--searching');
+    const { rerender } = show();
+    expect(searching()).toBe(false);
+    rerender({ search: 'P' });
+    expect(searching()).toBe(true);
+    act(() => vi.advanceTimersByTime(SEARCH_STILL_AFTER_MS - 100));
+    // A further key keeps them resting for a whole pause from that key on.
+    rerender({ search: 'Pe' });
+    act(() => vi.advanceTimersByTime(SEARCH_STILL_AFTER_MS - 100));
+    expect(searching()).toBe(true);
+    // Back to the text it started from is still a change being typed.
+    rerender({ search: '' });
+    expect(searching()).toBe(true);
+    act(() => vi.advanceTimersByTime(SEARCH_STILL_AFTER_MS));
+    expect(searching()).toBe(false);
   });
 
   it('an Administrator sees no Delete buttons', () => {

@@ -32,6 +32,7 @@ import {
 import { defaultMachineServices, type MachineServices } from './machine-services';
 import { tableViewAction } from './live-view-action';
 import { UsageBar } from './usage-bar';
+import { useSearchStill } from './use-search-still';
 import './machines.css';
 
 // About two screens of rows: each keystroke in the search redraws at most this many.
@@ -121,6 +122,7 @@ export function MachinesPage({
     () => filterMachines(machines, filter, search, haystacks),
     [machines, filter, search, haystacks],
   );
+  const searchStill = useSearchStill(search);
 
   // A new filter or search starts at the first page.
   useEffect(() => setPage(1), [filter, search]);
@@ -218,7 +220,7 @@ export function MachinesPage({
       {pager('top')}
       <div className="vt-table-wrap vt-machines__table-wrap">
         <table
-          className="vt-table vt-machines__table"
+          className={`vt-table vt-machines__table${searchStill ? '' : ' vt-machines__table--searching'}`}
           aria-label="Virtual machines"
           aria-busy={fleet.loading && machines.length === 0 ? true : undefined}
         >

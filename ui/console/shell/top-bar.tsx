@@ -1,6 +1,6 @@
 // The bar above the page: title, search, fleet health, posture, theme, bell,
 // the insights button, avatar.
-import { useRef, useState, type CSSProperties, type Ref } from 'react';
+import { useMemo, useRef, useState, type CSSProperties, type Ref } from 'react';
 import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
 import type { LiveStatus } from '../live-status/live-status-link';
 import { Avatar } from '../../core/views/avatar';
@@ -70,7 +70,9 @@ interface Props {
 
 export function TopBar(props: Props) {
   const { title, searchable: enabled } = pageRow(props.page);
-  const health = healthPill(props.statuses, props.liveStatus, props.fleet);
+  // Counted over the whole fleet: only when the statuses change, not on every keystroke in the search.
+  const { statuses, liveStatus, fleet } = props;
+  const health = useMemo(() => healthPill(statuses, liveStatus, fleet), [statuses, liveStatus, fleet]);
   // On a narrow bar the search is a button that opens the field over the bar.
   const [searchOpen, setSearchOpen] = useState(false);
   const searchField = useRef<HTMLInputElement>(null);
