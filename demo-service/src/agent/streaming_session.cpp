@@ -336,6 +336,8 @@ bool streaming_session::build_pipeline(const std::vector<offered_line>& lines, s
       why = "webrtcbin refused a media line";
       return false;
     }
+    // The picture and the sound as one media stream, for consoles that name streams by it.
+    g_object_set(sink, "msid", m_spec.session_id.c_str(), nullptr);
     GstWebRTCRTPTransceiver* trans = nullptr;
     g_object_get(sink, "transceiver", &trans, nullptr);
     if (trans) {
@@ -555,8 +557,19 @@ void streaming_session::produce_frames() {
     }
     const auto& canvas = desktop.frame(std::chrono::system_clock::now(), input);
     const auto& pixels = canvas.pixels();
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, pixels.size(), nullptr);
-    gst_buffer_fill(buffer, 0, pixels.data(), pixels.size());
+    // Raw RGB rows in GStreamer start on 4-byte boundaries: a width such as 1366 needs padding.
+    const std::size_t row = static_cast<std::size_t>(canvas.width()) * 3;
+    const std::size_t stride = (row + 3) & ~std::size_t{3};
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, stride * canvas.height(), nullptr);
+    if (stride == row) {
+      gst_buffer_fill(buffer, 0, pixels.data(), pixels.size());
+    } else {
+      GstMapInfo map;
+      gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+      for (int y = 0; y < canvas.height(); ++y)
+        std::memcpy(map.data + y * stride, pixels.data() + y * row, row);
+      gst_buffer_unmap(buffer, &map);
+    }
     gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), buffer);
 
     const auto now = std::chrono::steady_clock::now();

@@ -173,6 +173,23 @@ TEST_F(live_sessions, without_permissions_input_is_unheard_and_sound_is_not_sent
   agents->close("denied");
 }
 
+// 1366 pixels of RGB make rows of 4098 bytes, which GStreamer pads to 4100: unpadded rows
+// skew every line of the picture, and the stamp with them.
+TEST_F(live_sessions, an_odd_width_desktop_streams_whole_frames) {
+  auto spec = spec_for("odd");
+  spec.source_width = 1366;
+  spec.source_height = 768;
+  spec.max_width = 0;
+  spec.max_height = 0;
+  auto console = start(spec);
+  ASSERT_TRUE(frame_of_size(*console, 1366, 768));
+  auto frame = console->last_frame();
+  auto age = agent::stamp_age_ms(frame->stamp, frame->at);
+  EXPECT_GE(age, 0);
+  EXPECT_LT(age, 3000);
+  agents->close("odd");
+}
+
 TEST_F(live_sessions, an_offer_without_h264_is_answered_with_vp8) {
   auto spec = spec_for("vp8");
   console_options options;
