@@ -273,3 +273,12 @@ export function fakeStreamServices(options: FakeWindowOptions = {}) {
     },
   };
 }
+
+/** A received stream holding tracks of these ids (one track of its own when none are named). */
+export function mediaStream(...ids: string[]): MediaStream {
+  const tracks = (ids.length > 0 ? ids : [`track-${Math.random()}`]).map((id) => ({ id }) as MediaStreamTrack);
+  return {
+    getTracks: () => [...tracks],
+    addTrack: (track: MediaStreamTrack) => void tracks.push(track),
+  } as unknown as MediaStream;
+}

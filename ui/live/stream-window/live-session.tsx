@@ -25,6 +25,7 @@ import type {
 } from '../viewing/viewing-types';
 import { ChoiceMenu } from './choice-menu';
 import { HintedButton } from './hinted-button';
+import { pictureStream } from './picture-stream';
 import { picturePoint, type FitMode, type PicturePoint } from './pointer-position';
 import { createRemoteInput, type RemoteInput } from './remote-input';
 import { consoleAddress, windowTitle, type StreamAddress } from './stream-address';
@@ -115,6 +116,8 @@ export function LiveSession({ address, services }: Props) {
   const input = useRef<RemoteInput>(createRemoteInput(null));
   const liveRef = useRef<LiveViewHandle | null>(null);
   const video = useRef<HTMLVideoElement>(null);
+  // The stream the picture plays for the current live view.
+  const shown = useRef<MediaStream | null>(null);
   const picture = useRef<HTMLDivElement>(null);
   const qualityRef = useRef<QualityMode>(qualityLabel);
   qualityRef.current = qualityLabel;
@@ -162,7 +165,9 @@ export function LiveSession({ address, services }: Props) {
   const attach = useCallback((stream: MediaStream, withSound: boolean) => {
     const surface = video.current;
     if (!surface) return;
-    surface.srcObject = stream;
+    const source = pictureStream(shown.current, stream);
+    shown.current = source;
+    if (surface.srcObject !== source) surface.srcObject = source;
     surface.muted = !withSound;
     const playing = play(surface);
     if (!withSound) {
@@ -260,6 +265,7 @@ export function LiveSession({ address, services }: Props) {
       detachChannel();
       if (handle) closeLiveView(handle);
       liveRef.current = null;
+      shown.current = null;
       talkAttempt.current += 1;
       setLive(null);
       setChannelOpen(false);

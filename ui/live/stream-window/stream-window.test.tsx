@@ -7,6 +7,7 @@ import {
   fakeInputChannel,
   fakeLiveView,
   fakeStreamServices,
+  mediaStream,
   fakeTalk,
   ticketOf,
   type FakeWindowOptions,
@@ -75,7 +76,7 @@ async function watching(
   const view = fakeLiveView(live);
   await act(async () => fake.negotiations[0]?.resolve(view.handle));
   await flush();
-  const stream = {} as MediaStream;
+  const stream = mediaStream();
   act(() => fake.negotiations[0]?.handlers.onStream(stream));
   await flush();
   return { ...fake, live: view, stream };
@@ -156,7 +157,7 @@ describe('the live view', () => {
     expect(screen.getByText("Waiting on the VM's agent to answer.")).toBeInTheDocument();
     expect(fake.negotiations).toHaveLength(1);
     expect(fake.negotiations[0]?.options).toEqual({ enableTalk: true });
-    const stream = {} as MediaStream;
+    const stream = mediaStream();
     act(() => fake.negotiations[0]?.handlers.onStream(stream));
     await flush();
     expect(video()).toBeVisible();
@@ -247,8 +248,8 @@ describe('reconnecting and changing display', () => {
     expect(fake.session.requests.at(-1)).toEqual([null, 'Balanced']);
     act(() => fake.session.grant(ticketOf({ viewingSessionId: 's2' })));
     await flush();
-    act(() => fake.negotiations[1]?.handlers.onStream({} as MediaStream));
-    act(() => fake.negotiations[1]?.handlers.onStream({} as MediaStream));
+    act(() => fake.negotiations[1]?.handlers.onStream(mediaStream()));
+    act(() => fake.negotiations[1]?.handlers.onStream(mediaStream()));
     expect(fake.session.sent).toEqual([
       'event s1 ConnectionLost {"reason":"manual reconnect"}',
       'event s2 ConnectionRestored null',
@@ -547,7 +548,7 @@ describe('remote control', () => {
     expect(take()).toBeDisabled();
     expect(take()).toHaveAccessibleName('Waiting for the stream to connect');
     await act(async () => fake.negotiations[0]?.resolve(fakeLiveView({ channel }).handle));
-    act(() => fake.negotiations[0]?.handlers.onStream({} as MediaStream));
+    act(() => fake.negotiations[0]?.handlers.onStream(mediaStream()));
     await flush();
     expect(take()).toBeDisabled();
     expect(take().getAttribute('aria-label')).toMatch(/^The control channel has not opened/);
