@@ -508,7 +508,9 @@ void streaming_session::on_level(const GstStructure* s) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   std::lock_guard lock(m_mutex);
   m_talk_level_db = std::isfinite(peak) ? peak : -200;
-  m_talk_loud_ms = loudest_rms > talk_threshold_db ? m_talk_loud_ms + level_interval_ns / 1e6 : 0;
+  // Counted over the session, not in one run: speech (and a test's beeping microphone)
+  // comes in bursts shorter than the hold.
+  if (loudest_rms > talk_threshold_db) m_talk_loud_ms += level_interval_ns / 1e6;
   if (m_talk_loud_ms >= talk_hold_ms) m_talk_detected = true;
 }
 
