@@ -224,6 +224,11 @@ void streaming_session::apply_quality() {
     fps = m_fps;
   }
   m_producer_fps = fps;
+  if (m_appsrc) {
+    GstCaps* caps = source_caps(fps);
+    g_object_set(m_appsrc, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+  }
   if (m_sizer) {
     GstCaps* caps = raw_video_caps(size, fps);
     g_object_set(m_sizer, "caps", caps, nullptr);
@@ -369,6 +374,12 @@ bool streaming_session::build_pipeline(const std::vector<offered_line>& lines, s
   return true;
 }
 
+GstCaps* streaming_session::source_caps(int fps) const {
+  return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
+                             m_spec.source_width, "height", G_TYPE_INT, m_spec.source_height, "framerate",
+                             GST_TYPE_FRACTION, fps, 1, nullptr);
+}
+
 GstElement* streaming_session::add_video_branch(const offered_codec& codec, GstCaps*& pad_caps) {
   picture_size size;
   int fps;
@@ -380,18 +391,17 @@ GstElement* streaming_session::add_video_branch(const offered_codec& codec, GstC
   }
   const bool h264 = codec.name == "H264";
   m_appsrc = make("appsrc", m_pipeline);
-  GstElement* rate = make("videorate", m_pipeline);
   GstElement* convert = make("videoconvertscale", m_pipeline);
   m_sizer = make("capsfilter", m_pipeline);
   GstElement* queue = make("queue", m_pipeline);
   m_encoder = make(h264 ? "x264enc" : "vp8enc", m_pipeline);
   GstElement* profile = make("capsfilter", m_pipeline);
   GstElement* pay = make(h264 ? "rtph264pay" : "rtpvp8pay", m_pipeline);
-  if (!m_appsrc || !rate || !convert || !m_sizer || !queue || !m_encoder || !profile || !pay) return nullptr;
+  if (!m_appsrc || !convert || !m_sizer || !queue || !m_encoder || !profile || !pay) return nullptr;
 
-  GstCaps* src_caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
-                                          m_spec.source_width, "height", G_TYPE_INT, m_spec.source_height,
-                                          "framerate", GST_TYPE_FRACTION, fps, 1, nullptr);
+  // No videorate: the frame producer paces itself, and a videorate would hold every
+  // picture until the next arrived, a whole frame of delay.
+  GstCaps* src_caps = source_caps(fps);
   g_object_set(m_appsrc, "caps", src_caps, "is-live", TRUE, "do-timestamp", TRUE, "block", FALSE, "max-bytes",
                static_cast<guint64>(m_spec.source_width) * m_spec.source_height * 3 * 2, nullptr);
   gst_util_set_object_arg(G_OBJECT(m_appsrc), "format", "time");
@@ -425,7 +435,7 @@ GstElement* streaming_session::add_video_branch(const offered_codec& codec, GstC
     gst_caps_unref(p);
     g_object_set(pay, "pt", static_cast<guint>(codec.payload), nullptr);
   }
-  if (!gst_element_link_many(m_appsrc, rate, convert, m_sizer, queue, m_encoder, profile, pay, nullptr))
+  if (!gst_element_link_many(m_appsrc, convert, m_sizer, queue, m_encoder, profile, pay, nullptr))
     return nullptr;
 
   pad_caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name",
