@@ -15,14 +15,20 @@ export function option(name, fallback) {
   return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
 }
 
-/** Options --service, --port, --fleet and --runs, with the script's own defaults. */
-export async function startMeasuredStandIn({ port: defaultPort, runs: defaultRuns = 5 }) {
+/** Options --service, --port, --fleet and --runs, with the script's own defaults (fleet 5,000 unless given);
+ * `testControl` opens the stand-in's /__test/ routes. */
+export async function startMeasuredStandIn({
+  port: defaultPort,
+  runs: defaultRuns = 5,
+  fleet: defaultFleet = 5000,
+  testControl = false,
+}) {
   const service = option(
     'service',
     process.env.VT_DEMO_SERVICE ?? path.join(repo, 'build', 'bin', 'varnel-demo-service'),
   );
   const port = Number(option('port', String(defaultPort)));
-  const fleet = Number(option('fleet', '5000'));
+  const fleet = Number(option('fleet', String(defaultFleet)));
   const runs = Number(option('runs', String(defaultRuns)));
   const origin = `http://127.0.0.1:${port}`;
 
@@ -41,7 +47,16 @@ export async function startMeasuredStandIn({ port: defaultPort, runs: defaultRun
 
   const child = spawn(
     service,
-    ['--port', String(port), '--fleet-size', String(fleet), '--no-simulation', '--ui-dir', uiDir],
+    [
+      '--port',
+      String(port),
+      '--fleet-size',
+      String(fleet),
+      '--no-simulation',
+      '--ui-dir',
+      uiDir,
+      ...(testControl ? ['--test-control'] : []),
+    ],
     {
       stdio: ['ignore', 'pipe', 'inherit'],
     },
