@@ -122,6 +122,32 @@ function installLiveMarks(readStamp) {
     if (marks.steps[name] === undefined) marks.steps[name] = wall(performance.now());
   };
 
+  // The page's calls to the service as it sees them, answers that are refused too, and the
+  // cross-window lock its token refresh waits for.
+  marks.calls = [];
+  const nativeFetch = window.fetch;
+  window.fetch = async (input, init) => {
+    const where = new URL(typeof input === 'string' ? input : input.url, location.href).pathname;
+    const call = { name: `${init?.method ?? 'GET'} ${where}`, start: wall(performance.now()), end: null, status: null };
+    marks.calls.push(call);
+    const response = await nativeFetch(input, init);
+    call.end = wall(performance.now());
+    call.status = response.status;
+    return response;
+  };
+  if (navigator.locks) {
+    const nativeRequest = navigator.locks.request.bind(navigator.locks);
+    navigator.locks.request = (name, ...rest) => {
+      const asked = wall(performance.now());
+      const work = rest[rest.length - 1];
+      rest[rest.length - 1] = (lock) => {
+        marks.calls.push({ name: `lock ${name}`, start: asked, end: wall(performance.now()), status: 'held' });
+        return work(lock);
+      };
+      return nativeRequest(name, ...rest);
+    };
+  }
+
   const NativeSocket = window.WebSocket;
   window.WebSocket = class extends NativeSocket {
     constructor(...args) {
@@ -335,12 +361,15 @@ try {
     const at = (wallMs) => fmt(wallMs - run.opened);
     const since = (t) => at(run.marks.navigationStart + t);
     const parts = [`navigation start +${at(run.marks.navigationStart)}`, `DOM loaded +${since(run.marks.loaded)}`];
-    // The service calls: the token's refresh, the ticket, the hub's negotiation.
-    for (const call of run.marks.resources) {
-      const where = new URL(call.name).pathname;
-      if (allRequests || where.startsWith('/api/') || where.startsWith('/hub')) {
-        parts.push(`${where.replace(/\/api\/vms\/[^/]+/, '/api/vms/…')} +${since(call.start)}…+${since(call.end)}`);
+    if (allRequests) {
+      for (const file of run.marks.resources) {
+        parts.push(`${new URL(file.name).pathname} +${since(file.start)}…+${since(file.end)}`);
       }
+    }
+    // The service calls as the page made them: the token's refresh, the ticket, the hub's negotiation.
+    for (const call of run.marks.calls) {
+      const name = call.name.replace(/\/api\/vms\/[^/]+\//, '/api/vms/…/');
+      parts.push(`${name} ${call.status} +${at(call.start)}…+${call.end === null ? '?' : at(call.end)}`);
     }
     for (const [name, wallMs] of Object.entries(run.marks.steps).sort((a, b) => a[1] - b[1])) {
       parts.push(`${name} +${at(wallMs)}`);
