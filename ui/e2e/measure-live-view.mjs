@@ -311,6 +311,8 @@ try {
   const samples = await page.evaluate(() => window.__vtLive.samples);
   const perFrame = (total, count) =>
     ((receiverAfter[total] - receiverBefore[total]) / (receiverAfter[count] - receiverBefore[count])) * 1000;
+  // How long after its stamp a frame showed, across the stamp's 32-bit wrap; signed, unlike
+  // stampAgeMs, so that clocks out of step would show as a negative age instead of a huge one.
   const age = (stamp, at) => (at % 2 ** 32) - stamp + ((at % 2 ** 32) - stamp < -(2 ** 31) ? 2 ** 32 : 0);
   const glass = samples.map((s) => age(s.stamp, s.expected));
   const toCompositor = samples.map((s) => age(s.stamp, s.presented));
