@@ -2,7 +2,7 @@
 // the stand-in service with a large fleet serving that build, and a demo administrator.
 //   const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({ port: 5191 });
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -38,6 +38,8 @@ export async function startMeasuredStandIn({
     env: { ...process.env, VITE_API_ORIGIN: origin },
     stdio: 'inherit',
   });
+  // The build is the script's own: it goes when the script ends.
+  process.on('exit', () => rmSync(uiDir, { recursive: true, force: true }));
   if (build.status !== 0) throw new Error('the UI build failed');
 
   const settings = JSON.parse(readFileSync(path.join(repo, 'demo-service', 'settings.json'), 'utf8'));
