@@ -2,7 +2,7 @@
 // the stand-in service with a large fleet serving that build, and a demo administrator.
 //   const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({ port: 5191 });
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,14 +15,20 @@ export function option(name, fallback) {
   return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
 }
 
-/** Options --service, --port, --fleet and --runs, with the script's own defaults. */
-export async function startMeasuredStandIn({ port: defaultPort, runs: defaultRuns = 5 }) {
+/** Options --service, --port, --fleet and --runs, with the script's own defaults (fleet 5,000 unless given);
+ * `testControl` opens the stand-in's /__test/ routes. */
+export async function startMeasuredStandIn({
+  port: defaultPort,
+  runs: defaultRuns = 5,
+  fleet: defaultFleet = 5000,
+  testControl = false,
+}) {
   const service = option(
     'service',
     process.env.VT_DEMO_SERVICE ?? path.join(repo, 'build', 'bin', 'varnel-demo-service'),
   );
   const port = Number(option('port', String(defaultPort)));
-  const fleet = Number(option('fleet', '5000'));
+  const fleet = Number(option('fleet', String(defaultFleet)));
   const runs = Number(option('runs', String(defaultRuns)));
   const origin = `http://127.0.0.1:${port}`;
 
@@ -32,6 +38,8 @@ export async function startMeasuredStandIn({ port: defaultPort, runs: defaultRun
     env: { ...process.env, VITE_API_ORIGIN: origin },
     stdio: 'inherit',
   });
+  // The build is the script's own: it goes when the script ends.
+  process.on('exit', () => rmSync(uiDir, { recursive: true, force: true }));
   if (build.status !== 0) throw new Error('the UI build failed');
 
   const settings = JSON.parse(readFileSync(path.join(repo, 'demo-service', 'settings.json'), 'utf8'));
@@ -41,7 +49,16 @@ export async function startMeasuredStandIn({ port: defaultPort, runs: defaultRun
 
   const child = spawn(
     service,
-    ['--port', String(port), '--fleet-size', String(fleet), '--no-simulation', '--ui-dir', uiDir],
+    [
+      '--port',
+      String(port),
+      '--fleet-size',
+      String(fleet),
+      '--no-simulation',
+      '--ui-dir',
+      uiDir,
+      ...(testControl ? ['--test-control'] : []),
+    ],
     {
       stdio: ['ignore', 'pipe', 'inherit'],
     },
