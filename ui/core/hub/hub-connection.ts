@@ -74,6 +74,11 @@ async function sendRenewingRefusedNegotiation(
 }
 
 /** The real factory: negotiated transport, JSON protocol, fixed reconnect schedule, no logging. */
+/** Starts loading the hub client now, for a face that will connect in a moment. */
+export function preloadHubClient(): void {
+  import('@microsoft/signalr').catch(() => undefined);
+}
+
 export function signalRConnectionFactory(settings: HubSettings): HubConnectionFactory {
   const tokens = createHubTokenSource(settings.client, settings.now);
   return async () => {

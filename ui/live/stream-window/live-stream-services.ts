@@ -3,6 +3,7 @@ import { loadFleet } from '../../console/workstations/api';
 import { apiClient } from '../../core/api-client';
 import { WEB_CONSOLE_ORIGIN } from '../../core/config';
 import { isInsideHost } from '../../core/archive-bridge';
+import { preloadHubClient } from '../../core/hub/hub-connection';
 import { signalRHubTransport, type HubTransport } from '../../core/hub/hub-transport';
 import { stallTest } from '../viewing/frozen-feed';
 import { nextMediaState } from '../viewing/media-state';
@@ -23,7 +24,11 @@ export function createLiveStreamServices(): StreamWindowServices {
   return {
     address: window.location.href,
     webConsoleOrigin: WEB_CONSOLE_ORIGIN,
-    createController: (vmId) => createViewingSessionController(viewing(), vmId),
+    createController: (vmId) => {
+      // The viewing connection opens as soon as the ticket is in: its client loads meanwhile.
+      preloadHubClient();
+      return createViewingSessionController(viewing(), vmId);
+    },
     openLiveView: (ticket, handlers, isCancelled, options) =>
       openLiveView(ticket, handlers, isCancelled, options, { transport: hub() }),
     changeQuality: (sessionId, mode) => viewing().changeQuality(sessionId, mode),
