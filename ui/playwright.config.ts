@@ -1,5 +1,5 @@
 import { defineConfig } from '@playwright/test';
-import { CHROMIUM_ARGS } from './e2e/chromium-args';
+import { CHROMIUM_ARGS } from './e2e/chromium-args.mjs';
 import { standInOrigin } from './e2e/stand-in';
 
 // Always Debian's Chromium, never a downloaded browser. The global set-up starts the stand-in

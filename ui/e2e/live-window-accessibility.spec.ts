@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { LIVE_VIEW_ARGS } from './chromium-args';
+import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
 import { expect, signedInAs, test } from './fixtures';
 import { knownFleet } from './hub-control';
 import { viewing } from './live-control';

@@ -1,7 +1,7 @@
 // The live session window against the stand-in's real agent: WebRTC media, control, talk and
 // the viewing session's life at the service.
 import type { Page } from '@playwright/test';
-import { LIVE_VIEW_ARGS } from './chromium-args';
+import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
 import { expect, fleetListed, signedInAs, test } from './fixtures';
 import { knownFleet, type FleetMachine } from './hub-control';
 import { viewing, type ViewingSessionRecord } from './live-control';

@@ -17,23 +17,9 @@
 //                             [--all-requests]
 import { readFileSync } from 'node:fs';
 import { chromium } from '@playwright/test';
+import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
 import { option, startMeasuredStandIn } from './measure-stand-in.mjs';
 import { readPictureStamp } from './picture-stamp.mjs';
-
-// LIVE_VIEW_ARGS from e2e/chromium-args.ts, copied: node runs this file without TypeScript.
-const LIVE_VIEW_ARGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--disable-features=WebRtcHideLocalIpsWithMdns',
-  '--use-fake-device-for-media-stream',
-  '--use-fake-ui-for-media-stream',
-  '--autoplay-policy=no-user-gesture-required',
-];
 
 const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({
   port: 5195,

@@ -26,6 +26,7 @@ import type {
 import { ChoiceMenu } from './choice-menu';
 import { HintedButton } from './hinted-button';
 import { pictureStream } from './picture-stream';
+import { PictureState } from './picture-state';
 import { picturePoint, type FitMode, type PicturePoint } from './pointer-position';
 import { createRemoteInput, type RemoteInput } from './remote-input';
 import { consoleAddress, windowTitle, type StreamAddress } from './stream-address';
@@ -577,42 +578,30 @@ export function LiveSession({ address, services }: Props) {
         </div>
       )}
       {area === 'denied' && (
-        <div className="vt-stream__state" role="alert">
-          <p className="vt-stream__state-title">Not authorized</p>
-          {snapshot.error && <p className="vt-stream__state-detail">{snapshot.error}</p>}
-          <button
-            type="button"
-            className="vt-stream-button vt-stream-button--primary"
-            onClick={() => requestTicket(selectedDisplay)}
-          >
-            Retry
-          </button>
-        </div>
+        <PictureState
+          role="alert"
+          title="Not authorized"
+          detail={snapshot.error}
+          action="Retry"
+          onAction={() => requestTicket(selectedDisplay)}
+        />
       )}
       {area === 'failed' && (
-        <div className="vt-stream__state" role="alert">
-          <p className="vt-stream__state-title">Connection failed</p>
-          <button
-            type="button"
-            className="vt-stream-button vt-stream-button--primary"
-            onClick={() => requestTicket(selectedDisplay)}
-          >
-            Reconnect
-          </button>
-        </div>
+        <PictureState
+          role="alert"
+          title="Connection failed"
+          action="Reconnect"
+          onAction={() => requestTicket(selectedDisplay)}
+        />
       )}
       {area === 'ended' && (
-        <div className="vt-stream__state" role="status">
-          <p className="vt-stream__state-title">{SESSION_ENDED_TITLE}</p>
-          <p className="vt-stream__state-detail">{SESSION_ENDED_DETAIL}</p>
-          <button
-            type="button"
-            className="vt-stream-button vt-stream-button--primary"
-            onClick={() => requestTicket(selectedDisplay)}
-          >
-            Reconnect
-          </button>
-        </div>
+        <PictureState
+          role="status"
+          title={SESSION_ENDED_TITLE}
+          detail={SESSION_ENDED_DETAIL}
+          action="Reconnect"
+          onAction={() => requestTicket(selectedDisplay)}
+        />
       )}
       {area === 'negotiating' && (
         <div className="vt-stream__state" role="status">

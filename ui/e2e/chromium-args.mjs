@@ -1,5 +1,6 @@
-// How every end-to-end test starts Debian's Chromium, and what the live views add.
-export const CHROMIUM_ARGS: readonly string[] = [
+// How every end-to-end test and measuring script starts Debian's Chromium, and what the live
+// views add. Plain JavaScript, so the measuring scripts (node, no TypeScript) share it.
+export const CHROMIUM_ARGS = [
   '--no-sandbox',
   '--disable-gpu',
   '--disable-quic',
@@ -11,7 +12,7 @@ export const CHROMIUM_ARGS: readonly string[] = [
 
 // Live views: plain local candidates (not mDNS names the stand-in's agent cannot resolve), a
 // fake microphone without a permission prompt, and sound that may start without a gesture.
-export const LIVE_VIEW_ARGS: readonly string[] = [
+export const LIVE_VIEW_ARGS = [
   ...CHROMIUM_ARGS,
   '--disable-features=WebRtcHideLocalIpsWithMdns',
   '--use-fake-device-for-media-stream',
