@@ -52,7 +52,7 @@ agent_session_spec spec_of(const viewing_session& s, const ticket_order& order) 
   spec.machine_name = s.machine_name;
   spec.display_id = s.display_id;
   spec.display_index = s.display_index;
-  // The chosen display's size, else the first display's; the spec's default without any.
+  // The chosen display's size, else the first display's; the agent's own default without any.
   const vm_display* shown = order.display ? &*order.display : nullptr;
   if (!shown && order.vm.displays && !order.vm.displays->empty()) shown = &order.vm.displays->front();
   if (shown && shown->width > 0 && shown->height > 0) {
