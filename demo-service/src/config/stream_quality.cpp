@@ -3,7 +3,7 @@
 namespace vt::demo {
 
 const std::vector<stream_quality>& stream_qualities() {
-  static const std::vector<stream_quality> all = {{"Thumbnail", 320, 180, 5},
+  static const std::vector<stream_quality> all = {{"Thumbnail", 480, 270, 15},
                                                   {"Low", 640, 360, 15},
                                                   {"Balanced", 1280, 720, 30},
                                                   {"High", 1920, 1080, 30},

@@ -64,7 +64,14 @@ response issue_ticket(viewing_service& viewing, const route_call& c) {
     if (!displays || it == displays->end()) return bad_request("\"displayId\" is not a display of this VM.");
     order.display = *it;
   }
-  auto quality = stream_quality_of(mode->value_or(viewing.state().settings.streaming.default_quality));
+  auto purpose = optional_text(c.body, "purpose", "\"purpose\" must be \"tile\", \"window\" or null.");
+  if (!purpose) return purpose.error();
+  if (*purpose && **purpose != "tile" && **purpose != "window")
+    return bad_request("\"purpose\" must be \"tile\", \"window\" or null.");
+  // A live tile gets the small profile that a wall of tiles can carry.
+  const bool tile = *purpose == "tile";
+  auto quality = stream_quality_of(
+      mode->value_or(tile ? "Thumbnail" : viewing.state().settings.streaming.default_quality));
   if (!quality) return bad_request(bad_quality);
   order.quality = *quality;
 

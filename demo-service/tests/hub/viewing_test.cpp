@@ -207,6 +207,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "Balanced"},
         ticket_case{"thumbnail", "admin", "online", {{"qualityMode", "Thumbnail"}}, 200, "", "Thumbnail"},
+        ticket_case{
+            "a_tile_gets_the_small_profile", "admin", "online", {{"purpose", "tile"}}, 200, "", "Thumbnail"},
+        ticket_case{"a_tile_may_still_ask",
+                    "admin",
+                    "online",
+                    {{"purpose", "tile"}, {"qualityMode", "Low"}},
+                    200,
+                    "",
+                    "Low"},
+        ticket_case{
+            "a_window_takes_the_default", "admin", "online", {{"purpose", "window"}}, 200, "", "Balanced"},
+        ticket_case{"unknown_purpose",
+                    "admin",
+                    "online",
+                    {{"purpose", "wall"}},
+                    400,
+                    "\"purpose\" must be \"tile\", \"window\" or null.",
+                    ""},
         ticket_case{"native", "admin", "online", {{"qualityMode", "Native"}}, 200, "", "Native"},
         ticket_case{"one_display",
                     "admin",
@@ -517,7 +535,7 @@ TEST_F(viewing_fixture, a_quality_change_is_the_owners_reaches_the_agent_and_is_
   auto res = post(path, {{"qualityMode", "Thumbnail"}}, admin);
   ASSERT_EQ(res.result_int(), 200);
   EXPECT_EQ(service_fixture::body(res),
-            json::parse(R"({"profile":"Thumbnail","maxWidth":320,"maxHeight":180,"targetFps":5})"));
+            json::parse(R"({"profile":"Thumbnail","maxWidth":480,"maxHeight":270,"targetFps":15})"));
   EXPECT_EQ(agent->count("quality " + sid + " 320x180@5"), 1u);
   EXPECT_EQ(session(sid)["quality"], "Thumbnail");
   EXPECT_EQ(post("/api/viewing-sessions/nope/quality", {{"qualityMode", "Low"}}, admin).result_int(), 404);

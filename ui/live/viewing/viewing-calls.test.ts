@@ -68,6 +68,12 @@ describe('viewing session calls', () => {
     });
   });
 
+  it("a tile's ticket says so, still without display or quality", async () => {
+    const { calls, api } = setUp({ [TICKET_PATH]: () => json(200, fullTicket) });
+    await calls.requestTicket('vm/1', null, null, 'tile');
+    expect(api.calls[0]?.body).toEqual({ displayId: null, qualityMode: null, purpose: 'tile' });
+  });
+
   it.each([
     [
       'a refusal with the service text',

@@ -17,8 +17,16 @@ export const STOP_FAILED = 'Failed to stop viewing session.';
 export const EVENT_FAILED = 'Failed to log viewing session event';
 export const QUALITY_FAILED = 'Failed to change stream quality.';
 
+/** Who asks for a ticket: a live tile gets the small profile the service keeps for tiles. */
+export type TicketPurpose = 'tile';
+
 export interface ViewingCalls {
-  requestTicket(vmId: string, displayId: string | null, qualityMode: QualityMode | null): Promise<StreamTicket>;
+  requestTicket(
+    vmId: string,
+    displayId: string | null,
+    qualityMode: QualityMode | null,
+    purpose?: TicketPurpose,
+  ): Promise<StreamTicket>;
   stop(sessionId: string, reason: StopReason | null): Promise<void>;
   /** Outside the API client, so it outlives the page; never waits, never fails. */
   stopKeepAlive(sessionId: string, reason?: StopReason): void;
@@ -81,9 +89,10 @@ export function viewingCalls(
   const send: FetchFunction = deps.fetch ?? ((input, init) => globalThis.fetch(input, init));
 
   return {
-    async requestTicket(vmId, displayId, qualityMode) {
+    async requestTicket(vmId, displayId, qualityMode, purpose) {
       const path = `/api/vms/${encodeURIComponent(vmId)}/stream-ticket`;
-      const reply = await callService(client, path, TICKET_FAILED, post({ displayId, qualityMode }));
+      const body = purpose === undefined ? { displayId, qualityMode } : { displayId, qualityMode, purpose };
+      const reply = await callService(client, path, TICKET_FAILED, post(body));
       return readStreamTicket(await reply.object()) ?? reply.fail();
     },
 
