@@ -38,28 +38,48 @@ const ON_CALL: CallEvent[] = [...RINGING, { type: 'accepted' }];
 
 describe('the voice call', () => {
   it.each<[string, CallEvent[], ReturnType<typeof look>]>([
-    ['pressing start keeps the control idle until the service answers', [START], { phase: 'idle', muted: false, status: null, ends: 0 }],
+    [
+      'pressing start keeps the control idle until the service answers',
+      [START],
+      { phase: 'idle', muted: false, status: null, ends: 0 },
+    ],
     ['the answer rings', RINGING, { phase: 'ringing', muted: false, status: null, ends: 0 }],
     [
       'a refusal naming the microphone',
       [START, REFUSED(new Error('microphone_not_permitted: consent withdrawn'))],
       { phase: 'idle', muted: false, status: CALL_NOT_PERMITTED, ends: 0 },
     ],
-    ['any other refusal', [START, REFUSED(new Error('agent offline'))], { phase: 'idle', muted: false, status: CALL_NOT_STARTED, ends: 0 }],
+    [
+      'any other refusal',
+      [START, REFUSED(new Error('agent offline'))],
+      { phase: 'idle', muted: false, status: CALL_NOT_STARTED, ends: 0 },
+    ],
     ['accepted', ON_CALL, { phase: 'connected', muted: false, status: null, ends: 0 }],
-    ['declined while ringing', [...RINGING, { type: 'declined' }], { phase: 'idle', muted: false, status: CALL_DECLINED, ends: 0 }],
+    [
+      'declined while ringing',
+      [...RINGING, { type: 'declined' }],
+      { phase: 'idle', muted: false, status: CALL_DECLINED, ends: 0 },
+    ],
     [
       'ended by the employee while muted',
       [...ON_CALL, { type: 'muteChanged', muted: true }, { type: 'ended' }],
       { phase: 'idle', muted: false, status: CALL_ENDED, ends: 0 },
     ],
-    ['the employee mutes', [...ON_CALL, { type: 'muteChanged', muted: true }], { phase: 'connected', muted: true, status: null, ends: 0 }],
+    [
+      'the employee mutes',
+      [...ON_CALL, { type: 'muteChanged', muted: true }],
+      { phase: 'connected', muted: true, status: null, ends: 0 },
+    ],
     [
       'and unmutes',
       [...ON_CALL, { type: 'muteChanged', muted: true }, { type: 'muteChanged', muted: false }],
       { phase: 'connected', muted: false, status: null, ends: 0 },
     ],
-    ['cancel while ringing ends the call', [...RINGING, { type: 'cancel' }], { phase: 'idle', muted: false, status: null, ends: 1 }],
+    [
+      'cancel while ringing ends the call',
+      [...RINGING, { type: 'cancel' }],
+      { phase: 'idle', muted: false, status: null, ends: 1 },
+    ],
     [
       'hang up while on call ends it and forgets the mute',
       [...ON_CALL, { type: 'muteChanged', muted: true }, { type: 'cancel' }],
@@ -70,7 +90,11 @@ describe('the voice call', () => {
       [...RINGING, { type: 'declined' }, START],
       { phase: 'idle', muted: false, status: null, ends: 0 },
     ],
-    ['cancel with nothing going on does nothing', [{ type: 'cancel' }], { phase: 'idle', muted: false, status: null, ends: 0 }],
+    [
+      'cancel with nothing going on does nothing',
+      [{ type: 'cancel' }],
+      { phase: 'idle', muted: false, status: null, ends: 0 },
+    ],
     [
       'the employee accepting before the service answers: on call, and the answer keeps it so',
       [START, { type: 'accepted' }, ANSWERED()],
@@ -95,7 +119,12 @@ describe('the voice call', () => {
   });
 
   it('a start answered after a tear-down does not ring the new view', () => {
-    expect(look(run([START, { type: 'reset' }, ANSWERED()]))).toEqual({ phase: 'idle', muted: false, status: null, ends: 0 });
+    expect(look(run([START, { type: 'reset' }, ANSWERED()]))).toEqual({
+      phase: 'idle',
+      muted: false,
+      status: null,
+      ends: 0,
+    });
   });
 
   it('a start refused after a tear-down shows nothing', () => {

@@ -15,9 +15,9 @@ const FIXED_NOW = 1_765_000_000_123;
 
 describe('message ids', () => {
   it('take the platform UUID when it has one', () => {
-    expect(messageId({ randomUUID: () => 'c7f1d9a2-0000-4000-8000-000000000001', now: () => FIXED_NOW, random: () => 0.5 })).toBe(
-      'c7f1d9a2-0000-4000-8000-000000000001',
-    );
+    expect(
+      messageId({ randomUUID: () => 'c7f1d9a2-0000-4000-8000-000000000001', now: () => FIXED_NOW, random: () => 0.5 }),
+    ).toBe('c7f1d9a2-0000-4000-8000-000000000001');
   });
 
   it.each([
@@ -76,7 +76,11 @@ describe('the unread count', () => {
 
 describe('a refused message', () => {
   it.each<[string, unknown, string]>([
-    ['the server says why', new Error('chat_not_permitted: chat is off for this session'), 'chat_not_permitted: chat is off for this session'],
+    [
+      'the server says why',
+      new Error('chat_not_permitted: chat is off for this session'),
+      'chat_not_permitted: chat is off for this session',
+    ],
     ['a failure without words', new Error(''), CHAT_SEND_FAILED],
     ['blank words', new Error('  '), CHAT_SEND_FAILED],
     ['a bare string', 'hub closed', 'hub closed'],
