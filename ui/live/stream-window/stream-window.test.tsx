@@ -1,46 +1,11 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import type { ServiceMachineRecord } from '../../console/workstations/workstation';
-import type { StreamTicket } from '../viewing/viewing-types';
-import {
-  fakeInputChannel,
-  fakeLiveView,
-  fakeStreamServices,
-  mediaStream,
-  fakeTalk,
-  ticketOf,
-  type FakeWindowOptions,
-} from './fake-stream-services';
-import { StreamWindow } from './stream-window';
+import { fakeInputChannel, fakeLiveView, mediaStream, fakeTalk, ticketOf } from './fake-stream-services';
+import { advance, button, flush, open, watching, withFakePlayback } from './stream-window-testing';
 
-const play = vi.fn<() => Promise<void>>();
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  play.mockReset();
-  play.mockResolvedValue(undefined);
-  Object.defineProperty(HTMLMediaElement.prototype, 'play', { configurable: true, value: play });
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
-
-async function flush() {
-  await act(async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  });
-}
-
-async function advance(ms: number, fake?: ReturnType<typeof fakeStreamServices>) {
-  await act(async () => {
-    fake?.advanceClock(ms);
-    vi.advanceTimersByTime(ms);
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  });
-}
+const play = withFakePlayback();
 
 function record(over: Partial<ServiceMachineRecord> = {}): ServiceMachineRecord {
   return {
@@ -58,31 +23,6 @@ function record(over: Partial<ServiceMachineRecord> = {}): ServiceMachineRecord 
   };
 }
 
-function open(options: FakeWindowOptions = {}) {
-  const fake = fakeStreamServices(options);
-  const view = render(<StreamWindow services={fake.services} />);
-  return { ...fake, view };
-}
-
-/** Opens the window, grants a ticket and settles the negotiation with a live view. */
-async function watching(
-  ticket: Partial<StreamTicket> = {},
-  live: Parameters<typeof fakeLiveView>[0] = {},
-  options: FakeWindowOptions = {},
-) {
-  const fake = open(options);
-  await flush();
-  act(() => fake.session.grant(ticketOf(ticket)));
-  const view = fakeLiveView(live);
-  await act(async () => fake.negotiations[0]?.resolve(view.handle));
-  await flush();
-  const stream = mediaStream();
-  act(() => fake.negotiations[0]?.handlers.onStream(stream));
-  await flush();
-  return { ...fake, live: view, stream };
-}
-
-const button = (name: string) => screen.getByRole('button', { name });
 const menuButton = (kind: 'quality' | 'displays') =>
   document.querySelector(`[data-menu="${kind}"] > button`) as HTMLButtonElement;
 const video = () => screen.getByTestId('stream-video') as HTMLVideoElement;
