@@ -122,3 +122,24 @@ export const PulseIcon = () => (
     <path d="M3 12h4l2.5-6 5 12 2.5-6h4" />
   </Icon>
 );
+
+/** A speech bubble: the chat launcher's mark. */
+export const SpeechIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M5 5h14a1.5 1.5 0 0 1 1.5 1.5v9A1.5 1.5 0 0 1 19 17h-8l-4.5 3.5V17H5a1.5 1.5 0 0 1-1.5-1.5v-9A1.5 1.5 0 0 1 5 5z" />
+  </Icon>
+);
+
+/** A telephone handset: the voice call's mark. */
+export const PhoneIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M6.5 3.5h3l1.5 4-2 1.5a11 11 0 0 0 6 6l1.5-2 4 1.5v3a2 2 0 0 1-2 2A16.5 16.5 0 0 1 4.5 5.5a2 2 0 0 1 2-2z" />
+  </Icon>
+);
+
+export const SendIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M4 12 20 4l-5 16-3-7z" />
+    <path d="m12 13 8-9" />
+  </Icon>
+);

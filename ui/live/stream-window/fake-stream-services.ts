@@ -112,12 +112,38 @@ export function fakeTalk() {
   return { talk, starts };
 }
 
+/** An invocation of the hub that the test completes or refuses. */
+export interface PendingInvocation {
+  args: string[];
+  resolve(): void;
+  reject(error: Error): void;
+}
+
+function invocations() {
+  const pending: PendingInvocation[] = [];
+  const invoke = vi.fn(
+    (...args: string[]) =>
+      new Promise<void>((resolve, reject) => {
+        pending.push({ args, resolve, reject });
+      }),
+  );
+  return { pending, invoke };
+}
+
 export function fakeLiveView(
   options: { channel?: FakeInputChannel | null; talk?: ReturnType<typeof fakeTalk>['talk'] | null } = {},
 ) {
   let report: Record<string, unknown>[] = [];
   const pc = { close: vi.fn(), getStats: vi.fn(async () => new Map(report.map((entry, i) => [String(i), entry]))) };
-  const signaling = { stop: vi.fn(async () => undefined) };
+  const chats = invocations();
+  const callStarts = invocations();
+  const callEnds = invocations();
+  const signaling = {
+    stop: vi.fn(async () => undefined),
+    sendChat: chats.invoke,
+    startMicCall: callStarts.invoke,
+    endMicCall: callEnds.invoke,
+  };
   const handle = {
     pc,
     signaling,
@@ -128,6 +154,10 @@ export function fakeLiveView(
     handle,
     pc,
     signaling,
+    /** "SendChatToAgent", "StartMicCall" and "EndMicCall" as sent, oldest first. */
+    chats: chats.pending,
+    callStarts: callStarts.pending,
+    callEnds: callEnds.pending,
     setReport(entries: Record<string, unknown>[]) {
       report = entries;
     },

@@ -23,6 +23,7 @@ import type {
   QualityMode,
   StatisticsSample,
 } from '../viewing/viewing-types';
+import { ChatPanel, OWN_KEYS_ATTRIBUTE } from './chat-panel';
 import { ChoiceMenu } from './choice-menu';
 import { HintedButton } from './hinted-button';
 import { pictureStream } from './picture-stream';
@@ -32,6 +33,9 @@ import { createRemoteInput, type RemoteInput } from './remote-input';
 import { consoleAddress, windowTitle, type StreamAddress } from './stream-address';
 import type { StreamWindowServices } from './stream-window-services';
 import { TechnicalOverlay, UNKNOWN_STATISTICS } from './technical-overlay';
+import { VoiceCall } from './voice-call';
+import { useChat } from './use-chat';
+import { useVoiceCall } from './use-voice-call';
 import { useWorkstationFacts } from './use-workstation-facts';
 import {
   ALL_DISPLAYS,
@@ -66,6 +70,11 @@ function play(video: HTMLVideoElement): Promise<void> {
 
 function failureText(error: unknown): string {
   return error instanceof Error && error.message !== '' ? error.message : QUALITY_FAILED;
+}
+
+/** Keys typed into the window's own fields (the chat) stay there, even while in control. */
+function keptByWindow(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest(`[${OWN_KEYS_ATTRIBUTE}]`) !== null;
 }
 
 function closeLiveView(handle: LiveViewHandle): void {
@@ -130,6 +139,20 @@ export function LiveSession({ address, services }: Props) {
   const connected = media === 'connected';
   const remotePermitted = ticket?.remoteControlPermitted === true;
   const audioPermitted = ticket?.audioPermitted === true;
+
+  const link = { signalling: live?.signaling ?? null, sessionId: ticket?.viewingSessionId ?? null };
+  const ids = useMemo(
+    () => ({
+      randomUUID: typeof crypto.randomUUID === 'function' ? () => crypto.randomUUID() : undefined,
+      now: services.now,
+      random: services.random,
+    }),
+    [services],
+  );
+  const chat = useChat(link, ids);
+  const voice = useVoiceCall(link);
+  const { receive: receiveChat, reset: resetChat } = chat;
+  const { events: callEvents, reset: resetCall } = voice;
 
   // Start: the title, the first ticket at the service's own choice of display and quality.
   useEffect(() => {
@@ -221,6 +244,21 @@ export function LiveSession({ address, services }: Props) {
           onReconnectFailed: () => {
             if (!cancelled) dispatchMedia('reconnectFailed');
           },
+          onChatMessage: (text) => {
+            if (!cancelled) receiveChat(text);
+          },
+          onMicCallAccepted: () => {
+            if (!cancelled) callEvents.onMicCallAccepted();
+          },
+          onMicCallDeclined: () => {
+            if (!cancelled) callEvents.onMicCallDeclined();
+          },
+          onMicCallEnded: () => {
+            if (!cancelled) callEvents.onMicCallEnded();
+          },
+          onMicCallMuteChanged: (muted) => {
+            if (!cancelled) callEvents.onMicCallMuteChanged(muted);
+          },
         },
         () => cancelled,
         { enableTalk: ticket.audioPermitted },
@@ -274,9 +312,12 @@ export function LiveSession({ address, services }: Props) {
       setTalking(false);
       setOpening(false);
       setMicError(null);
+      // Chat history and the call belong to this view; the stopped connection ends them at the service.
+      resetChat();
+      resetCall();
       dispatchMedia('tornDown');
     };
-  }, [authorized, ticket, services, controller, attach]);
+  }, [authorized, ticket, services, controller, attach, receiveChat, resetChat, callEvents, resetCall]);
 
   // Control ends by itself when the stream, the permission or the channel goes.
   useEffect(() => {
@@ -314,6 +355,7 @@ export function LiveSession({ address, services }: Props) {
   useEffect(() => {
     if (!controlActive) return;
     const keyDown = (event: KeyboardEvent) => {
+      if (keptByWindow(event.target)) return;
       event.preventDefault();
       if (event.key === 'Escape') {
         releaseControl();
@@ -322,6 +364,7 @@ export function LiveSession({ address, services }: Props) {
       input.current.keyDown(event.key);
     };
     const keyUp = (event: KeyboardEvent) => {
+      if (keptByWindow(event.target)) return;
       event.preventDefault();
       if (event.key !== 'Escape') input.current.keyUp(event.key);
     };
@@ -528,6 +571,9 @@ export function LiveSession({ address, services }: Props) {
   const onPointerDown = (event: ReactPointerEvent) => {
     if (!controlActive) return;
     event.preventDefault();
+    // Back on the picture, the keys go to the workstation again.
+    const focused = document.activeElement;
+    if (focused instanceof HTMLElement && keptByWindow(focused)) focused.blur();
     input.current.down(pointAt(event.clientX, event.clientY), event.button);
   };
   const onPointerUp = (event: ReactPointerEvent) => {
@@ -635,6 +681,11 @@ export function LiveSession({ address, services }: Props) {
           elapsedSeconds={elapsed}
         />
       )}
+
+      {authorized && ticket?.microphonePermitted && (
+        <VoiceCall call={voice.call} connected={connected} onStart={voice.start} onCancel={voice.cancel} />
+      )}
+      {authorized && ticket?.twoWayChat && <ChatPanel chat={chat} connected={connected} />}
 
       {connected && audioPermitted && audioBlocked && (
         <HintedButton hint={UNMUTE_HINT} variant="primary" className="vt-stream__unmute" onClick={unmute}>
