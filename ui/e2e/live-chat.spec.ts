@@ -126,3 +126,25 @@ test('a ticket without chat or microphone shows neither control', async ({ page 
   await expect(callOf(page).start).toHaveCount(0);
   await expect(callOf(page).control).toHaveCount(0);
 });
+
+test('in a 1024 × 700 window the chat and the call stay clear of the controls bar and the overlay', async ({
+  page,
+}) => {
+  await page.setViewportSize({ width: 1024, height: 700 });
+  await watchingWith(page);
+  await chatOf(page).launcher.click();
+  await expect(chatOf(page).input).toBeVisible();
+  const box = async (selector: string) => {
+    const found = await page.locator(selector).boundingBox();
+    if (!found) throw new Error(`${selector} is not shown`);
+    return found;
+  };
+  const bar = await box('[data-testid="controls-bar"]');
+  const chat = await box('.vt-chat');
+  const call = await box('.vt-call');
+  const overlay = await box('.vt-stream__overlay');
+  expect(chat.y + chat.height).toBeLessThanOrEqual(bar.y);
+  expect(call.y + call.height).toBeLessThanOrEqual(bar.y);
+  expect(chat.y).toBeGreaterThanOrEqual(overlay.y + overlay.height);
+  expect(chat.x + chat.width).toBeLessThanOrEqual(1024);
+});

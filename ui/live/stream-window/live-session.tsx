@@ -34,6 +34,7 @@ import { consoleAddress, windowTitle, type StreamAddress } from './stream-addres
 import type { StreamWindowServices } from './stream-window-services';
 import { TechnicalOverlay, UNKNOWN_STATISTICS } from './technical-overlay';
 import { VoiceCall } from './voice-call';
+import { useBarClearance } from './use-bar-clearance';
 import { useChat } from './use-chat';
 import { useVoiceCall } from './use-voice-call';
 import { useWorkstationFacts } from './use-workstation-facts';
@@ -129,6 +130,9 @@ export function LiveSession({ address, services }: Props) {
   // The stream the picture plays for the current live view.
   const shown = useRef<MediaStream | null>(null);
   const picture = useRef<HTMLDivElement>(null);
+  const stage = useRef<HTMLDivElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
+  useBarClearance(stage, bar);
   const qualityRef = useRef<QualityMode>(qualityLabel);
   qualityRef.current = qualityLabel;
   const selectedRef = useRef<string | null>(selectedDisplay);
@@ -592,6 +596,7 @@ export function LiveSession({ address, services }: Props) {
 
   return (
     <div
+      ref={stage}
       className={`vt-stream${controlActive ? ' vt-stream--control' : ''}`}
       data-media={media}
       data-controller={state}
@@ -694,6 +699,7 @@ export function LiveSession({ address, services }: Props) {
       )}
 
       <div
+        ref={bar}
         className={`vt-stream__bar${barShown ? '' : ' vt-stream__bar--hidden'}`}
         data-testid="controls-bar"
         onFocus={revealBar}
