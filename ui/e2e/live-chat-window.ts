@@ -31,7 +31,8 @@ export interface EmployeeRecord {
   chat: Array<{ from: string; text: string; atMs: number }>;
   call: string;
   muted: boolean;
-  calls: number;
+  /** Every call placed in the session, with how it ended (none while it lasts). */
+  calls: Array<{ startedMs: number; ended?: string | null }>;
 }
 
 type Flag = 'twoWayChat' | 'microphonePermitted' | 'audioPermitted' | 'remoteControlPermitted';
@@ -54,13 +55,25 @@ export async function onlineMachine(): Promise<FleetMachine> {
   return machine;
 }
 
-/** Opens the live window of a machine whose tickets carry these flags; answers once frames play. */
+/**
+ * Opens the live window of a machine whose tickets carry these flags; answers once frames play.
+ * `windowReads` changes the flags of the ticket as the window receives it, for a window that
+ * believes in more than the service granted.
+ */
 export async function watchingWith(
   page: Page,
   flags: Partial<Record<Flag, boolean>> = { twoWayChat: true, microphonePermitted: true },
+  windowReads: Partial<Record<Flag, boolean>> = {},
 ): Promise<{ machine: FleetMachine; sessionId: string }> {
   const machine = await onlineMachine();
   await employee.permit(machine.id, flags);
+  if (Object.keys(windowReads).length > 0) {
+    await page.route('**/stream-ticket', async (route) => {
+      const response = await route.fetch();
+      const ticket = (await response.json()) as Record<string, unknown>;
+      await route.fulfill({ response, json: { ...ticket, ...windowReads } });
+    });
+  }
   await signedInAs(page, administratorWithRole('SuperAdministrator'));
   const query = new URLSearchParams({
     view: 'stream',
@@ -99,5 +112,5 @@ export const callOf = (page: Page) => ({
   hangUp: page.getByRole('button', { name: 'Hang up' }),
   control: page.locator('.vt-call'),
   status: page.locator('.vt-call__status'),
-  muted: page.getByText('Employee muted', { exact: true }),
+  muted: page.locator('.vt-call__muted'),
 });

@@ -78,21 +78,23 @@ test.describe('the voice call', () => {
     await employee.call(sessionId, 'accept');
     await expect(call.control).toContainText('On call');
     await employee.call(sessionId, 'mute');
-    await expect(call.muted).toBeVisible();
+    await expect(call.muted).toContainText('Employee muted');
     await expect(call.muted).toHaveAttribute('title', 'The employee has muted their microphone');
     await employee.call(sessionId, 'end');
     await expect(call.status).toHaveText('Call ended.');
     await expect(call.start).toBeEnabled();
     await expect(call.muted).toBeHidden();
+    expect((await employee.record(sessionId)).calls.map((c) => c.ended)).toEqual(['ended-by-employee']);
   });
 
   test('declined by the employee', async ({ page }) => {
     await employee.script({ call: 'decline', callDelayMs: 200 });
-    await watchingWith(page);
+    const { sessionId } = await watchingWith(page);
     const call = callOf(page);
     await call.start.click();
     await expect(call.status).toHaveText('Call declined.');
     await expect(call.start).toBeEnabled();
+    expect((await employee.record(sessionId)).calls.map((c) => c.ended)).toEqual(['declined']);
   });
 
   test('hung up by the administrator: the service has the call ended', async ({ page }) => {
@@ -105,17 +107,20 @@ test.describe('the voice call', () => {
     await call.hangUp.click();
     await expect(call.start).toBeEnabled();
     await expect(call.status).toBeHidden();
-    await expect.poll(async () => (await employee.record(sessionId)).call).toBe('ended');
+    await expect
+      .poll(async () => (await employee.record(sessionId)).calls.map((c) => c.ended))
+      .toEqual(['ended-by-operator']);
+    expect((await employee.record(sessionId)).call).toBe('idle');
   });
 
-  test('a call the service no longer permits is refused with its reason', async ({ page }) => {
-    const { machine } = await watchingWith(page);
-    // The ticket still carries the microphone; the service's boundary refuses the call.
-    await employee.permit(machine.id, { twoWayChat: true, microphonePermitted: false });
+  test('a call the service does not permit is refused with its reason', async ({ page }) => {
+    // The window offers the call; the service, whose ticket lacks the microphone, refuses it.
+    const { sessionId } = await watchingWith(page, { microphonePermitted: false }, { microphonePermitted: true });
     const call = callOf(page);
     await call.start.click();
     await expect(call.status).toHaveText('Microphone call is not permitted for this session.');
     await expect(call.start).toBeEnabled();
+    expect((await employee.record(sessionId)).calls).toEqual([]);
   });
 });
 
