@@ -52,8 +52,20 @@ async function onlineMachine() {
 // Runs in the page before its own scripts: the press of Enter in the chat, and when each new
 // bubble was put into the page and when the frame holding it was drawn.
 function installChatMarks() {
-  const marks = { press: null, bubbles: [] };
+  const marks = { press: null, bubbles: [], arrived: [] };
   window.__vtChat = marks;
+  // When each of the employee's messages came off the hub socket, before the page handled it.
+  const NativeSocket = window.WebSocket;
+  window.WebSocket = class extends NativeSocket {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', (event) => {
+        if (typeof event.data === 'string' && event.data.includes('"target":"ChatMessage"')) {
+          marks.arrived.push(event.timeStamp);
+        }
+      });
+    }
+  };
   window.addEventListener(
     'keydown',
     (event) => {
@@ -105,6 +117,8 @@ try {
 
   const toReply = [];
   const toOwn = [];
+  const overSocket = [];
+  const inPage = [];
   for (let i = 0; i < WARM_UP + messages; i++) {
     const before = await page.evaluate(() => window.__vtChat.bubbles.length);
     await input.fill(`Message ${i + 1}: please save your work.`);
@@ -117,12 +131,19 @@ try {
       before,
       { timeout: 10_000 },
     );
-    const { press, fresh } = await page.evaluate(
-      (count) => ({ press: window.__vtChat.press, fresh: window.__vtChat.bubbles.slice(count) }),
+    const { press, fresh, arrived } = await page.evaluate(
+      (count) => ({
+        press: window.__vtChat.press,
+        fresh: window.__vtChat.bubbles.slice(count),
+        arrived: window.__vtChat.arrived.at(-1),
+      }),
       before,
     );
     if (i < WARM_UP) continue;
-    toReply.push(fresh.find((b) => b.from === 'employee').drawn - press);
+    const reply = fresh.find((b) => b.from === 'employee');
+    toReply.push(reply.drawn - press);
+    overSocket.push(arrived - press);
+    inPage.push(reply.drawn - arrived);
     const own = fresh.find((b) => b.from === 'operator');
     if (own) toOwn.push(own.drawn - press);
   }
@@ -137,6 +158,11 @@ try {
   console.log(
     `  Enter pressed to the administrator's own message drawn (the service accepted it): ` +
       `median ${fmt(quantile(toOwn, 0.5))} ms, p95 ${fmt(quantile(toOwn, 0.95))} ms`,
+  );
+  console.log(
+    `  split of the reply: Enter pressed to the reply off the hub socket median ${fmt(quantile(overSocket, 0.5))} ms ` +
+      `(p95 ${fmt(quantile(overSocket, 0.95))}), off the socket to drawn median ${fmt(quantile(inPage, 0.5))} ms ` +
+      `(p95 ${fmt(quantile(inPage, 0.95))})`,
   );
 } finally {
   await browser.close();
