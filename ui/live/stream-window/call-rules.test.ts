@@ -118,22 +118,26 @@ describe('the voice call', () => {
     expect(look(run([...events, { type: 'reset' }]))).toEqual({ phase: 'idle', muted: false, status: null, ends: 0 });
   });
 
-  it('a start answered after a tear-down does not ring the new view', () => {
-    expect(look(run([START, { type: 'reset' }, ANSWERED()]))).toEqual({
-      phase: 'idle',
-      muted: false,
-      status: null,
-      ends: 0,
-    });
-  });
-
-  it('a start refused after a tear-down shows nothing', () => {
-    expect(look(run([START, { type: 'reset' }, REFUSED(new Error('microphone_not_permitted'))]))).toEqual({
-      phase: 'idle',
-      muted: false,
-      status: null,
-      ends: 0,
-    });
+  it.each<[string, CallEvent[], number]>([
+    ['a start answered after a tear-down does not ring the new view', [START, { type: 'reset' }, ANSWERED()], 0],
+    [
+      'a start refused after a tear-down shows nothing',
+      [START, { type: 'reset' }, REFUSED(new Error('microphone_not_permitted'))],
+      0,
+    ],
+    ['a start cancelled before its answer is ended once the answer comes', [START, { type: 'cancel' }, ANSWERED()], 1],
+    [
+      'an acceptance racing the cancel does not put the administrator on a call',
+      [START, { type: 'cancel' }, { type: 'accepted' }, ANSWERED()],
+      1,
+    ],
+    [
+      'a cancelled start that is refused shows nothing and needs no end',
+      [START, { type: 'cancel' }, REFUSED(new Error('microphone_not_permitted'))],
+      0,
+    ],
+  ])('%s', (_name, events, ends) => {
+    expect(look(run(events))).toEqual({ phase: 'idle', muted: false, status: null, ends });
   });
 
   it('the older of two starts cannot ring the newer', () => {
@@ -144,28 +148,8 @@ describe('the voice call', () => {
 });
 
 describe('a start the administrator cancels before the answer', () => {
-  it('stays idle and is ended once the service answers it', () => {
-    const cancelled = run([START, { type: 'cancel' }]);
-    expect(look(cancelled)).toEqual({ phase: 'idle', muted: false, status: null, ends: 0 });
-    expect(look(run([ANSWERED()], cancelled.state))).toEqual({ phase: 'idle', muted: false, status: null, ends: 1 });
-  });
-
-  it('an acceptance racing the cancel does not put the administrator on a call', () => {
-    expect(look(run([START, { type: 'cancel' }, { type: 'accepted' }, ANSWERED()]))).toEqual({
-      phase: 'idle',
-      muted: false,
-      status: null,
-      ends: 1,
-    });
-  });
-
-  it('a refusal of it shows nothing and needs no end', () => {
-    expect(look(run([START, { type: 'cancel' }, REFUSED(new Error('microphone_not_permitted'))]))).toEqual({
-      phase: 'idle',
-      muted: false,
-      status: null,
-      ends: 0,
-    });
+  it('stays idle and sends nothing until the service answers it', () => {
+    expect(look(run([START, { type: 'cancel' }]))).toEqual({ phase: 'idle', muted: false, status: null, ends: 0 });
   });
 
   it('a new start after the cancel rings on its own answer and still ends the old one', () => {
