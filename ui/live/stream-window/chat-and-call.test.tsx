@@ -141,6 +141,19 @@ describe('sending a chat message', () => {
     expect(bubbles()).toEqual([['operator', 'You: two']]);
   });
 
+  it('opening the panel shows the newest of the messages that came while it was closed', async () => {
+    const fake = await watching(CHAT);
+    await employeeSays(fake, 'one', 'two', 'three');
+    const scrollHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'scrollHeight');
+    Object.defineProperty(HTMLElement.prototype, 'scrollHeight', { configurable: true, get: () => 480 });
+    try {
+      fireEvent.click(launcher());
+      expect(screen.getByRole('list', { name: 'Messages' }).scrollTop).toBe(480);
+    } finally {
+      if (scrollHeight) Object.defineProperty(HTMLElement.prototype, 'scrollHeight', scrollHeight);
+    }
+  });
+
   it('the newest message is scrolled into sight', async () => {
     const fake = await chatting();
     await employeeSays(fake, 'first');
