@@ -3,6 +3,7 @@
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
 import { expect, test } from './fixtures';
 import { callOf, chatOf, employee, watchingWith } from './live-chat-window';
+import { viewing } from './live-control';
 
 test.use({ launchOptions: { executablePath: '/usr/bin/chromium', args: [...LIVE_VIEW_ARGS] } });
 
@@ -67,6 +68,29 @@ test.describe('chat with the employee', () => {
     await expect(chat.bubbles).toHaveCount(0);
     expect((await employee.record(sessionId)).chat).toEqual([]);
   });
+});
+
+test('in control of the machine, keys typed in the chat stay in the chat; the picture takes them back', async ({
+  page,
+}) => {
+  const { sessionId } = await watchingWith(page, { twoWayChat: true, remoteControlPermitted: true });
+  const take = page.getByRole('button', { name: 'Take control — send keyboard and mouse to this machine' });
+  await expect(take).toBeEnabled();
+  await take.click();
+  await expect(page.getByText('CONTROL ACTIVE')).toBeVisible();
+  const chat = chatOf(page);
+  await chat.launcher.click();
+  await chat.input.click();
+  await page.keyboard.type('note');
+  await page.keyboard.press('Enter');
+  await expect(chat.mine).toHaveText(['You: note']);
+  await expect(page.getByText('CONTROL ACTIVE')).toBeVisible();
+  const box = await page.locator('video').boundingBox();
+  if (!box) throw new Error('the picture is not shown');
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await page.keyboard.type('ok');
+  await expect.poll(async () => (await viewing.agent(sessionId)).typedText).toBe('ok');
+  await expect(chat.input).toHaveValue('');
 });
 
 test.describe('the voice call', () => {
