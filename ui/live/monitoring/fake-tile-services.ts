@@ -28,10 +28,22 @@ export function tileTicket(sessionId: string, over: Partial<StreamTicket> = {}):
   };
 }
 
+/** A live view whose statistics report the test sets. */
 export function fakeHandle() {
-  const pc = { close: vi.fn(), getStats: vi.fn(async () => new Map<string, unknown>()) };
+  let report: Record<string, unknown>[] = [];
+  const pc = {
+    close: vi.fn(),
+    getStats: vi.fn(async () => new Map(report.map((entry, index) => [String(index), entry]))),
+  };
   const signaling = { stop: vi.fn(async () => undefined) };
-  return { handle: { pc, signaling, inputChannel: null, talk: null } as unknown as LiveViewHandle, pc, signaling };
+  return {
+    handle: { pc, signaling, inputChannel: null, talk: null } as unknown as LiveViewHandle,
+    pc,
+    signaling,
+    setReport(entries: Record<string, unknown>[]) {
+      report = entries;
+    },
+  };
 }
 
 export function fakeTileServices() {

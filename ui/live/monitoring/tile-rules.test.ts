@@ -10,7 +10,7 @@ import {
   VIEWING_UNKNOWN,
   VIEWING_UNKNOWN_HINT,
 } from './tile-presence';
-import { liveViewWanted, notifiesText, tileAlert, tileState } from './tile-state';
+import { liveViewWanted, tileAlert, tileState } from './tile-state';
 
 describe("a tile's state", () => {
   it.each([
@@ -33,10 +33,6 @@ describe("a tile's state", () => {
     [false, false, false],
   ])('connected %s and viewing %s want a live view: %s', (connected, viewing, wanted) => {
     expect(liveViewWanted(connected, viewing)).toBe(wanted);
-  });
-
-  it('names the employee the start notifies', () => {
-    expect(notifiesText('Ada Lovelace')).toBe('Notifies Ada Lovelace');
   });
 });
 

@@ -12,7 +12,8 @@ export const TRY_AGAIN = 'Try again';
 export const VIEW_ONLY = 'VIEW ONLY';
 export const POP_OUT_HINT = 'Pop out to a separate window';
 
-export const notifiesText = (employee: string): string => `Notifies ${employee}`;
+/** Followed by the employee's name: starting a view puts a notice on their screen. */
+export const NOTIFIES = 'Notifies';
 
 export function tileState(machineConnected: boolean, viewing: boolean, media: MediaState): TileState {
   if (!machineConnected) return 'notConnected';
