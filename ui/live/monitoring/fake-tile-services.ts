@@ -80,3 +80,13 @@ export function fakeTileServices() {
     stopLines: () => sent.filter((line) => line.startsWith('stop ') || line.startsWith('keep-alive ')),
   };
 }
+
+/** A media stream as a track event carries it: with a picture, or with sound alone. */
+export function fakeStream(id: string, kind: 'video' | 'audio' = 'video'): MediaStream {
+  const tracks = [{ kind }];
+  return {
+    id,
+    getVideoTracks: () => tracks.filter((track) => track.kind === 'video'),
+    getAudioTracks: () => tracks.filter((track) => track.kind === 'audio'),
+  } as unknown as MediaStream;
+}

@@ -5,7 +5,7 @@ import { guardStore, type KeyValueStore } from '../../core/storage';
 import { settle } from '../../core/testing/settle';
 import { machineFixture } from '../../console/workstations/machine-fixture';
 import type { Workstation } from '../../console/workstations/workstation';
-import { fakeHandle, fakeTileServices, tileTicket } from './fake-tile-services';
+import { fakeHandle, fakeStream, fakeTileServices, tileTicket } from './fake-tile-services';
 import { LiveMonitoringView } from './live-monitoring-view';
 import type { MonitoringServices } from './monitoring-services';
 import { OPEN_TABS_KEY } from './open-tabs';
@@ -90,9 +90,10 @@ async function watch(shown: ReturnType<typeof show>, id: string, sessionId: stri
   const negotiation = shown.negotiations.at(-1)!;
   negotiation.resolve(live.handle);
   await settle();
-  act(() => negotiation.handlers.onStream({ id: sessionId } as unknown as MediaStream));
+  const stream = fakeStream(sessionId);
+  act(() => negotiation.handlers.onStream(stream));
   await settle();
-  return { ...live, negotiation };
+  return { ...live, negotiation, stream };
 }
 
 describe('the page', () => {
@@ -201,7 +202,7 @@ describe('a live tile', () => {
     const video = tile('vm-1').querySelector('video') as HTMLVideoElement;
     expect(tile('vm-1').dataset.tileState).toBe('watching');
     expect(video.muted).toBe(true);
-    expect(video.srcObject).toEqual({ id: 's1' });
+    expect(video.srcObject).toBe(live.stream);
     const line = () => tile('vm-1').querySelector('.vt-tile__statistics');
     expect(line()).toHaveTextContent('Quality ThumbnailFPS —Bitrate —Latency — Secure');
     expect(tile('vm-1').querySelector('[data-statistic="quality"]')).toHaveAttribute(

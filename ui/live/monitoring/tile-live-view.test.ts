@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import type { MediaState } from '../viewing/viewing-types';
-import { fakeHandle, fakeTileServices, tileTicket } from './fake-tile-services';
+import { fakeHandle, fakeStream, fakeTileServices, tileTicket } from './fake-tile-services';
 import { startTileLiveView } from './tile-live-view';
 
 function start() {
@@ -26,7 +26,7 @@ async function watching() {
   const { handle, pc, signaling } = fakeHandle();
   started.negotiations[0]!.resolve(handle);
   await settle();
-  started.negotiations[0]!.handlers.onStream({} as MediaStream);
+  started.negotiations[0]!.handlers.onStream(fakeStream('s1'));
   return { ...started, handle, pc, signaling };
 }
 
@@ -45,6 +45,19 @@ describe("a tile's live view", () => {
     expect(media).toEqual(['connecting', 'connected']);
     expect(events.onHandle).toHaveBeenCalledWith(handle);
     expect(events.onStream).toHaveBeenCalledTimes(1);
+  });
+
+  it('shows no stream that carries sound alone, and keeps connecting until the picture comes', async () => {
+    const { tickets, negotiations, media, events } = start();
+    tickets[0]!.resolve(tileTicket('s1', { audioPermitted: true }));
+    await settle();
+    const sound = fakeStream('sound', 'audio');
+    const picture = fakeStream('picture');
+    negotiations[0]!.handlers.onStream(sound);
+    expect(media).toEqual(['connecting']);
+    negotiations[0]!.handlers.onStream(picture);
+    expect(media).toEqual(['connecting', 'connected']);
+    expect(events.onStream.mock.calls).toEqual([[picture]]);
   });
 
   it.each([
@@ -129,7 +142,7 @@ describe("a tile's live view", () => {
     const before = [...media];
     negotiations[0]!.handlers.onConnectionLost();
     negotiations[0]!.handlers.onSessionEnded();
-    negotiations[0]!.handlers.onStream({} as MediaStream);
+    negotiations[0]!.handlers.onStream(fakeStream('s1'));
     expect(media).toEqual(before);
     expect(events.onSessionEnded).not.toHaveBeenCalled();
   });

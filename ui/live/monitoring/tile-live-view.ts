@@ -70,7 +70,8 @@ export function startTileLiveView(
 
   const handlers: LiveViewHandlers = {
     onStream(stream) {
-      if (ended) return;
+      // A tile plays no sound: a stream of the workstation's audio alone has nothing to show.
+      if (ended || stream.getVideoTracks().length === 0) return;
       events.onStream(stream);
       move('stream');
     },
