@@ -47,7 +47,11 @@ async function tabsWithList(page: Page): Promise<void> {
 /** The first two tiles watching, with their pictures and the presence that marks them live. */
 async function watching(page: Page): Promise<void> {
   await grid(page);
-  for (let i = 0; i < 2; i++) await page.getByRole('button', { name: /^Start viewing/ }).first().click();
+  for (let i = 0; i < 2; i++)
+    await page
+      .getByRole('button', { name: /^Start viewing/ })
+      .first()
+      .click();
   const watched = page.locator('[data-tile-state="watching"]');
   await expect(watched).toHaveCount(2, { timeout: 20_000 });
   for (const video of await watched.locator('video').all()) {

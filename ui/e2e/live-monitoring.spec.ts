@@ -20,12 +20,16 @@ const tileOf = (page: Page, machine: FleetMachine): Locator => page.locator(`[da
 
 /** The machines on the grid's page, in the order shown. */
 async function shownMachines(page: Page, fleet: FleetMachine[]): Promise<FleetMachine[]> {
-  const ids = await page.locator('[data-machine]').evaluateAll((tiles) => tiles.map((t) => t.getAttribute('data-machine')));
+  const ids = await page
+    .locator('[data-machine]')
+    .evaluateAll((tiles) => tiles.map((t) => t.getAttribute('data-machine')));
   return ids.map((id) => fleet.find((m) => m.id === id) as FleetMachine);
 }
 
 async function startViewing(page: Page, machine: FleetMachine): Promise<void> {
-  await tileOf(page, machine).getByRole('button', { name: `Start viewing ${machine.name}` }).click();
+  await tileOf(page, machine)
+    .getByRole('button', { name: `Start viewing ${machine.name}` })
+    .click();
 }
 
 /** Two stamps read a moment apart from the tile's picture, both drawn just now and not the same. */
@@ -132,7 +136,9 @@ test.describe('the Live Monitoring grid', () => {
     await page.getByRole('list', { name: 'Machines to open' }).getByRole('button', { name: offline.name }).click();
     const [popup] = await Promise.all([
       page.context().waitForEvent('page'),
-      tileOf(page, offline).getByRole('button', { name: `Pop out to a separate window: ${offline.name}` }).click(),
+      tileOf(page, offline)
+        .getByRole('button', { name: `Pop out to a separate window: ${offline.name}` })
+        .click(),
     ]);
     const address = new URL(popup.url());
     expect([address.searchParams.get('view'), address.searchParams.get('vmId')]).toEqual(['stream', offline.id]);

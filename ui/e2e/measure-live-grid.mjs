@@ -26,15 +26,6 @@ const quantile = (values, q) => {
   return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
 };
 
-async function control(method, route, body) {
-  const response = await fetch(`${origin}/__test/${route}`, {
-    method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`test control ${method} ${route}: ${response.status} ${await response.text()}`);
-}
-
 // Runs in the page before its own scripts: every peer connection, every presented frame of each
 // tile's picture with its stamp while sampling, and the main thread's long tasks.
 function installGridMarks(readStamp) {
@@ -82,7 +73,13 @@ function installGridMarks(readStamp) {
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: LIVE_VIEW_ARGS });
 try {
-  await control('POST', 'hub/simulation', { on: false });
+  // The fleet holds still: no tile changes its state while it is measured.
+  const held = await fetch(`${origin}/__test/hub/simulation`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ on: false }),
+  });
+  if (!held.ok) throw new Error(`holding the simulation: ${held.status}`);
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const issued = await context.request.post(`${origin}/__test/refresh/issue`, { data: { email: admin.email } });
   if (!issued.ok()) throw new Error(`no session for ${admin.email}: ${issued.status()}`);
@@ -104,15 +101,14 @@ try {
   await page.waitForFunction((n) => document.querySelectorAll('[data-tile-state="ready"]').length === n, TILES, {
     timeout: 30_000,
   });
-  for (const deadline = Date.now() + 10_000; presence.length < TILES && Date.now() < deadline; ) await sleep(50);
+  for (const deadline = Date.now() + 10_000; presence.length < TILES && Date.now() < deadline;) await sleep(50);
   await sleep(1000);
   const ticketsBeforeStart = tickets.length;
 
   for (let i = 0; i < TILES; i++) await start.first().click();
   await page.waitForFunction(
     (n) =>
-      [...document.querySelectorAll('[data-tile-state="watching"] video')].filter((v) => v.videoWidth > 0).length ===
-      n,
+      [...document.querySelectorAll('[data-tile-state="watching"] video')].filter((v) => v.videoWidth > 0).length === n,
     TILES,
     { timeout: 60_000 },
   );
@@ -156,13 +152,12 @@ try {
   console.log(`stand-in: ${fleet} machines; ${TILES} tiles; load average ${load}; ${seconds} s sampled`);
   console.log(`opening the page: ${ticketsBeforeStart} stream tickets before "Start viewing" (goal 0)`);
   const decoded = before.map((b, i) => ((after[i].framesDecoded - b.framesDecoded) / (after[i].at - b.at)) * 1000);
-  console.log(
-    `decoded frames per second per peer connection: ${decoded.map(fmt).join(', ')} (goal ≥ 14 each)`,
-  );
+  console.log(`decoded frames per second per peer connection: ${decoded.map(fmt).join(', ')} (goal ≥ 14 each)`);
   for (const [tile, frames] of Object.entries(marks.frames)) {
     const first = frames.presented[0];
     const last = frames.presented.at(-1);
-    const presentedFps = first && last && last.at > first.at ? ((last.count - first.count) / (last.at - first.at)) * 1000 : NaN;
+    const presentedFps =
+      first && last && last.at > first.at ? ((last.count - first.count) / (last.at - first.at)) * 1000 : NaN;
     const glass = frames.samples.map((s) => age(s.stamp, s.expected));
     console.log(
       `tile ${names[tile] ?? tile}: presented ${fmt(presentedFps)} fps; glass to glass p50 ${fmt(quantile(glass, 0.5))} ms, ` +

@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { guardStore, type KeyValueStore } from '../../core/storage';
+import { memoryStore, refusingStore } from '../../core/testing/memory-store';
 import { settle } from '../../core/testing/settle';
 import { machineFixture } from '../../console/workstations/machine-fixture';
 import type { Workstation } from '../../console/workstations/workstation';
@@ -22,16 +22,6 @@ function machine(n: number, status = 'Online', over: Record<string, unknown> = {
 
 const fleetOf = (count: number, status = 'Online') => Array.from({ length: count }, (_, i) => machine(i + 1, status));
 
-function memoryStore(initial: Record<string, string> = {}) {
-  const values = new Map(Object.entries(initial));
-  const store: KeyValueStore = {
-    getItem: (key) => values.get(key) ?? null,
-    setItem: (key, value) => void values.set(key, value),
-    removeItem: (key) => void values.delete(key),
-  };
-  return { values, guarded: guardStore(() => store) };
-}
-
 const IDLE: Presence = { notificationState: 'Idle', activeViewerCount: 0 };
 
 function show(machines: Workstation[], options: { stored?: Record<string, string>; throwingStore?: boolean } = {}) {
@@ -47,19 +37,10 @@ function show(machines: Workstation[], options: { stored?: Record<string, string
     if (answer instanceof Error) throw answer;
     return answer;
   });
-  const throwing: KeyValueStore = {
-    getItem: () => {
-      throw new Error('denied');
-    },
-    setItem: () => {
-      throw new Error('denied');
-    },
-    removeItem: () => undefined,
-  };
   const services: MonitoringServices = {
     ...fake.services,
     loadPresence,
-    preferences: options.throwingStore ? guardStore(() => throwing) : store.guarded,
+    preferences: options.throwingStore ? refusingStore() : store.guarded,
   };
   const openLiveView = vi.fn();
   const view = render(<LiveMonitoringView machines={machines} services={services} openLiveView={openLiveView} />);
@@ -129,7 +110,11 @@ describe('the grid', () => {
     const next = within(pager).getByRole('button', { name: 'Next page' });
     const readings: [string | null, boolean, boolean][] = [];
     for (let i = 0; i < 3; i++) {
-      readings.push([pager.textContent, (previous as HTMLButtonElement).disabled, (next as HTMLButtonElement).disabled]);
+      readings.push([
+        pager.textContent,
+        (previous as HTMLButtonElement).disabled,
+        (next as HTMLButtonElement).disabled,
+      ]);
       fireEvent.click(next);
     }
     expect(readings).toEqual([
@@ -436,20 +421,24 @@ describe('the tabs view', () => {
     const openVm = screen.getByRole('button', { name: 'Open VM' });
     fireEvent.click(openVm);
     const list = screen.getByRole('list', { name: 'Machines to open' });
-    expect(within(list).getAllByRole('button').map((b) => b.textContent)).toEqual([
-      'PC-2Person 2',
-      'PC-3Person 3',
-      'PC-1Person 1',
-    ]);
+    expect(
+      within(list)
+        .getAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(['PC-2Person 2', 'PC-3Person 3', 'PC-1Person 1']);
     fireEvent.click(within(list).getByRole('button', { name: /PC-3/ }));
     expect(screen.queryByRole('list', { name: 'Machines to open' })).toBeNull();
     fireEvent.click(openVm);
-    fireEvent.click(within(screen.getByRole('list', { name: 'Machines to open' })).getByRole('button', { name: /PC-1/ }));
+    fireEvent.click(
+      within(screen.getByRole('list', { name: 'Machines to open' })).getByRole('button', { name: /PC-1/ }),
+    );
     expect(openTabs()).toEqual(['vm-3', 'vm-1']);
     expect(tileIds()).toEqual(['vm-1']);
     expect(shown.store.values.get(OPEN_TABS_KEY)).toBe('["vm-3","vm-1"]');
     fireEvent.click(openVm);
-    fireEvent.click(within(screen.getByRole('list', { name: 'Machines to open' })).getByRole('button', { name: /PC-2/ }));
+    fireEvent.click(
+      within(screen.getByRole('list', { name: 'Machines to open' })).getByRole('button', { name: /PC-2/ }),
+    );
     expect(screen.queryByRole('button', { name: 'Open VM' })).toBeNull();
   });
 
@@ -480,7 +469,9 @@ describe('the tabs view', () => {
     show(fleetOf(2), { throwingStore: true });
     fireEvent.click(screen.getByRole('button', { name: 'Tabs' }));
     fireEvent.click(screen.getByRole('button', { name: 'Open VM' }));
-    fireEvent.click(within(screen.getByRole('list', { name: 'Machines to open' })).getByRole('button', { name: /PC-2/ }));
+    fireEvent.click(
+      within(screen.getByRole('list', { name: 'Machines to open' })).getByRole('button', { name: /PC-2/ }),
+    );
     expect(openTabs()).toEqual(['vm-2']);
     expect(tileIds()).toEqual(['vm-2']);
   });

@@ -17,8 +17,7 @@ import { TileGrid } from './tile-grid';
 import './monitoring.css';
 
 export const MONITORING_HEADING = 'Live Monitoring';
-export const MONITORING_LINE =
-  "Authorized, audited sessions · audio & remote control only with the employee's consent";
+export const MONITORING_LINE = "Authorized, audited sessions · audio & remote control only with the employee's consent";
 
 interface Props {
   machines: readonly Workstation[];

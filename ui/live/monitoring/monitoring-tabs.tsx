@@ -41,7 +41,10 @@ export function MonitoringTabs({ machines, services, openLiveView }: Props) {
   useEffect(() => writeOpenTabs(services.preferences, open), [open, services.preferences]);
 
   const tabs = open.map((id) => byId.get(id)).filter((machine): machine is Workstation => machine !== undefined);
-  const active = activeTab(chosen, tabs.map((machine) => machine.id));
+  const active = activeTab(
+    chosen,
+    tabs.map((machine) => machine.id),
+  );
   const activeMachine = active === null ? null : (byId.get(active) ?? null);
   const closed = tileOrder(machines.filter((machine) => !open.includes(machine.id)));
 

@@ -1,28 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { guardStore, type KeyValueStore } from '../../core/storage';
+import { memoryStore, refusingStore } from '../../core/testing/memory-store';
 import { activeTab, OPEN_TABS_KEY, readOpenTabs, withTabClosed, withTabOpened, writeOpenTabs } from './open-tabs';
-
-function memoryStore(initial: Record<string, string> = {}) {
-  const values = new Map(Object.entries(initial));
-  const store: KeyValueStore = {
-    getItem: (key) => values.get(key) ?? null,
-    setItem: (key, value) => void values.set(key, value),
-    removeItem: (key) => void values.delete(key),
-  };
-  return { values, guarded: guardStore(() => store) };
-}
-
-const throwing: KeyValueStore = {
-  getItem: () => {
-    throw new Error('denied');
-  },
-  setItem: () => {
-    throw new Error('quota');
-  },
-  removeItem: () => {
-    throw new Error('denied');
-  },
-};
 
 const fleet = new Set(['a', 'b', 'c']);
 
@@ -45,7 +23,7 @@ describe('reading the open tabs', () => {
   });
 
   it('reads none from a store that throws', () => {
-    expect(readOpenTabs(guardStore(() => throwing), fleet)).toEqual([]);
+    expect(readOpenTabs(refusingStore(), fleet)).toEqual([]);
   });
 });
 
@@ -58,7 +36,7 @@ describe('writing the open tabs', () => {
   });
 
   it('does not throw when the store refuses', () => {
-    expect(() => writeOpenTabs(guardStore(() => throwing), ['a'])).not.toThrow();
+    expect(() => writeOpenTabs(refusingStore(), ['a'])).not.toThrow();
   });
 });
 

@@ -37,7 +37,12 @@ describe("a tile's live view", () => {
     tickets[0]!.resolve(tileTicket('s1'));
     await settle();
     expect(sent).toEqual(['ticket vm-1 null null tile', 'negotiate s1 {}']);
-    expect(events.onApplied).toHaveBeenCalledWith({ profile: 'Thumbnail', maxWidth: 480, maxHeight: 270, targetFps: 15 });
+    expect(events.onApplied).toHaveBeenCalledWith({
+      profile: 'Thumbnail',
+      maxWidth: 480,
+      maxHeight: 270,
+      targetFps: 15,
+    });
   });
 
   it('is watching once the first track arrives', async () => {

@@ -96,19 +96,21 @@ export function startTileLiveView(
         return;
       }
       events.onApplied(ticket.appliedQuality ?? null);
-      services.openLiveView(ticket, handlers, () => ended, {}).then(
-        (opened) => {
-          if (opened === null) return;
-          if (ended) {
-            opened.pc.close();
-            opened.signaling.stop().catch(ignore);
-            return;
-          }
-          handle = opened;
-          events.onHandle(opened);
-        },
-        () => move('negotiationFailed'),
-      );
+      services
+        .openLiveView(ticket, handlers, () => ended, {})
+        .then(
+          (opened) => {
+            if (opened === null) return;
+            if (ended) {
+              opened.pc.close();
+              opened.signaling.stop().catch(ignore);
+              return;
+            }
+            handle = opened;
+            events.onHandle(opened);
+          },
+          () => move('negotiationFailed'),
+        );
     },
     () => move('negotiationFailed'),
   );

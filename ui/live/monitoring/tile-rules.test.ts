@@ -58,7 +58,12 @@ describe("a tile's presence", () => {
     ['nothing known yet', NO_PRESENCE, null, false],
     ['a live answer', presenceAnswered(live), { text: '2 viewing', hint: null }, true],
     ['an idle answer', presenceAnswered(idle), null, false],
-    ['a failure before any answer', presenceFailed(NO_PRESENCE), { text: VIEWING_UNKNOWN, hint: VIEWING_UNKNOWN_HINT }, false],
+    [
+      'a failure before any answer',
+      presenceFailed(NO_PRESENCE),
+      { text: VIEWING_UNKNOWN, hint: VIEWING_UNKNOWN_HINT },
+      false,
+    ],
     ['a failure after a live answer', presenceFailed(presenceAnswered(live)), { text: '2 viewing', hint: null }, true],
     ['a failure after an idle answer', presenceFailed(presenceAnswered(idle)), null, false],
   ] as const)('%s', (_case, state, footer, isLiveNow) => {

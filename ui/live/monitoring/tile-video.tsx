@@ -8,7 +8,10 @@ export function TileVideo({ stream, hidden }: { stream: MediaStream | null; hidd
     if (!surface) return;
     surface.muted = true;
     if (surface.srcObject !== stream) surface.srcObject = stream;
-    if (stream !== null) Promise.resolve().then(() => surface.play()).catch(() => undefined);
+    if (stream !== null)
+      Promise.resolve()
+        .then(() => surface.play())
+        .catch(() => undefined);
   }, [stream]);
   return <video ref={video} className="vt-tile__video" muted playsInline autoPlay hidden={hidden} />;
 }

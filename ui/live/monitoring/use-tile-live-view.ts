@@ -4,28 +4,18 @@
 import { useEffect, useRef, useState } from 'react';
 import { stallTest } from '../viewing/frozen-feed';
 import { computeDisplayStatistics } from '../viewing/stream-statistics';
-import {
-  UNKNOWN_STATISTIC,
-  type AppliedQuality,
-  type DisplayStatistics,
-  type FrameProgress,
-  type LiveViewHandle,
-  type MediaState,
-  type StatisticsSample,
+import { UNKNOWN_STATISTICS } from '../stream-window/technical-overlay';
+import type {
+  AppliedQuality,
+  DisplayStatistics,
+  FrameProgress,
+  LiveViewHandle,
+  MediaState,
+  StatisticsSample,
 } from '../viewing/viewing-types';
 import { startTileLiveView, type TileViewingServices } from './tile-live-view';
 
 export const STATISTICS_INTERVAL_MS = 1000;
-
-export const NO_STATISTICS: DisplayStatistics = {
-  renderedResolution: UNKNOWN_STATISTIC,
-  fps: UNKNOWN_STATISTIC,
-  bitrate: UNKNOWN_STATISTIC,
-  packetLoss: UNKNOWN_STATISTIC,
-  jitter: UNKNOWN_STATISTIC,
-  roundTripTime: UNKNOWN_STATISTIC,
-  codec: UNKNOWN_STATISTIC,
-};
 
 export interface TileLiveViewState {
   media: MediaState;
@@ -46,7 +36,7 @@ export function useTileLiveView(
   const [applied, setApplied] = useState<AppliedQuality | null>(null);
   const [handle, setHandle] = useState<LiveViewHandle | null>(null);
   const [stream, setStream] = useState<MediaStream | null>(null);
-  const [statistics, setStatistics] = useState<DisplayStatistics>(NO_STATISTICS);
+  const [statistics, setStatistics] = useState<DisplayStatistics>(UNKNOWN_STATISTICS);
   const [stalled, setStalled] = useState(false);
   const ended = useRef(onSessionEnded);
   ended.current = onSessionEnded;
@@ -95,7 +85,7 @@ export function useTileLiveView(
     return () => {
       closed = true;
       clearInterval(timer);
-      setStatistics(NO_STATISTICS);
+      setStatistics(UNKNOWN_STATISTICS);
       setStalled(false);
     };
   }, [connected, handle, now]);
