@@ -307,10 +307,12 @@ describe('a live tile', () => {
       await settle();
       await startViewing('vm-3');
       window.dispatchEvent(new Event(event));
-      window.dispatchEvent(new Event('pagehide'));
+      expect(shown.stopLines().sort()).toEqual(['keep-alive s1 TileClosed', 'keep-alive s2 TileClosed']);
+      // The other of the two, and the tiles' own ending after them, stop nothing again.
+      window.dispatchEvent(new Event(event === 'pagehide' ? 'beforeunload' : 'pagehide'));
       shown.view.unmount();
       await settle();
-      expect(shown.stopLines().sort()).toEqual(['keep-alive s1 TileClosed', 'keep-alive s2 TileClosed']);
+      expect(shown.stopLines()).toHaveLength(2);
     },
   );
 
