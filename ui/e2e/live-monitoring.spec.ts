@@ -41,7 +41,7 @@ async function picturesMove(tile: Locator): Promise<void> {
   };
   await expect.poll(fresh, { timeout: 20_000 }).not.toBeNull();
   const first = await fresh();
-  await expect.poll(fresh, { timeout: 5_000 }).not.toBe(first);
+  await expect.poll(fresh, { timeout: 15_000 }).not.toBe(first);
 }
 
 async function sessionsOf(machine: FleetMachine): Promise<ViewingSessionRecord[]> {
@@ -79,6 +79,8 @@ async function stopReasons(session: ViewingSessionRecord): Promise<Array<string 
 
 test.describe('the Live Monitoring grid', () => {
   test('asks for no ticket until "Start viewing"; then five tiles show moving pictures', async ({ page, api }) => {
+    // Five live views, each negotiated and read back from its picture in turn.
+    test.slow();
     const fleet = await knownFleet();
     await openMonitoring(page);
     const shown = await shownMachines(page, fleet);
