@@ -57,33 +57,35 @@ export function MonitoringTabs({ machines, services, openLiveView }: Props) {
   return (
     <div className="vt-monitoring-tabs">
       <div className="vt-monitoring-tabs__row">
-        <ul className="vt-monitoring-tabs__list" aria-label="Open machines">
-          {tabs.map((machine) => (
-            <li
-              key={machine.id}
-              className={`vt-monitoring-tab${machine.id === active ? ' vt-monitoring-tab--active' : ''}`}
-              data-tab={machine.id}
-            >
-              <button
-                type="button"
-                className="vt-monitoring-tab__choose"
-                aria-current={machine.id === active ? 'true' : undefined}
-                onClick={() => setChosen(machine.id)}
+        {tabs.length > 0 && (
+          <ul className="vt-monitoring-tabs__list" aria-label="Open machines">
+            {tabs.map((machine) => (
+              <li
+                key={machine.id}
+                className={`vt-monitoring-tab${machine.id === active ? ' vt-monitoring-tab--active' : ''}`}
+                data-tab={machine.id}
               >
-                <StatusDot machine={machine} />
-                <Name>{nameOf(machine)}</Name>
-              </button>
-              <button
-                type="button"
-                className="vt-monitoring-tab__close"
-                aria-label={`Close ${nameOf(machine)}`}
-                onClick={() => setOpen((now) => withTabClosed(now, machine.id))}
-              >
-                <CloseIcon size={12} />
-              </button>
-            </li>
-          ))}
-        </ul>
+                <button
+                  type="button"
+                  className="vt-monitoring-tab__choose"
+                  aria-current={machine.id === active ? 'true' : undefined}
+                  onClick={() => setChosen(machine.id)}
+                >
+                  <StatusDot machine={machine} />
+                  <Name>{nameOf(machine)}</Name>
+                </button>
+                <button
+                  type="button"
+                  className="vt-monitoring-tab__close"
+                  aria-label={`Close ${nameOf(machine)}`}
+                  onClick={() => setOpen((now) => withTabClosed(now, machine.id))}
+                >
+                  <CloseIcon size={12} />
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
         {closed.length > 0 && (
           <div className="vt-monitoring-open">
             <button
