@@ -45,6 +45,15 @@ describe("a tile's live view", () => {
     });
   });
 
+  it('negotiates view only: no sound and no input channel, whatever the ticket permits', async () => {
+    const { tickets, negotiations } = start();
+    tickets[0]!.resolve(tileTicket('s1', { audioPermitted: true, remoteControlPermitted: true, twoWayChat: true }));
+    await settle();
+    expect(negotiations[0]!.ticket).toEqual(
+      tileTicket('s1', { audioPermitted: false, remoteControlPermitted: false, twoWayChat: true }),
+    );
+  });
+
   it('is watching once the first track arrives', async () => {
     const { media, events, handle } = await watching();
     expect(media).toEqual(['connecting', 'connected']);

@@ -96,8 +96,10 @@ export function startTileLiveView(
         return;
       }
       events.onApplied(ticket.appliedQuality ?? null);
+      // A tile only looks: no sound is received and no input channel is opened.
+      const viewOnly = { ...ticket, audioPermitted: false, remoteControlPermitted: false };
       services
-        .openLiveView(ticket, handlers, () => ended, {})
+        .openLiveView(viewOnly, handlers, () => ended, {})
         .then(
           (opened) => {
             if (opened === null) return;
