@@ -18,7 +18,7 @@ export interface ViewingSessionRecord {
   virtualMachineId: string;
   stopReason: string | null;
   stopCount: number;
-  stops: Array<{ reason: string | null }>;
+  stops: Array<string | null>;
   events: Array<{ eventType: string; metadata: Record<string, unknown> | null }>;
 }
 

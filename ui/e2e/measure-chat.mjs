@@ -3,7 +3,7 @@
 // Enter in the chat to the scripted employee's reply drawn on screen (goal: median under 30 ms),
 // with the split at the administrator's own message shown (the service accepted it), over
 // --messages messages after a few unmeasured ones, and the machine's load.
-// Starts its own stand-in (40 machines, port 5196) with an echoing employee and a UI build made
+// Starts its own stand-in (40 machines, port 5197) with an echoing employee and a UI build made
 // for that origin; Debian's Chromium with the live views' arguments.
 //   node e2e/measure-chat.mjs [--service PATH] [--port N] [--messages N]
 import { readFileSync } from 'node:fs';
@@ -12,7 +12,7 @@ import { chromium } from '@playwright/test';
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
 import { option, startMeasuredStandIn } from './measure-stand-in.mjs';
 
-const { origin, admin, child } = await startMeasuredStandIn({ port: 5196, fleet: 40, testControl: true });
+const { origin, admin, child } = await startMeasuredStandIn({ port: 5197, fleet: 40, testControl: true });
 const messages = Number(option('messages', '30'));
 const WARM_UP = 3;
 

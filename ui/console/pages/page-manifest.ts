@@ -54,7 +54,7 @@ const ROWS: { readonly [Id in PageId]: Row } = {
     tab: 'LiveMonitoring',
     roles: MANAGERS,
     searchable: false,
-    view: unbuilt,
+    view: built(() => import('../../live/monitoring/live-monitoring-page')),
   },
   vms: {
     label: 'Virtual Machines',
