@@ -11,9 +11,16 @@ import { openLiveView } from '../viewing/negotiation';
 import { computeDisplayStatistics } from '../viewing/stream-statistics';
 import { viewingCalls, type ViewingCalls } from '../viewing/viewing-calls';
 import { createViewingSessionController } from '../viewing/viewing-session-controller';
+import type { ViewingSessionController } from '../viewing/viewing-types';
+import { requestFirstTicketNow, type EarlyTicketController } from './first-ticket';
 import type { StreamWindowServices } from './stream-window-services';
 
-export function createLiveStreamServices(): StreamWindowServices {
+export interface LiveStreamServices extends StreamWindowServices {
+  /** Asks for the window's first ticket now, before the window is drawn; its controller is the window's. */
+  requestTicketNow(vmId: string): void;
+}
+
+export function createLiveStreamServices(): LiveStreamServices {
   // The window opens without an access token: the client's first 401 refreshes one
   // from the signed-in administrator's cookie.
   // Made on first use: a window that shows only a notice opens no hub connection.
@@ -21,21 +28,30 @@ export function createLiveStreamServices(): StreamWindowServices {
   let transport: HubTransport | null = null;
   const viewing = () => (calls ??= viewingCalls(apiClient));
   const hub = () => (transport ??= signalRHubTransport({ origin: apiClient.origin, client: apiClient }));
+  const controllerFor = (vmId: string | null): ViewingSessionController => {
+    // The viewing connection opens as soon as the ticket is in: its client loads meanwhile.
+    preloadHubClient();
+    return createViewingSessionController(viewing(), vmId);
+  };
+  let early: (EarlyTicketController & { vmId: string }) | null = null;
   return {
+    requestTicketNow(vmId) {
+      early = { vmId, ...requestFirstTicketNow(controllerFor(vmId)) };
+    },
     address: window.location.href,
     webConsoleOrigin: WEB_CONSOLE_ORIGIN,
-    createController: (vmId) => {
-      // The viewing connection opens as soon as the ticket is in: its client loads meanwhile.
-      preloadHubClient();
-      return createViewingSessionController(viewing(), vmId);
-    },
+    createController: (vmId) => (early !== null && early.vmId === vmId ? early.controller : controllerFor(vmId)),
     openLiveView: (ticket, handlers, isCancelled, options) =>
       openLiveView(ticket, handlers, isCancelled, options, { transport: hub() }),
     changeQuality: (sessionId, mode) => viewing().changeQuality(sessionId, mode),
     nextMediaState,
     computeDisplayStatistics,
     stallTest,
-    loadWorkstations: () => loadFleet(apiClient),
+    // The list waits for the first ticket, so that it does not hold the ticket up.
+    loadWorkstations: async () => {
+      await early?.settled;
+      return loadFleet(apiClient);
+    },
     isInsideHost,
     hasWebRtc: () => typeof RTCPeerConnection === 'function',
     setTitle: (title) => {
