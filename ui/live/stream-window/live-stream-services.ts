@@ -3,8 +3,9 @@ import { loadFleet } from '../../console/workstations/api';
 import { apiClient } from '../../core/api-client';
 import { WEB_CONSOLE_ORIGIN } from '../../core/config';
 import { isInsideHost } from '../../core/archive-bridge';
-import { preloadHubClient } from '../../core/hub/hub-connection';
-import { signalRHubTransport, type HubTransport } from '../../core/hub/hub-transport';
+import { preloadHubClient, signalRConnectionFactory } from '../../core/hub/hub-connection';
+import { createHubTransport, type HubTransport } from '../../core/hub/hub-transport';
+import { startingAhead } from '../../core/hub/starting-ahead';
 import { stallTest } from '../viewing/frozen-feed';
 import { nextMediaState } from '../viewing/media-state';
 import { openLiveView } from '../viewing/negotiation';
@@ -27,16 +28,28 @@ export function createLiveStreamServices(): LiveStreamServices {
   let calls: ViewingCalls | null = null;
   let transport: HubTransport | null = null;
   const viewing = () => (calls ??= viewingCalls(apiClient));
-  const hub = () => (transport ??= signalRHubTransport({ origin: apiClient.origin, client: apiClient }));
-  const controllerFor = (vmId: string | null): ViewingSessionController => {
+  const connections = startingAhead(signalRConnectionFactory({ origin: apiClient.origin, client: apiClient }));
+  const hub = () => (transport ??= createHubTransport(connections.create));
+  const controllerFor = (vmId: string | null, ticketCalls = viewing()): ViewingSessionController => {
     // The viewing connection opens as soon as the ticket is in: its client loads meanwhile.
     preloadHubClient();
-    return createViewingSessionController(viewing(), vmId);
+    return createViewingSessionController(ticketCalls, vmId);
   };
+  // The first ticket starts the viewing connection before the window hears of it, and the
+  // window hears of it a task later: the negotiation then leaves before the window redraws.
+  const startingOnTicket = (inner: ViewingCalls): ViewingCalls => ({
+    ...inner,
+    async requestTicket(...args) {
+      const ticket = await inner.requestTicket(...args);
+      connections.startAhead();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      return ticket;
+    },
+  });
   let early: (EarlyTicketController & { vmId: string }) | null = null;
   return {
     requestTicketNow(vmId) {
-      early = { vmId, ...requestFirstTicketNow(controllerFor(vmId)) };
+      early = { vmId, ...requestFirstTicketNow(controllerFor(vmId, startingOnTicket(viewing()))) };
     },
     address: window.location.href,
     webConsoleOrigin: WEB_CONSOLE_ORIGIN,
