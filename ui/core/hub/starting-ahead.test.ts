@@ -16,10 +16,20 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('a hub connection started ahead of its owner', () => {
   it.each([
-    { name: 'started ahead, then asked for: one connection, started once', steps: ['ahead', 'create'], made: 1, starts: [1] },
+    {
+      name: 'started ahead, then asked for: one connection, started once',
+      steps: ['ahead', 'create'],
+      made: 1,
+      starts: [1],
+    },
     { name: 'asked for without starting ahead: made on asking, not started', steps: ['create'], made: 1, starts: [0] },
     { name: 'started ahead twice: still one connection', steps: ['ahead', 'ahead', 'create'], made: 1, starts: [1] },
-    { name: 'the second asking makes a connection of its own', steps: ['ahead', 'create', 'create'], made: 2, starts: [1, 0] },
+    {
+      name: 'the second asking makes a connection of its own',
+      steps: ['ahead', 'create', 'create'],
+      made: 2,
+      starts: [1, 0],
+    },
     { name: 'starting ahead after the owner asked does nothing', steps: ['create', 'ahead'], made: 1, starts: [0] },
   ])('$name', async ({ steps, made, starts }) => {
     const { ahead, made: connections } = factory();
