@@ -1,7 +1,4 @@
-import { createRoot } from 'react-dom/client';
-import { ConsoleApp } from './console/app/console-app';
 import { faceForAddress } from './console/app/face';
-import { createLiveConsoleServices } from './console/app/live-services';
 import { applyInitialTheme, THEME_KEY } from './core/theme';
 import { preferences } from './core/storage';
 
@@ -11,11 +8,18 @@ preferences.write(THEME_KEY, applyInitialTheme());
 const face = faceForAddress(window.location.href);
 const rootElement = document.getElementById('root');
 
-// The employee portal is a face of its own, added with its pages; until then such an
-// address shows only the background. The live session window loads its own code
-// only when asked for, so the console never carries it.
+// Each face loads only its own code, so the live session window does not wait for the
+// console's to be fetched and parsed, nor the console for the window's. The employee
+// portal is a face of its own, added with its pages; until then such an address shows
+// only the background.
 if (rootElement && face === 'console') {
-  createRoot(rootElement).render(<ConsoleApp services={createLiveConsoleServices()} />);
+  void Promise.all([
+    import('react-dom/client'),
+    import('./console/app/console-app'),
+    import('./console/app/live-services'),
+  ]).then(([{ createRoot }, { ConsoleApp }, { createLiveConsoleServices }]) =>
+    createRoot(rootElement).render(<ConsoleApp services={createLiveConsoleServices()} />),
+  );
 } else if (rootElement && face === 'stream') {
   void import('./live/stream-window/stream-window-app').then(({ renderStreamWindow }) =>
     renderStreamWindow(rootElement),

@@ -1,14 +1,52 @@
 import { fileURLToPath } from 'node:url';
+import type { Plugin, Rollup } from 'vite';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 
 const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 
+/** The chunk holding React's DOM renderer and the chunks it imports. */
+function rendererChunks(bundle: Rollup.OutputBundle): string[] {
+  const chunks = new Map<string, Rollup.OutputChunk>();
+  for (const item of Object.values(bundle)) if (item.type === 'chunk') chunks.set(item.fileName, item);
+  const renderer = [...chunks.values()].find((c) => c.moduleIds.some((id) => id.includes('/react-dom/')));
+  const wanted = new Set<string>();
+  const visit = (chunk: Rollup.OutputChunk | undefined) => {
+    if (!chunk || chunk.isEntry || wanted.has(chunk.fileName)) return;
+    wanted.add(chunk.fileName);
+    for (const name of chunk.imports) visit(chunks.get(name));
+  };
+  visit(renderer);
+  return [...wanted];
+}
+
+// Every face draws with React, and the entry only picks a face: the renderer is fetched
+// and compiled while the entry loads instead of after it has run.
+function preloadRenderer(): Plugin {
+  let base = '/';
+  return {
+    name: 'preload-renderer',
+    apply: 'build',
+    configResolved(config) {
+      base = config.base;
+    },
+    transformIndexHtml: {
+      order: 'post',
+      handler: (_html, context) =>
+        rendererChunks(context.bundle ?? {}).map((file) => ({
+          tag: 'link',
+          attrs: { rel: 'modulepreload', crossorigin: true, href: base + file },
+          injectTo: 'head' as const,
+        })),
+    },
+  };
+}
+
 // The page document and style sheet live in assets/ (what the host embeds);
 // the build lands in build/ui, which the host embeds and the stand-in serves.
 export default defineConfig({
   root: here('../assets'),
-  plugins: [react()],
+  plugins: [react(), preloadRenderer()],
   envDir: here('.'),
   build: {
     outDir: here('../build/ui'),

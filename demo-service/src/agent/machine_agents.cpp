@@ -38,6 +38,7 @@ public:
       forget_old_records();
     }
     if (replaced) replaced->close();
+    session->prepare();
   }
 
   void offer(const std::string& session_id, const std::string& sdp) override {

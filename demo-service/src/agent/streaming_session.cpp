@@ -3,6 +3,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -166,6 +167,10 @@ streaming_session::~streaming_session() {
   teardown();
 }
 
+void streaming_session::prepare() {
+  m_loop.post([self = shared_from_this()] { self->build_ahead(); });
+}
+
 void streaming_session::offer(std::string sdp) {
   {
     std::lock_guard lock(m_mutex);
@@ -236,7 +241,7 @@ void streaming_session::apply_quality() {
   }
   if (m_encoder) {
     int kbps = picture_bitrate_kbps(size, fps);
-    if (m_video_codec == "VP8")
+    if (m_encoder_codec == "VP8")
       g_object_set(m_encoder, "target-bitrate", kbps * 1000, nullptr);
     else
       g_object_set(m_encoder, "bitrate", static_cast<guint>(kbps), nullptr);
@@ -278,8 +283,9 @@ void streaming_session::answer_offer(const std::string& sdp) {
   if (closed()) return;
   auto lines = read_offer(sdp);
   if (!lines) return end("the offer is not a session description");
+  if (!m_pipeline) build_ahead();
   std::string why;
-  if (!build_pipeline(*lines, why)) return end(why);
+  if (!link_offered_lines(*lines, why)) return end(why);
 
   GstSDPMessage* message = nullptr;
   gst_sdp_message_new_from_text(sdp.c_str(), &message);
@@ -292,16 +298,14 @@ void streaming_session::answer_offer(const std::string& sdp) {
   m_producer = std::thread([this] { produce_frames(); });
 }
 
-bool streaming_session::build_pipeline(const std::vector<offered_line>& lines, std::string& why) {
+void streaming_session::build_ahead() {
+  if (closed() || m_pipeline) return;
   {
     std::lock_guard lock(m_mutex);
     m_pipeline = gst_pipeline_new(("viewing-" + m_spec.session_id).c_str());
     m_webrtc = make("webrtcbin", m_pipeline);
   }
-  if (!m_webrtc) {
-    why = "webrtcbin is not available";
-    return false;
-  }
+  if (!m_webrtc) return;
   gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
   g_object_set(m_webrtc, "latency", 100u, nullptr);
   callbacks::connect(*this, m_webrtc, "on-ice-candidate", G_CALLBACK(&callbacks::ice_candidate));
@@ -316,25 +320,83 @@ bool streaming_session::build_pipeline(const std::vector<offered_line>& lines, s
   g_source_attach(m_bus_watch, m_loop.context());
   gst_object_unref(bus);
 
+  // H.264 is what consoles offer first; an offer of VP8 only has this chain rebuilt.
+  m_ahead_video = add_video_branch("H264");
+  if (m_spec.audio_permitted) m_ahead_audio = add_audio_branch();
+}
+
+void streaming_session::drop_branch(media_branch& branch) {
+  if (std::ranges::find(branch.elements, m_appsrc) != branch.elements.end()) {
+    m_appsrc = m_sizer = m_encoder = nullptr;
+    m_encoder_codec.clear();
+  }
+  for (auto* e : branch.elements) {
+    gst_element_set_state(e, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(m_pipeline), e);
+  }
+  branch = {};
+}
+
+streaming_session::media_branch streaming_session::take_branch(media_branch& ahead, const std::string& codec,
+                                                              bool video) {
+  media_branch taken = std::exchange(ahead, {});
+  if (taken.codec == codec && taken.pay) return taken;
+  drop_branch(taken);
+  return video ? add_video_branch(codec) : add_audio_branch();
+}
+
+namespace {
+
+GstCaps* rtp_caps(const char* media, const offered_codec& codec, int clock_rate) {
+  GstCaps* caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, media, "encoding-name",
+                                      G_TYPE_STRING, codec.name.c_str(),
+                                      "payload", G_TYPE_INT, codec.payload, "clock-rate", G_TYPE_INT,
+                                      clock_rate, nullptr);
+  if (codec.name == "H264") gst_caps_set_simple(caps, "packetization-mode", G_TYPE_STRING, "1", nullptr);
+  return caps;
+}
+
+}  // namespace
+
+bool streaming_session::link_offered_lines(const std::vector<offered_line>& lines, std::string& why) {
+  if (!m_webrtc) {
+    why = "webrtcbin is not available";
+    return false;
+  }
   std::vector<std::string> mids;
-  bool sends_video = false;
+  bool sends_video = false, sends_audio = false;
   // Sink pads are requested in the offer's m-line order so each meets its line.
   for (const auto& line : lines) {
     mids.push_back(line.mid);
-    GstElement* last = nullptr;
+    media_branch branch;
     GstCaps* pad_caps = nullptr;
     if (line.kind == "video" && !sends_video) {
       if (auto codec = chosen_video_codec(line)) {
-        last = add_video_branch(*codec, pad_caps);
-        sends_video = last != nullptr;
+        branch = take_branch(m_ahead_video, codec->name, true);
+        if (branch.pay) {
+          sends_video = true;
+          {
+            std::lock_guard lock(m_mutex);
+            m_video_codec = codec->name;
+          }
+          pad_caps = rtp_caps("video", *codec, 90000);
+          g_object_set(branch.pay, "pt", static_cast<guint>(codec->payload), nullptr);
+        }
       }
-    } else if (line.kind == "audio" && m_spec.audio_permitted) {
-      if (auto codec = chosen_audio_codec(line)) last = add_audio_branch(*codec, pad_caps);
+    } else if (line.kind == "audio" && m_spec.audio_permitted && !sends_audio) {
+      if (auto codec = chosen_audio_codec(line)) {
+        branch = take_branch(m_ahead_audio, "OPUS", false);
+        if (branch.pay) {
+          sends_audio = true;
+          pad_caps = rtp_caps("audio", *codec, 48000);
+          g_object_set(branch.pay, "pt", static_cast<guint>(codec->payload), nullptr);
+        }
+      }
     }
     // Without the permission nothing is sent on the audio line: webrtcbin answers it
     // receive-only and link_incoming drops what the console sends. (An inactive line of
     // our own kept the data channel from opening.)
-    if (!last) continue;
+    if (!branch.pay) continue;
     GstPad* sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
     if (!sink) {
       gst_caps_unref(pad_caps);
@@ -350,7 +412,7 @@ bool streaming_session::build_pipeline(const std::vector<offered_line>& lines, s
       gst_object_unref(trans);
     }
     gst_caps_unref(pad_caps);
-    GstPad* src = gst_element_get_static_pad(last, "src");
+    GstPad* src = gst_element_get_static_pad(branch.pay, "src");
     bool linked = gst_pad_link(src, sink) == GST_PAD_LINK_OK;
     gst_object_unref(src);
     gst_object_unref(sink);
@@ -359,6 +421,9 @@ bool streaming_session::build_pipeline(const std::vector<offered_line>& lines, s
       return false;
     }
   }
+  // What was built ahead and not asked for would run unlinked and fail the pipeline.
+  drop_branch(m_ahead_video);
+  drop_branch(m_ahead_audio);
   {
     std::lock_guard lock(m_mutex);
     m_mids = std::move(mids);
@@ -380,35 +445,37 @@ GstCaps* streaming_session::source_caps(int fps) const {
                              GST_TYPE_FRACTION, fps, 1, nullptr);
 }
 
-GstElement* streaming_session::add_video_branch(const offered_codec& codec, GstCaps*& pad_caps) {
+streaming_session::media_branch streaming_session::add_video_branch(const std::string& codec) {
   picture_size size;
   int fps;
   {
     std::lock_guard lock(m_mutex);
     size = m_size;
     fps = m_fps;
-    m_video_codec = codec.name;
   }
-  const bool h264 = codec.name == "H264";
-  m_appsrc = make("appsrc", m_pipeline);
+  const bool h264 = codec == "H264";
+  GstElement* appsrc = make("appsrc", m_pipeline);
   GstElement* convert = make("videoconvertscale", m_pipeline);
-  m_sizer = make("capsfilter", m_pipeline);
+  GstElement* sizer = make("capsfilter", m_pipeline);
   GstElement* queue = make("queue", m_pipeline);
-  m_encoder = make(h264 ? "x264enc" : "vp8enc", m_pipeline);
+  GstElement* encoder = make(h264 ? "x264enc" : "vp8enc", m_pipeline);
   GstElement* profile = make("capsfilter", m_pipeline);
   GstElement* pay = make(h264 ? "rtph264pay" : "rtpvp8pay", m_pipeline);
-  if (!m_appsrc || !convert || !m_sizer || !queue || !m_encoder || !profile || !pay) return nullptr;
+  media_branch branch{codec, {}, nullptr};
+  for (auto* e : {appsrc, convert, sizer, queue, encoder, profile, pay})
+    if (e) branch.elements.push_back(e);
+  if (branch.elements.size() != 7) return branch;
 
   // No videorate: the frame producer paces itself, and a videorate would hold every
   // picture until the next arrived, a whole frame of delay.
   GstCaps* src_caps = source_caps(fps);
-  g_object_set(m_appsrc, "caps", src_caps, "is-live", TRUE, "do-timestamp", TRUE, "block", FALSE, "max-bytes",
+  g_object_set(appsrc, "caps", src_caps, "is-live", TRUE, "do-timestamp", TRUE, "block", FALSE, "max-bytes",
                static_cast<guint64>(m_spec.source_width) * m_spec.source_height * 3 * 2, nullptr);
-  gst_util_set_object_arg(G_OBJECT(m_appsrc), "format", "time");
+  gst_util_set_object_arg(G_OBJECT(appsrc), "format", "time");
   gst_caps_unref(src_caps);
 
   GstCaps* caps = raw_video_caps(size, fps);
-  g_object_set(m_sizer, "caps", caps, nullptr);
+  g_object_set(sizer, "caps", caps, nullptr);
   gst_caps_unref(caps);
   // Under load the oldest picture is dropped before the encoder, so delay cannot build up.
   g_object_set(queue, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time", guint64{0}, nullptr);
@@ -416,52 +483,49 @@ GstElement* streaming_session::add_video_branch(const offered_codec& codec, GstC
 
   const int kbps = picture_bitrate_kbps(size, fps);
   if (h264) {
-    gst_util_set_object_arg(G_OBJECT(m_encoder), "tune", "zerolatency");
-    gst_util_set_object_arg(G_OBJECT(m_encoder), "speed-preset", "ultrafast");
+    gst_util_set_object_arg(G_OBJECT(encoder), "tune", "zerolatency");
+    gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "ultrafast");
     // The element's own trellis default outlives the preset and costs a third of the encoding.
-    g_object_set(m_encoder, "key-int-max", static_cast<guint>(fps * 2), "bitrate", static_cast<guint>(kbps),
+    g_object_set(encoder, "key-int-max", static_cast<guint>(fps * 2), "bitrate", static_cast<guint>(kbps),
                  "trellis", FALSE, nullptr);
     GstCaps* p = gst_caps_from_string("video/x-h264,profile=constrained-baseline");
     g_object_set(profile, "caps", p, nullptr);
     gst_caps_unref(p);
-    g_object_set(pay, "config-interval", -1, "pt", static_cast<guint>(codec.payload), nullptr);
+    g_object_set(pay, "config-interval", -1, nullptr);
     gst_util_set_object_arg(G_OBJECT(pay), "aggregate-mode", "zero-latency");
   } else {
-    g_object_set(m_encoder, "deadline", gint64{1}, "cpu-used", 8, "keyframe-max-dist", fps * 2,
-                 "target-bitrate", kbps * 1000, nullptr);
-    gst_util_set_object_arg(G_OBJECT(m_encoder), "end-usage", "cbr");
+    g_object_set(encoder, "deadline", gint64{1}, "cpu-used", 8, "keyframe-max-dist", fps * 2, "target-bitrate",
+                 kbps * 1000, nullptr);
+    gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
     GstCaps* p = gst_caps_from_string("video/x-vp8");
     g_object_set(profile, "caps", p, nullptr);
     gst_caps_unref(p);
-    g_object_set(pay, "pt", static_cast<guint>(codec.payload), nullptr);
   }
-  if (!gst_element_link_many(m_appsrc, convert, m_sizer, queue, m_encoder, profile, pay, nullptr))
-    return nullptr;
-
-  pad_caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name",
-                                 G_TYPE_STRING, codec.name.c_str(), "payload", G_TYPE_INT, codec.payload,
-                                 "clock-rate", G_TYPE_INT, 90000, nullptr);
-  if (h264) gst_caps_set_simple(pad_caps, "packetization-mode", G_TYPE_STRING, "1", nullptr);
-  return pay;
+  if (!gst_element_link_many(appsrc, convert, sizer, queue, encoder, profile, pay, nullptr)) return branch;
+  m_appsrc = appsrc;
+  m_sizer = sizer;
+  m_encoder = encoder;
+  m_encoder_codec = codec;
+  branch.pay = pay;
+  return branch;
 }
 
-GstElement* streaming_session::add_audio_branch(const offered_codec& codec, GstCaps*& pad_caps) {
+streaming_session::media_branch streaming_session::add_audio_branch() {
   GstElement* src = make("audiotestsrc", m_pipeline);
   GstElement* convert = make("audioconvert", m_pipeline);
   GstElement* resample = make("audioresample", m_pipeline);
   GstElement* encoder = make("opusenc", m_pipeline);
   GstElement* pay = make("rtpopuspay", m_pipeline);
-  if (!src || !convert || !resample || !encoder || !pay) return nullptr;
+  media_branch branch{"OPUS", {}, nullptr};
+  for (auto* e : {src, convert, resample, encoder, pay})
+    if (e) branch.elements.push_back(e);
+  if (branch.elements.size() != 5) return branch;
   // A soft beep a second: audible, never loud.
   g_object_set(src, "is-live", TRUE, "freq", 660.0, "volume", 0.08, "tick-interval", guint64{1'000'000'000},
                "sine-periods-per-tick", 132u, nullptr);
   gst_util_set_object_arg(G_OBJECT(src), "wave", "ticks");
-  g_object_set(pay, "pt", static_cast<guint>(codec.payload), nullptr);
-  if (!gst_element_link_many(src, convert, resample, encoder, pay, nullptr)) return nullptr;
-  pad_caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
-                                 G_TYPE_STRING, "OPUS", "payload", G_TYPE_INT, codec.payload, "clock-rate",
-                                 G_TYPE_INT, 48000, nullptr);
-  return pay;
+  if (gst_element_link_many(src, convert, resample, encoder, pay, nullptr)) branch.pay = pay;
+  return branch;
 }
 
 void streaming_session::on_answer(GstPromise* promise) {
@@ -625,6 +689,8 @@ void streaming_session::teardown() {
     std::swap(pipeline, m_pipeline);
     m_webrtc = m_appsrc = m_sizer = m_encoder = nullptr;
   }
+  m_ahead_video = {};
+  m_ahead_audio = {};
   if (pipeline) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);

@@ -30,6 +30,8 @@ public:
   streaming_session(const streaming_session&) = delete;
   streaming_session& operator=(const streaming_session&) = delete;
 
+  // At the ticket: builds what does not depend on the offer, so the offer only links and answers.
+  void prepare();
   void offer(std::string sdp);
   void remote_candidate(nlohmann::json candidate);
   void change_quality(int max_width, int max_height, int target_fps);
@@ -41,11 +43,21 @@ private:
   struct callbacks;
   friend struct callbacks;
 
+  // One source-to-payloader chain in the pipeline, its payload type not yet set.
+  struct media_branch {
+    std::string codec;  // "H264", "VP8", "OPUS"; empty: none
+    std::vector<GstElement*> elements;
+    GstElement* pay = nullptr;
+  };
+
   // On the loop's thread.
+  void build_ahead();
   void answer_offer(const std::string& sdp);
-  bool build_pipeline(const std::vector<offered_line>& lines, std::string& why);
-  GstElement* add_video_branch(const offered_codec& codec, GstCaps*& pad_caps);
-  GstElement* add_audio_branch(const offered_codec& codec, GstCaps*& pad_caps);
+  bool link_offered_lines(const std::vector<offered_line>& lines, std::string& why);
+  media_branch add_video_branch(const std::string& codec);
+  media_branch add_audio_branch();
+  media_branch take_branch(media_branch& ahead, const std::string& codec, bool video);
+  void drop_branch(media_branch& branch);
   void apply_quality();
   void add_pending_candidates();
   void end(std::string reason);
@@ -86,7 +98,9 @@ private:
   GstElement* m_appsrc = nullptr;
   GstElement* m_sizer = nullptr;  // the capsfilter that sets size and rate
   GstElement* m_encoder = nullptr;
+  std::string m_encoder_codec;
   GSource* m_bus_watch = nullptr;
+  media_branch m_ahead_video, m_ahead_audio;  // built at prepare(), taken or dropped at the offer
 
   std::thread m_producer;
   std::mutex m_producer_mutex;

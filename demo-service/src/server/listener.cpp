@@ -34,6 +34,10 @@ void listener::on_accept(beast::error_code ec, net::ip::tcp::socket socket) {
     // Out of descriptors and the like: keep accepting.
     std::cerr << "accept: " << ec.message() << "\n";
   } else {
+    // Answers and hub messages are small and each waits on the last: Nagle's algorithm would
+    // hold one back for the peer's delayed acknowledgement.
+    beast::error_code nodelay_ec;
+    socket.set_option(net::ip::tcp::no_delay(true), nodelay_ec);
     std::make_shared<http_session>(std::move(socket), m_ctx)->run();
   }
   if (m_acceptor.is_open()) do_accept();

@@ -1,6 +1,7 @@
 // Measures the in-process agent: the time from offer to answer for the first session
 // after start-up and for a later one, and the CPU one 720p30 session takes (from a
 // 1080p desktop, and from a 720p one).
+// The offer comes 100 ms after the session opens, as the live window's does after its ticket.
 //   build/bin/agent_bench [seconds] [--cold]
 // seconds: how long each session streams while its CPU is measured (default 10);
 // --cold: start the agent without its warm-up, to see what the warm-up saves.
@@ -52,6 +53,8 @@ agent_session_spec spec(const std::string& id, int w, int h, int fps, int source
   return s;
 }
 
+constexpr auto ticket_to_offer = 100ms;
+
 // Prints the time from the offer to the answer, and from the console's start (its
 // offer included) to the answer: in one process the first DTLS element of either
 // side makes the certificate, so without the warm-up the console's start pays for it.
@@ -60,6 +63,8 @@ void offer_to_answer(vt::demo::viewing_agent& agents, const std::string& id, con
   options.decode = false;
   console_peer console(agents, id, options);
   agents.open(spec(id, 1280, 720, 30), console.outbox());
+  // The console's offer comes some time after the ticket: its window opens its viewing connection first.
+  console.wait_until([] { return false; }, ticket_to_offer);
   auto started = steady_clock::now();
   console.start();
   console.wait_until([&] { return !console.answer_sdp().empty(); }, 10s);

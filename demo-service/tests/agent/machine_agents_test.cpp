@@ -203,6 +203,50 @@ TEST_F(live_sessions, an_offer_without_h264_is_answered_with_vp8) {
   agents->close("vp8");
 }
 
+// The agent builds an H.264 chain with sound when the ticket is issued: an offer that
+// asks for something else, or a quality changed before the offer, must still be met.
+struct prepared_case {
+  const char* name;
+  std::string console_codec;
+  bool console_talk;
+  bool audio_permitted;
+  bool quality_before_offer;
+};
+
+void PrintTo(const prepared_case& c, std::ostream* os) { *os << c.name; }
+
+class prepared_sessions : public live_sessions, public testing::WithParamInterface<prepared_case> {};
+
+TEST_P(prepared_sessions, the_offer_is_met_whatever_was_built_ahead) {
+  const auto& p = GetParam();
+  auto spec = spec_for(p.name, p.audio_permitted, true);
+  console_options options;
+  options.video_codec = p.console_codec;
+  options.talk = p.console_talk;
+  console_peer console(*agents, spec.session_id, options);
+  agents->open(spec, console.outbox());
+  if (p.quality_before_offer) agents->change_quality(spec.session_id, 320, 240, 10);
+  // Let the chain built ahead be in place before the offer comes.
+  console.wait_until([] { return false; }, 200ms);
+  console.start();
+  const int width = p.quality_before_offer ? 320 : 640, height = p.quality_before_offer ? 180 : 360;
+  ASSERT_TRUE(frame_of_size(console, width, height)) << agents->record(spec.session_id).dump();
+  EXPECT_NE(console.answer_sdp().find(p.console_codec + "/90000"), std::string::npos);
+  EXPECT_EQ(agents->record(spec.session_id)["videoCodec"], p.console_codec);
+  EXPECT_EQ(console.answer_sdp().find("a=sendrecv") != std::string::npos, p.console_talk && p.audio_permitted)
+      << console.answer_sdp();
+  EXPECT_TRUE(console.ended_reasons().empty());
+  agents->close(spec.session_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    offers, prepared_sessions,
+    testing::Values(prepared_case{"vp8_after_h264", "VP8", true, true, false},
+                    prepared_case{"no_audio_line", "H264", false, true, false},
+                    prepared_case{"vp8_at_a_quality_set_before", "VP8", false, true, true},
+                    prepared_case{"h264_at_a_quality_set_before", "H264", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(live_sessions, close_is_idempotent_and_unknown_sessions_are_ignored) {
   agents->close("nobody");
   agents->offer("nobody", "v=0");

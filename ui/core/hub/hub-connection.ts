@@ -73,16 +73,26 @@ async function sendRenewingRefusedNegotiation(
   }
 }
 
-/** The real factory: negotiated transport, JSON protocol, fixed reconnect schedule, no logging. */
-/** Starts loading the hub client now, for a face that will connect in a moment. */
-export function preloadHubClient(): void {
-  import('@microsoft/signalr').catch(() => undefined);
+type SignalRModule = typeof import('@microsoft/signalr');
+// Kept once loaded: a connection made after that starts within the same task, with no
+// wait for the module loader.
+let loadedClient: SignalRModule | null = null;
+
+async function hubClient(): Promise<SignalRModule> {
+  loadedClient ??= await import('@microsoft/signalr');
+  return loadedClient;
 }
 
+/** Starts loading the hub client now, for a face that will connect in a moment. */
+export function preloadHubClient(): void {
+  hubClient().catch(() => undefined);
+}
+
+/** The real factory: negotiated transport, JSON protocol, fixed reconnect schedule, no logging. */
 export function signalRConnectionFactory(settings: HubSettings): HubConnectionFactory {
   const tokens = createHubTokenSource(settings.client, settings.now);
   return async () => {
-    const signalR = await import('@microsoft/signalr');
+    const signalR = loadedClient ?? (await hubClient());
     const inner = settings.httpClient ?? new signalR.DefaultHttpClient(signalR.NullLogger.instance);
     class RenewingHttpClient extends signalR.HttpClient {
       override send(request: HttpRequest): Promise<HttpResponse> {

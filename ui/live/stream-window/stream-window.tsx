@@ -9,10 +9,20 @@ import type { StreamWindowServices } from './stream-window-services';
 import { NO_VM_TEXT } from './window-rules';
 import './stream-window.css';
 
+/** Whether the window plays the live video itself (not inside the host, WebRTC at hand). */
+export function playsLiveHere(services: StreamWindowServices): boolean {
+  return !services.isInsideHost() && services.hasWebRtc();
+}
+
+/** The workstation whose live session this window shows, or null when it shows a notice. */
+export function liveSessionVmId(services: StreamWindowServices): string | null {
+  return playsLiveHere(services) ? readStreamAddress(services.address).vmId : null;
+}
+
 export function StreamWindow({ services }: { services: StreamWindowServices }) {
   const address = useMemo(() => readStreamAddress(services.address), [services]);
   const { vmId } = address;
-  const playsHere = !services.isInsideHost() && services.hasWebRtc();
+  const playsHere = playsLiveHere(services);
 
   // The newest window for a workstation is the one that stays.
   useEffect(() => {
