@@ -411,7 +411,7 @@ TEST_F(viewing_fixture, a_quality_change_is_the_owners_reaches_the_agent_and_is_
   ASSERT_EQ(res.result_int(), 200);
   EXPECT_EQ(service_fixture::body(res),
             json::parse(R"({"profile":"Thumbnail","maxWidth":480,"maxHeight":270,"targetFps":15})"));
-  EXPECT_EQ(agent->count("quality " + sid + " 320x180@5"), 1u);
+  EXPECT_EQ(agent->count("quality " + sid + " 480x270@15"), 1u);
   EXPECT_EQ(session(sid)["quality"], "Thumbnail");
   EXPECT_EQ(post("/api/viewing-sessions/nope/quality", {{"qualityMode", "Low"}}, admin).result_int(), 404);
   post("/api/viewing-sessions/" + sid + "/stop", {{"reason", "Explicit"}}, admin);
