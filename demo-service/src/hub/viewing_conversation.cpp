@@ -15,62 +15,72 @@ namespace {
 constexpr std::size_t max_chat_characters = 2000;
 
 hub_method_result refused(const std::string& text) { return std::unexpected(hub_method_error{text}); }
+
+// A method of the session the calling connection joined.
+template <class F> hub_method_handler on_joined_session(std::weak_ptr<viewing_service> weak, F answer) {
+  return [weak, answer](const hub_call& c) -> hub_method_result {
+    auto self = weak.lock();
+    if (!self) return refused("The service is shutting down.");
+    auto s = self->joined(c);
+    if (!s) return std::unexpected(s.error());
+    return answer(*self, *s, c);
+  };
+}
 }  // namespace
 
 void viewing_service::add_conversation_methods(hub_method_table& table) {
   auto weak = weak_from_this();
 
-  table.add("SendChatToAgent", 2, [weak](const hub_call& c) -> hub_method_result {
-    auto self = weak.lock();
-    if (!self) return refused("The service is shutting down.");
-    auto s = self->joined(c);
-    if (!s) return std::unexpected(s.error());
-    // Tickets carry the machine's flags; the session keeps what its ticket said.
-    if (!s->permissions.two_way_chat)
-      return refused("chat_not_permitted: Two-way chat is not permitted for this session.");
-    auto text = trim_spaces(c.arguments[1].get<std::string>());
-    auto length = count_characters(text);
-    if (!length || *length < 1 || *length > max_chat_characters)
-      return refused("The message must be 1 to 2000 characters.");
-    auto answer = self->m_desk.operator_wrote(s->id, text);
-    if (!answer) return refused(answer.error());
-    self->audit(*s, "ChatMessageSent", "Success", "length=" + std::to_string(*length));
-    if (answer->reply)
-      self->later(s->id, answer->delay,
-                  [sid = s->id, reply = *answer->reply](viewing_service& v) { v.employee_says(sid, reply); });
-    return json();
-  });
+  table.add(
+      "SendChatToAgent", 2,
+      on_joined_session(
+          weak, [](viewing_service& self, const viewing_session& s, const hub_call& c) -> hub_method_result {
+            // Tickets carry the machine's flags; the session keeps what its ticket said.
+            if (!s.permissions.two_way_chat)
+              return refused("chat_not_permitted: Two-way chat is not permitted for this session.");
+            auto text = trim_spaces(c.arguments[1].get<std::string>());
+            auto length = count_characters(text);
+            if (!length || *length < 1 || *length > max_chat_characters)
+              return refused("The message must be 1 to 2000 characters.");
+            auto answer = self.m_desk.operator_wrote(s.id, text);
+            if (!answer) return refused(answer.error());
+            self.audit(s, "ChatMessageSent", "Success", "length=" + std::to_string(*length));
+            if (answer->reply)
+              self.later(s.id, answer->delay, [sid = s.id, reply = *answer->reply](viewing_service& v) {
+                v.employee_says(sid, reply);
+              });
+            return json();
+          }));
 
-  table.add("StartMicCall", 1, [weak](const hub_call& c) -> hub_method_result {
-    auto self = weak.lock();
-    if (!self) return refused("The service is shutting down.");
-    auto s = self->joined(c);
-    if (!s) return std::unexpected(s.error());
-    if (!s->permissions.microphone)
-      return refused("microphone_not_permitted: The employee's policy does not permit a microphone call.");
-    auto call = self->m_desk.ring(s->id);
-    if (!call) return refused(call.error());
-    self->audit(*s, "MicCallStarted", "Success", std::nullopt);
-    if (call->then != employee_script::call_mode::ring) {
-      auto action = call->then == employee_script::call_mode::accept ? employee_call_action::accept
-                                                                     : employee_call_action::decline;
-      self->later(s->id, call->delay, [sid = s->id, action, n = call->number](viewing_service& v) {
-        // Refused when the console cancelled meanwhile: the script has nothing left to do.
-        (void)v.employee_call(sid, action, n);
-      });
-    }
-    return json();
-  });
+  table.add(
+      "StartMicCall", 1,
+      on_joined_session(
+          weak, [](viewing_service& self, const viewing_session& s, const hub_call&) -> hub_method_result {
+            if (!s.permissions.microphone)
+              return refused(
+                  "microphone_not_permitted: The employee's policy does not permit a microphone call.");
+            auto call = self.m_desk.ring(s.id);
+            if (!call) return refused(call.error());
+            self.audit(s, "MicCallStarted", "Success", std::nullopt);
+            if (call->then != employee_script::call_mode::ring) {
+              auto action = call->then == employee_script::call_mode::accept ? employee_call_action::accept
+                                                                             : employee_call_action::decline;
+              self.later(s.id, call->delay, [sid = s.id, action, n = call->number](viewing_service& v) {
+                // Refused when the console cancelled meanwhile: the script has nothing left to do.
+                (void)v.employee_call(sid, action, n);
+              });
+            }
+            return json();
+          }));
 
-  table.add("EndMicCall", 1, [weak](const hub_call& c) -> hub_method_result {
-    auto self = weak.lock();
-    if (!self) return refused("The service is shutting down.");
-    auto s = self->joined(c);
-    if (!s) return std::unexpected(s.error());
-    // The console went idle already: nothing is sent back, and ending no call is fine.
-    if (auto how = self->m_desk.operator_ended(s->id)) self->call_ended(s->id, *how);
-    return json();
-  });
+  table.add(
+      "EndMicCall", 1,
+      on_joined_session(
+          weak, [](viewing_service& self, const viewing_session& s, const hub_call&) -> hub_method_result {
+            // The console went idle already: nothing is sent back, and ending no call is fine.
+            if (auto how = self.m_desk.operator_ended(s.id)) self.call_ended(s.id, *how);
+            return json();
+          }));
 }
 
 bool viewing_service::employee_says(const std::string& sid, const std::string& text) {

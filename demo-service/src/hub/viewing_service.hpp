@@ -73,6 +73,8 @@ public:
 
   // The hub's viewing methods: join, rejoin, offer and the console's candidates.
   void add_hub_methods(hub_method_table& table);
+  // The live session `c`'s connection joined, named by its first argument (all texts).
+  std::expected<viewing_session, hub_method_error> joined(const hub_call& c) const;
   void connection_left(const std::string& connection_id);
 
   // What the agent's outbox calls become, on the strand.
@@ -108,8 +110,6 @@ private:
   void send_answer(const std::string& sid, const std::string& sdp);
   void audit(const viewing_session& s, std::string type, std::string result,
              std::optional<std::string> metadata);
-  // The live session `c`'s connection joined, named by its first argument (all texts).
-  std::expected<viewing_session, hub_method_error> joined(const hub_call& c) const;
   void add_conversation_methods(hub_method_table& table);
   // Runs `act` on the strand after `delay` (at once: still after the current call
   // completes); a session's pending acts are dropped when it ends.

@@ -71,6 +71,13 @@ struct conversation_fixture : viewing_fixture {
     f.page_size = 100;
     return svc.state->audit.query(f).items;
   }
+  // Rings when `start`, then the employee acts on the call in turn.
+  void prepare_call(const std::string& sid, bool start, const std::vector<std::string>& acts) {
+    if (start) {
+      ASSERT_TRUE(call("StartMicCall", sid).has_value());
+    }
+    for (const auto& a : acts) ASSERT_EQ(employee_call(sid, a).result_int(), 204) << a;
+  }
   std::vector<std::string> ended_calls(const std::string& sid) {
     std::vector<std::string> out;
     auto rec = record(sid);
@@ -326,10 +333,8 @@ class call_acts : public conversation_fixture, public ::testing::WithParamInterf
 TEST_P(call_acts, the_employee_acts_only_on_a_call_in_the_state_the_act_needs) {
   const auto& c = GetParam();
   auto [sid, peer] = live();
-  if (c.start) {
-    ASSERT_TRUE(call("StartMicCall", sid).has_value());
-  }
-  for (const auto& a : c.before) ASSERT_EQ(employee_call(sid, a).result_int(), 204) << a;
+  prepare_call(sid, c.start, c.before);
+  if (HasFatalFailure()) return;
   auto events_before = peer->received.size();
   auto res = employee_call(sid, c.action);
   ASSERT_EQ(res.result_int(), c.status) << res.body();
@@ -426,10 +431,8 @@ class console_ends : public conversation_fixture, public ::testing::WithParamInt
 TEST_P(console_ends, the_console_ends_a_call_without_an_event_back_and_ending_no_call_completes) {
   const auto& c = GetParam();
   auto [sid, peer] = live();
-  if (c.start) {
-    ASSERT_TRUE(call("StartMicCall", sid).has_value());
-  }
-  for (const auto& a : c.before) ASSERT_EQ(employee_call(sid, a).result_int(), 204) << a;
+  prepare_call(sid, c.start, c.before);
+  if (HasFatalFailure()) return;
   auto events_before = peer->received.size();
   for (int i = 0; i < 2; ++i) {
     auto r = call("EndMicCall", sid);
