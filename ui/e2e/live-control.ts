@@ -33,6 +33,33 @@ export interface AgentRecord {
   talkDetected: boolean;
 }
 
+export type ViewingFlag = 'audioPermitted' | 'remoteControlPermitted' | 'twoWayChat' | 'microphonePermitted';
+
+/** How the scripted employee answers; members left out take their defaults. */
+export interface EmployeeScript {
+  /** echo (default): "Received: {text}", or the next of `replies`; silent: no answer; refuse: the send fails. */
+  chat?: 'echo' | 'silent' | 'refuse';
+  /** The failure text of a refused message (default "The employee's chat window is closed."). */
+  refusal?: string;
+  replies?: string[];
+  replyDelayMs?: number;
+  /** ring (default): until `employeeCall`; accept or decline after `callDelayMs`. */
+  call?: 'ring' | 'accept' | 'decline';
+  callDelayMs?: number;
+}
+
+export type EmployeeCallAction = 'accept' | 'decline' | 'end' | 'mute' | 'unmute';
+
+export interface EmployeeRecord {
+  chat: Array<{ from: 'operator' | 'employee'; text: string; atMs: number }>;
+  call: 'idle' | 'ringing' | 'connected';
+  muted: boolean;
+  calls: Array<{
+    startedMs: number;
+    ended: 'cancelled' | 'ended-by-operator' | 'declined' | 'ended-by-employee' | 'session-ended' | null;
+  }>;
+}
+
 export const viewing = {
   async sessions(): Promise<ViewingSessionRecord[]> {
     return ((await control('GET', 'sessions')) as { sessions: ViewingSessionRecord[] }).sessions;
@@ -40,7 +67,7 @@ export const viewing = {
   async agent(sessionId: string): Promise<AgentRecord> {
     return (await control('GET', `sessions/${encodeURIComponent(sessionId)}/agent`)) as AgentRecord;
   },
-  async permissions(vmId: string, flags: Partial<Record<'audioPermitted' | 'remoteControlPermitted', boolean>>) {
+  async permissions(vmId: string, flags: Partial<Record<ViewingFlag, boolean>>) {
     await control('POST', `vms/${encodeURIComponent(vmId)}/permissions`, flags);
   },
   async end(sessionId: string): Promise<void> {
@@ -48,5 +75,20 @@ export const viewing = {
   },
   async drop(sessionId: string): Promise<void> {
     await control('POST', `sessions/${encodeURIComponent(sessionId)}/drop`);
+  },
+  /** Replaces the scripted employee's behaviour until the next reset. */
+  async employee(script: EmployeeScript): Promise<void> {
+    await control('POST', 'employee', script);
+  },
+  /** The employee writes to the session's console ("ChatMessage"). */
+  async employeeSays(sessionId: string, text: string): Promise<void> {
+    await control('POST', `sessions/${encodeURIComponent(sessionId)}/employee/chat`, { text });
+  },
+  /** The employee acts on the session's call; fails (409) when the call is not in the state the act needs. */
+  async employeeCall(sessionId: string, action: EmployeeCallAction): Promise<void> {
+    await control('POST', `sessions/${encodeURIComponent(sessionId)}/employee/call`, { action });
+  },
+  async employeeRecord(sessionId: string): Promise<EmployeeRecord> {
+    return (await control('GET', `sessions/${encodeURIComponent(sessionId)}/employee`)) as EmployeeRecord;
   },
 };

@@ -1,8 +1,8 @@
 #pragma once
 // One WebSocket connection of the hub. Reads records into its hub_connection, writes
-// a queue of records (batched into one WebSocket message when several wait), and a
-// timer drives pings and timeouts. Templated on the transport so tests can run it on
-// an in-memory stream; the service uses beast::tcp_stream.
+// a queue of records (batched into one WebSocket message when several wait, but a
+// reply to what was read ends its message), and a timer drives pings and timeouts. Templated on the transport
+// so tests can run it on an in-memory stream; the service uses beast::tcp_stream.
 #include "hub/hub_connection.hpp"
 #include "hub/hub_state.hpp"
 
@@ -62,7 +62,7 @@ public:
     boost::asio::post(m_ws.get_executor(),
                       [self = this->shared_from_this(), record = std::move(record)]() mutable {
                         self->m_conn.sent(clock::now());
-                        self->enqueue(std::move(record));
+                        self->enqueue(std::move(record), false);
                       });
   }
 
@@ -80,6 +80,12 @@ private:
     auto& lowest = boost::beast::get_lowest_layer(m_ws);
     // The WebSocket layer and the hub's own timer take over from the HTTP timeouts.
     if constexpr (requires { lowest.expires_never(); }) lowest.expires_never();
+    // Small records go out at once: with Nagle's algorithm an event written right after
+    // a completion waits for the client's delayed acknowledgement.
+    if constexpr (requires { lowest.socket().set_option(boost::asio::ip::tcp::no_delay(true)); }) {
+      boost::system::error_code ignored;
+      lowest.socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+    }
     websocket::stream_base::timeout t{};
     t.handshake_timeout = std::chrono::seconds(30);
     t.idle_timeout = websocket::stream_base::none();
@@ -130,7 +136,9 @@ private:
   }
 
   void apply(hub_connection::output out) {
-    for (auto& r : out.records) enqueue(std::make_shared<const std::string>(std::move(r)));
+    // A completion ends its message: the client settles the invocation before it
+    // handles an event the method sent, which then comes in a later message.
+    for (auto& r : out.records) enqueue(std::make_shared<const std::string>(std::move(r)), true);
     if (out.opened && !m_closed) {
       m_joined = true;
       m_state->join(this->shared_from_this(), m_conn.user());
@@ -146,20 +154,25 @@ private:
     }
   }
 
-  void enqueue(std::shared_ptr<const std::string> record) {
+  void enqueue(std::shared_ptr<const std::string> record, bool ends_message) {
     if (m_closed || m_close_sent) return;
     if (m_queue.size() >= max_queued) {
       abort();
       return;
     }
-    m_queue.push_back(std::move(record));
+    m_queue.push_back({std::move(record), ends_message});
     if (!m_writing) do_write();
   }
 
   void do_write() {
     m_writing = true;
-    m_in_flight.assign(m_queue.begin(), m_queue.end());
-    m_queue.clear();
+    m_in_flight.clear();
+    while (!m_queue.empty()) {
+      auto [record, ends_message] = std::move(m_queue.front());
+      m_queue.pop_front();
+      m_in_flight.push_back(std::move(record));
+      if (ends_message) break;
+    }
     m_buffers.clear();
     for (const auto& r : m_in_flight) m_buffers.emplace_back(r->data(), r->size());
     m_ws.async_write(
@@ -209,7 +222,11 @@ private:
   std::shared_ptr<hub_state> m_state;
   std::shared_ptr<const hub_method_table> m_methods;
   hub_connection m_conn;
-  std::deque<std::shared_ptr<const std::string>> m_queue;
+  struct queued {
+    std::shared_ptr<const std::string> record;
+    bool ends_message = false;
+  };
+  std::deque<queued> m_queue;
   std::vector<std::shared_ptr<const std::string>> m_in_flight;
   std::vector<boost::asio::const_buffer> m_buffers;
   bool m_writing = false;

@@ -1,6 +1,7 @@
 // The viewing connection's methods: "JoinViewingSession" binds a connection to a
 // session with its ticket, "RejoinViewingSession" binds a reconnected one, and the
-// console's offer and candidates go to the machine's agent.
+// console's offer and candidates go to the machine's agent. The chat and the voice
+// call of a joined session are in viewing_conversation.cpp.
 #include "auth/crypto.hpp"
 #include "hub/viewing_service.hpp"
 
@@ -17,16 +18,21 @@ bool texts(const hub_call& c) {
 }
 }  // namespace
 
+std::expected<viewing_session, hub_method_error> viewing_service::joined(const hub_call& c) const {
+  if (!texts(c)) return std::unexpected(hub_method_error{"The viewing session id must be a text."});
+  auto s = m_state.viewing.bound(c.arguments[0].get<std::string>(), c.connection_id);
+  if (!s) return std::unexpected(hub_method_error{"This connection has not joined that viewing session."});
+  return *s;
+}
+
 void viewing_service::add_hub_methods(hub_method_table& table) {
   auto weak = weak_from_this();
   auto session_of = [weak](const hub_call& c) -> std::expected<std::string, hub_method_error> {
-    if (!texts(c)) return std::unexpected(hub_method_error{"The viewing session id must be a text."});
     auto self = weak.lock();
     if (!self) return std::unexpected(hub_method_error{"The service is shutting down."});
-    auto sid = c.arguments[0].get<std::string>();
-    if (!self->store().bound(sid, c.connection_id))
-      return std::unexpected(hub_method_error{"This connection has not joined that viewing session."});
-    return sid;
+    auto s = self->joined(c);
+    if (!s) return std::unexpected(s.error());
+    return s->id;
   };
 
   table.add("JoinViewingSession", 2, [weak](const hub_call& c) -> hub_method_result {
@@ -71,5 +77,7 @@ void viewing_service::add_hub_methods(hub_method_table& table) {
     self->agent()->remote_candidate(*sid, candidate);
     return json();
   });
+
+  add_conversation_methods(table);
 }
 }  // namespace vt::demo

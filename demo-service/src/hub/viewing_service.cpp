@@ -104,6 +104,8 @@ stream_ticket viewing_service::issue(const ticket_order& order) {
     draft.display_index = order.display->display_index;
   }
   draft.quality = order.quality;
+  // Test control sets the flags per machine; the owner's policy and the employee's
+  // consents would narrow them here once the stand-in keeps them.
   draft.permissions = store().permissions_of(order.vm.id);
   draft.created = std::chrono::system_clock::now();
   auto token = random_token(32);
@@ -142,6 +144,7 @@ void viewing_service::finish(const ended_session& e, bool notify) {
   if (notify && e.connection_id) m_hub->send_to(*e.connection_id, "SessionEnded", json::array());
   if (m_agent) m_agent->close(s.id);
   audit(s, "StreamStopped", "Success", "reason=" + s.stop_reason.value_or(""));
+  if (auto how = m_desk.session_ended(s.id)) call_ended(s.id, *how);
   net::post(m_strand, [weak = weak_from_this(), sid = s.id] {
     auto self = weak.lock();
     if (!self) return;
@@ -150,6 +153,10 @@ void viewing_service::finish(const ended_session& e, bool notify) {
       self->m_timers.erase(it);
     }
     self->m_relay.erase(sid);
+    if (auto it = self->m_employee_timers.find(sid); it != self->m_employee_timers.end()) {
+      for (auto& t : it->second) t->cancel();
+      self->m_employee_timers.erase(it);
+    }
   });
 }
 
@@ -253,6 +260,7 @@ void viewing_service::reset() {
     for (const auto& s : store().all())
       if (s.live()) m_agent->close(s.id);
   store().reset();
+  m_desk.reset();
   set_controls({});
   net::post(m_strand, [weak = weak_from_this()] {
     auto self = weak.lock();
@@ -260,6 +268,9 @@ void viewing_service::reset() {
     for (auto& [_, t] : self->m_timers) t->cancel();
     self->m_timers.clear();
     self->m_relay.clear();
+    for (auto& [_, list] : self->m_employee_timers)
+      for (auto& t : list) t->cancel();
+    self->m_employee_timers.clear();
   });
 }
 

@@ -5,6 +5,7 @@
 // when the machine is deleted). Everything the agent sends back is posted onto the
 // service's strand before it touches the hub; the grace timers run there too.
 #include "agent/viewing_agent.hpp"
+#include "hub/employee_desk.hpp"
 #include "hub/hub_methods.hpp"
 #include "hub/hub_state.hpp"
 #include "routes/kit/route_family.hpp"
@@ -14,6 +15,8 @@
 #include <boost/asio.hpp>
 
 #include <chrono>
+#include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +73,8 @@ public:
 
   // The hub's viewing methods: join, rejoin, offer and the console's candidates.
   void add_hub_methods(hub_method_table& table);
+  // The live session `c`'s connection joined, named by its first argument (all texts).
+  std::expected<viewing_session, hub_method_error> joined(const hub_call& c) const;
   void connection_left(const std::string& connection_id);
 
   // What the agent's outbox calls become, on the strand.
@@ -85,6 +90,15 @@ public:
   void reset();
   void forget_machine(const std::string& vm_id);
 
+  // The scripted employee at the other end of each session's chat and voice call.
+  employee_desk& desk() { return m_desk; }
+  // The employee writes to a live session's console; false when it is not live.
+  bool employee_says(const std::string& sid, const std::string& text);
+  // The employee acts on a live session's call; the desk's refusal when the call is
+  // not in the state the act needs. `only_call`: a scripted act for that call only.
+  std::expected<void, std::string> employee_call(const std::string& sid, employee_call_action action,
+                                                 std::optional<std::size_t> only_call = std::nullopt);
+
 private:
   struct relay_state {
     std::size_t candidates_sent = 0;
@@ -96,6 +110,13 @@ private:
   void send_answer(const std::string& sid, const std::string& sdp);
   void audit(const viewing_session& s, std::string type, std::string result,
              std::optional<std::string> metadata);
+  void add_conversation_methods(hub_method_table& table);
+  // Runs `act` on the strand after `delay` (at once: still after the current call
+  // completes); a session's pending acts are dropped when it ends.
+  void later(const std::string& sid, std::chrono::milliseconds delay,
+             std::function<void(viewing_service&)> act);
+  void to_console(const viewing_session& s, std::string_view target, const nlohmann::json& arguments);
+  void call_ended(const std::string& sid, const std::string& how);
 
   service_state& m_state;
   std::shared_ptr<hub_state> m_hub;
@@ -106,10 +127,13 @@ private:
   // Only on the strand:
   std::map<std::string, std::shared_ptr<boost::asio::steady_timer>> m_timers;
   std::map<std::string, relay_state> m_relay;
+  std::map<std::string, std::vector<std::shared_ptr<boost::asio::steady_timer>>> m_employee_timers;
+  employee_desk m_desk;
 };
 
 route_family viewing_routes(const std::shared_ptr<viewing_service>& viewing);
 route_table viewing_test_control(const std::shared_ptr<viewing_service>& viewing);
+route_table employee_test_control(const std::shared_ptr<viewing_service>& viewing);
 
 // Creates the viewing service on the hub (nullptr agent: tickets answer 503) and
 // registers its routes, hub methods, reset hook and machine cascade.

@@ -159,6 +159,11 @@ route_family viewing_routes(const std::shared_ptr<viewing_service>& viewing) {
               {http::verb::post, "/api/viewing-sessions/{sid}/quality",
                kit.guarded(rules::signed_in, reads::body, with(change_quality))},
           },
-          viewing_test_control(viewing)};
+          [&] {
+            auto table = viewing_test_control(viewing);
+            auto employee = employee_test_control(viewing);
+            table.insert(table.end(), employee.begin(), employee.end());
+            return table;
+          }()};
 }
 }  // namespace vt::demo

@@ -38,6 +38,7 @@ struct hub_client {
           break;
         }
         records.push_back(text.substr(at, end - at));
+        message_of.push_back(messages);
         at = end + 1;
       }
       start_reading();
@@ -47,6 +48,7 @@ struct hub_client {
   websocket::stream<test_stream> ws;
   beast::flat_buffer buffer;
   std::vector<std::string> records;
+  std::vector<int> message_of;  // the WebSocket message each record came in, counted from 1
   std::string partial;
   int messages = 0;
   std::optional<beast::error_code> ended;
@@ -61,6 +63,11 @@ struct session_fixture : ::testing::Test {
 
   session_fixture() {
     methods->add("Echo", 1, [](const hub_call& c) -> hub_method_result { return c.arguments[0]; });
+    // Answers, and sends an event to its caller the way a method's follow-up does.
+    methods->add("Ask", 1, [this](const hub_call& c) -> hub_method_result {
+      state->send_to(c.connection_id, "Answer", c.arguments);
+      return nlohmann::json();
+    });
   }
 
   // Runs the loop until `done` holds; the bound only guards against a hang.
@@ -138,6 +145,29 @@ TEST_F(session_fixture, broadcasts_arrive_whole_and_in_order) {
     EXPECT_EQ(m["arguments"][0]["n"], i);
   }
   EXPECT_LT(client->messages, 201) << "queued records are batched into fewer messages";
+}
+
+TEST_F(session_fixture, an_event_a_method_sends_comes_in_a_later_message_than_its_completion) {
+  connect();
+  handshake();
+  // Calls read together: the first completion is being written while the next wait in
+  // the queue, where the methods' own events join them.
+  std::string calls;
+  for (int i = 0; i < 3; ++i)
+    calls +=
+        R"({"type":1,"invocationId":")" + std::to_string(i) + R"(","target":"Ask","arguments":["q"]})" + RS;
+  send(calls);
+  auto seen = [&](const std::string& what) {
+    std::vector<int> at;
+    for (std::size_t r = 0; r < client->records.size(); ++r)
+      if (client->records[r].find(what) != std::string::npos) at.push_back(client->message_of[r]);
+    return at;
+  };
+  ASSERT_TRUE(pump([&] { return seen(R"("target":"Answer")").size() == 3; }));
+  auto completions = seen(R"("type":3)");
+  auto answers = seen(R"("target":"Answer")");
+  ASSERT_EQ(completions.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_LT(completions[i], answers[i]) << "call " << i;
 }
 
 TEST_F(session_fixture, a_malformed_message_gets_a_close_message_then_the_socket_closes) {
