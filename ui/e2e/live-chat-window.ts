@@ -3,50 +3,18 @@
 import type { Page } from '@playwright/test';
 import { expect, signedInAs } from './fixtures';
 import { knownFleet, type FleetMachine } from './hub-control';
-import { viewing } from './live-control';
+import { viewing, type EmployeeCallAction, type EmployeeScript, type ViewingFlag } from './live-control';
 import { administratorWithRole } from './shell-helpers';
-import { standInOrigin } from './stand-in';
 
-async function control(method: string, route: string, body?: unknown): Promise<unknown> {
-  const response = await fetch(`${standInOrigin}/__test/viewing/${route}`, {
-    method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`test control ${method} ${route}: ${response.status} ${await response.text()}`);
-  const text = await response.text();
-  return text === '' ? null : (JSON.parse(text) as unknown);
-}
+type Flag = ViewingFlag;
 
-export interface EmployeeScript {
-  chat?: 'echo' | 'silent' | 'refuse';
-  refusal?: string;
-  replies?: string[];
-  replyDelayMs?: number;
-  call?: 'ring' | 'accept' | 'decline';
-  callDelayMs?: number;
-}
-
-export interface EmployeeRecord {
-  chat: Array<{ from: string; text: string; atMs: number }>;
-  call: string;
-  muted: boolean;
-  /** Every call placed in the session, with how it ended (none while it lasts). */
-  calls: Array<{ startedMs: number; ended?: string | null }>;
-}
-
-type Flag = 'twoWayChat' | 'microphonePermitted' | 'audioPermitted' | 'remoteControlPermitted';
-
-const session = (sessionId: string) => `sessions/${encodeURIComponent(sessionId)}/employee`;
-
+/** The scripted employee at the other end, in the words of the chat's tests. */
 export const employee = {
-  script: (script: EmployeeScript) => control('POST', 'employee', script),
-  says: (sessionId: string, text: string) => control('POST', `${session(sessionId)}/chat`, { text }),
-  call: (sessionId: string, action: 'accept' | 'decline' | 'end' | 'mute' | 'unmute') =>
-    control('POST', `${session(sessionId)}/call`, { action }),
-  record: async (sessionId: string) => (await control('GET', session(sessionId))) as EmployeeRecord,
-  permit: (vmId: string, flags: Partial<Record<Flag, boolean>>) =>
-    control('POST', `vms/${encodeURIComponent(vmId)}/permissions`, flags),
+  script: (script: EmployeeScript) => viewing.employee(script),
+  says: (sessionId: string, text: string) => viewing.employeeSays(sessionId, text),
+  call: (sessionId: string, action: EmployeeCallAction) => viewing.employeeCall(sessionId, action),
+  record: (sessionId: string) => viewing.employeeRecord(sessionId),
+  permit: (vmId: string, flags: Partial<Record<Flag, boolean>>) => viewing.permissions(vmId, flags),
 };
 
 export async function onlineMachine(): Promise<FleetMachine> {
