@@ -61,15 +61,11 @@ async function watching(page: Page): Promise<void> {
 }
 
 const states: PageState[] = [
-  { name: 'live-monitoring-grid', reach: grid },
-  { name: 'live-monitoring-grid-1024', viewport: SMALL, reach: grid },
-  { name: 'live-monitoring-tabs-empty', reach: tabs },
-  { name: 'live-monitoring-tabs-empty-1024', viewport: SMALL, reach: tabs },
-  { name: 'live-monitoring-tabs-open', reach: tabsOpen },
-  { name: 'live-monitoring-tabs-open-1024', viewport: SMALL, reach: tabsOpen },
+  { name: 'live-monitoring-grid', reach: grid, alsoAt: [SMALL] },
+  { name: 'live-monitoring-tabs-empty', reach: tabs, alsoAt: [SMALL] },
+  { name: 'live-monitoring-tabs-open', reach: tabsOpen, alsoAt: [SMALL] },
   { name: 'live-monitoring-tabs-list', reach: tabsWithList },
-  { name: 'live-monitoring-watching', reach: watching },
-  { name: 'live-monitoring-watching-1024', viewport: SMALL, reach: watching },
+  { name: 'live-monitoring-watching', reach: watching, alsoAt: [SMALL] },
 ];
 
 scanInEachPalette((scheme) => `the Live Monitoring page in the ${scheme} palette`, states);

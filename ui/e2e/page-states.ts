@@ -11,6 +11,11 @@ export interface PageState {
   name: string;
   /** The window's size when it is not the configured 1440 x 900. */
   viewport?: { width: number; height: number };
+  /**
+   * Further window sizes, each scanned and photographed after the state is reached once, with
+   * the width and height in the picture's name: a state that is slow to reach is reached once.
+   */
+  alsoAt?: Array<{ width: number; height: number }>;
   /** Only this part is scanned: an overlay over a page that has a state of its own. */
   scope?: string | string[];
   reach(page: Page): Promise<void>;
@@ -34,6 +39,11 @@ export function scanInEachPalette(title: (scheme: (typeof PALETTES)[number]) => 
           await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
           expect(await blockingViolations(page, state.scope)).toEqual([]);
           await page.screenshot({ path: screenshotPath(`${state.name}-${scheme}.png`) });
+          for (const size of state.alsoAt ?? []) {
+            await page.setViewportSize(size);
+            expect(await blockingViolations(page, state.scope), `at ${size.width} x ${size.height}`).toEqual([]);
+            await page.screenshot({ path: screenshotPath(`${state.name}-${size.width}-${scheme}.png`) });
+          }
         });
       }
     });
