@@ -3,7 +3,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { roleColourVar, roleSoftVar } from './colour-roles';
+import { roleColourVar, roleInkVar, roleSoftVar } from './colour-roles';
 
 const assets = fileURLToPath(new URL('../../assets/', import.meta.url));
 const uiRoot = fileURLToPath(new URL('../', import.meta.url));
@@ -83,7 +83,18 @@ describe('colour roles in the style sheet', () => {
     expect(roleColourVar('amber')).toBe('var(--amber)');
     expect(roleSoftVar('red')).toBe('var(--red-soft)');
     expect(roleSoftVar('navy')).toBe('var(--surface-sunken)');
+    expect(roleInkVar('green')).toBe('var(--ink-green)');
   });
+
+  it.each(['green', 'blue', 'red', 'amber'] as const)(
+    'the %s ink is that role deepened with the text colour, once for both themes',
+    (role) => {
+      expect(blocks.light.get(`--ink-${role}`)).toMatch(
+        new RegExp(`^color-mix\\(in srgb, var\\(--${role}\\) \\d+%, var\\(--navy\\)\\)$`),
+      );
+      expect(blocks.dark.has(`--ink-${role}`)).toBe(false);
+    },
+  );
 });
 
 describe('raw colours', () => {

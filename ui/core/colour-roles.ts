@@ -10,3 +10,11 @@ export function roleColourVar(role: ColourRole): string {
 export function roleSoftVar(role: ColourRole): string {
   return role === 'navy' ? 'var(--surface-sunken)' : `var(--${role}-soft)`;
 }
+
+/** The roles that have an ink: a deeper shade for coloured text. */
+export type InkRole = Extract<ColourRole, 'green' | 'blue' | 'red' | 'amber'>;
+
+/** Coloured text in a role: its ink, which keeps its contrast where the role itself would not. */
+export function roleInkVar(role: InkRole): string {
+  return `var(--ink-${role})`;
+}

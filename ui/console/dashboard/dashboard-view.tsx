@@ -1,7 +1,7 @@
 // The Dashboard: greeting, four figures, the account and activity panels, the
 // machines needing attention, every machine as a card, and the fleet insights.
 import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
-import { roleColourVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
+import { roleColourVar, roleInkVar, roleSoftVar, type ColourRole } from '../../core/colour-roles';
 import { plainText } from '../../core/format/names-in-text';
 import { formatInstant } from '../../core/local-date-time';
 import { Avatar } from '../../core/views/avatar';
@@ -171,7 +171,7 @@ export function DashboardView({ fleet, search, account, loadSummary, openLiveVie
             trend && (
               <span
                 className="vt-dash-trend"
-                style={{ color: roleColourVar(trend.colour) }}
+                style={{ color: roleInkVar(trend.colour) }}
                 data-trend={trend.up ? 'up' : 'down'}
               >
                 <span aria-hidden="true">{trend.mark}</span>

@@ -1,6 +1,6 @@
 // The dashboard's figures and texts, derived from the fleet counts, the own
 // account and the activity summary.
-import type { ColourRole } from '../../core/colour-roles';
+import type { ColourRole, InkRole } from '../../core/colour-roles';
 import type { FleetCounts } from '../insights/fleet-insights';
 import { healthSummary, toneColour } from '../workstations/health';
 import type { ConsoleStatus, Workstation } from '../workstations/workstation';
@@ -20,7 +20,7 @@ export function formatUptime(uptime: number): string {
 export interface Trend {
   up: boolean;
   mark: '▲' | '▼';
-  colour: ColourRole;
+  colour: InkRole;
   text: string;
 }
 
