@@ -2,20 +2,9 @@
 // longer wanted or when the tile goes, its statistics read once a second while
 // the picture plays, and its session stopped when the page itself goes.
 import { useEffect, useRef, useState } from 'react';
-import { stallTest } from '../viewing/frozen-feed';
-import { computeDisplayStatistics } from '../viewing/stream-statistics';
-import { UNKNOWN_STATISTICS } from '../stream-window/technical-overlay';
-import type {
-  AppliedQuality,
-  DisplayStatistics,
-  FrameProgress,
-  LiveViewHandle,
-  MediaState,
-  StatisticsSample,
-} from '../viewing/viewing-types';
+import { useStreamStatistics } from '../viewing/use-stream-statistics';
+import type { AppliedQuality, DisplayStatistics, LiveViewHandle, MediaState } from '../viewing/viewing-types';
 import { startTileLiveView, type TileViewingServices } from './tile-live-view';
-
-export const STATISTICS_INTERVAL_MS = 1000;
 
 export interface TileLiveViewState {
   media: MediaState;
@@ -36,8 +25,6 @@ export function useTileLiveView(
   const [applied, setApplied] = useState<AppliedQuality | null>(null);
   const [handle, setHandle] = useState<LiveViewHandle | null>(null);
   const [stream, setStream] = useState<MediaStream | null>(null);
-  const [statistics, setStatistics] = useState<DisplayStatistics>(UNKNOWN_STATISTICS);
-  const [stalled, setStalled] = useState(false);
   const ended = useRef(onSessionEnded);
   ended.current = onSessionEnded;
 
@@ -62,33 +49,7 @@ export function useTileLiveView(
     };
   }, [vmId, wanted, services]);
 
-  const connected = media === 'connected';
-  useEffect(() => {
-    if (!connected || handle === null) return;
-    let closed = false;
-    let previous: StatisticsSample | null = null;
-    let progress: FrameProgress | null = null;
-    const timer = setInterval(() => {
-      handle.pc.getStats().then(
-        (report) => {
-          if (closed) return;
-          const result = computeDisplayStatistics([...report.values()] as Record<string, unknown>[], previous, now());
-          previous = result.sample;
-          const stall = stallTest(progress, result.sample);
-          progress = stall.progress;
-          setStatistics(result.statistics);
-          setStalled(stall.stalled);
-        },
-        () => undefined,
-      );
-    }, STATISTICS_INTERVAL_MS);
-    return () => {
-      closed = true;
-      clearInterval(timer);
-      setStatistics(UNKNOWN_STATISTICS);
-      setStalled(false);
-    };
-  }, [connected, handle, now]);
+  const { statistics, stalled } = useStreamStatistics(handle?.pc ?? null, media === 'connected', now);
 
   return { media, applied, stream, statistics, stalled };
 }

@@ -14,8 +14,8 @@ import type {
   StreamTicket,
   ViewingSessionController,
 } from '../viewing/viewing-types';
+import { UNKNOWN_STATISTICS } from '../viewing/viewing-types';
 import type { TabChannel } from './stream-tabs';
-import { UNKNOWN_STATISTICS } from './technical-overlay';
 import type { StreamWindowServices } from './stream-window-services';
 
 export function ticketOf(over: Partial<StreamTicket> = {}): StreamTicket {

@@ -15,14 +15,7 @@ import { captureLabel } from '../../console/workstations/workstation';
 import { Name } from '../../core/views/name';
 import { CloseIcon } from '../../core/views/icons';
 import { QUALITY_MODES } from '../viewing/viewing-types';
-import type {
-  AppliedQuality,
-  DisplayStatistics,
-  FrameProgress,
-  LiveViewHandle,
-  QualityMode,
-  StatisticsSample,
-} from '../viewing/viewing-types';
+import type { AppliedQuality, LiveViewHandle, QualityMode } from '../viewing/viewing-types';
 import { ChatPanel, OWN_KEYS_ATTRIBUTE } from './chat-panel';
 import { ChoiceMenu } from './choice-menu';
 import { HintedButton } from './hinted-button';
@@ -32,12 +25,13 @@ import { picturePoint, type FitMode, type PicturePoint } from './pointer-positio
 import { createRemoteInput, type RemoteInput } from './remote-input';
 import { consoleAddress, windowTitle, type StreamAddress } from './stream-address';
 import type { StreamWindowServices } from './stream-window-services';
-import { TechnicalOverlay, UNKNOWN_STATISTICS } from './technical-overlay';
+import { TechnicalOverlay } from './technical-overlay';
 import { VoiceCall } from './voice-call';
 import { useBarClearance } from './use-bar-clearance';
 import { useChat } from './use-chat';
 import { useVoiceCall } from './use-voice-call';
 import { useWorkstationFacts } from './use-workstation-facts';
+import { useStreamStatistics } from '../viewing/use-stream-statistics';
 import {
   ALL_DISPLAYS,
   alertText,
@@ -56,7 +50,6 @@ import {
   talkLook,
 } from './window-rules';
 
-export const STATISTICS_INTERVAL_MS = 1000;
 export const DURATION_INTERVAL_MS = 1000;
 export const CONTROLS_HIDE_MS = 4000;
 export const EXIT_OVERLAY_MS = 300;
@@ -116,8 +109,6 @@ export function LiveSession({ address, services }: Props) {
   const [fullScreen, setFullScreen] = useState(() => services.fullScreen.isActive());
   const [stopped, setStopped] = useState(false);
   const [elapsed, setElapsed] = useState(0);
-  const [statistics, setStatistics] = useState<DisplayStatistics>(UNKNOWN_STATISTICS);
-  const [stalled, setStalled] = useState(false);
 
   const openedAt = useRef(services.now());
   const ended = useRef(false);
@@ -403,31 +394,7 @@ export function LiveSession({ address, services }: Props) {
   }, [controlActive, pointAt, releaseControl]);
 
   // Statistics and the frozen-feed test, once a second while the picture plays.
-  useEffect(() => {
-    if (!connected || live === null) return;
-    let closed = false;
-    let previous: StatisticsSample | null = null;
-    let progress: FrameProgress | null = null;
-    const timer = setInterval(() => {
-      live.pc.getStats().then(
-        (report) => {
-          if (closed) return;
-          const result = services.computeDisplayStatistics([...report.values()], previous, services.now());
-          previous = result.sample;
-          const stall = services.stallTest(progress, result.sample);
-          progress = stall.progress;
-          setStatistics(result.statistics);
-          setStalled(stall.stalled);
-        },
-        () => undefined,
-      );
-    }, STATISTICS_INTERVAL_MS);
-    return () => {
-      closed = true;
-      clearInterval(timer);
-      setStalled(false);
-    };
-  }, [connected, live, services]);
+  const { statistics, stalled } = useStreamStatistics(live?.pc ?? null, connected, services.now, services);
 
   // The duration counts from the window's opening, not the current session's.
   useEffect(() => {

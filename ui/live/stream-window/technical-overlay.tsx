@@ -1,16 +1,6 @@
 // The technical overlay: where the picture comes from and how it travels.
-import { UNKNOWN_STATISTIC, type DisplayStatistics } from '../viewing/viewing-types';
+import type { DisplayStatistics } from '../viewing/viewing-types';
 import { durationText } from './window-rules';
-
-export const UNKNOWN_STATISTICS: DisplayStatistics = {
-  renderedResolution: UNKNOWN_STATISTIC,
-  fps: UNKNOWN_STATISTIC,
-  bitrate: UNKNOWN_STATISTIC,
-  packetLoss: UNKNOWN_STATISTIC,
-  jitter: UNKNOWN_STATISTIC,
-  roundTripTime: UNKNOWN_STATISTIC,
-  codec: UNKNOWN_STATISTIC,
-};
 
 interface Props {
   sourceResolution: string;

@@ -121,4 +121,13 @@ export interface FrameProgress {
 }
 
 export const UNKNOWN_STATISTIC = '—';
+export const UNKNOWN_STATISTICS: DisplayStatistics = {
+  renderedResolution: UNKNOWN_STATISTIC,
+  fps: UNKNOWN_STATISTIC,
+  bitrate: UNKNOWN_STATISTIC,
+  packetLoss: UNKNOWN_STATISTIC,
+  jitter: UNKNOWN_STATISTIC,
+  roundTripTime: UNKNOWN_STATISTIC,
+  codec: UNKNOWN_STATISTIC,
+};
 export const FROZEN_FEED_TEXT = 'No new frames — feed may be frozen';
