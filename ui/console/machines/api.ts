@@ -1,8 +1,11 @@
 // The service calls of the Virtual Machines page and its details drawer. Each
 // wrapper raises the service's message, else its own fixed failure text.
 import { apiClient } from '../../core/api-client';
-import { finiteNumber, member, records, text, textOrNone } from '../../core/request/fields';
+import { member, records, text, textOrNone } from '../../core/request/fields';
 import { callForJson, callService, type RequestClient } from '../../core/request/service-call';
+import { fetchPresence as fetchVmPresence, type Presence } from '../../live/viewing/presence-call';
+
+export { PRESENCE_FAILED, type Presence } from '../../live/viewing/presence-call';
 
 export const DISCONNECT_FAILED = 'Failed to disconnect the machine.';
 export const DELETE_FAILED = 'Failed to delete the machine.';
@@ -12,7 +15,6 @@ export const TOKEN_FAILED = 'Failed to generate enrollment token.';
 export const CERTIFICATES_FAILED = 'Failed to load certificates.';
 export const ISSUE_FAILED = 'Failed to issue certificate.';
 export const REVOKE_FAILED = 'Failed to revoke certificate.';
-export const PRESENCE_FAILED = 'Failed to load VM presence.';
 export const AUDIT_FAILED = 'Failed to load audit events.';
 
 export type Client = RequestClient;
@@ -34,11 +36,6 @@ export interface IssuedCertificate {
 export interface EnrollmentToken {
   token: string;
   expiresUtc: string | null;
-}
-
-export interface Presence {
-  notificationState: string;
-  activeViewerCount: number;
 }
 
 export interface AuditEvent {
@@ -117,12 +114,8 @@ export async function revokeCertificate(certificateId: string, client: Client = 
   });
 }
 
-export async function fetchPresence(vmId: string, client: Client = apiClient, signal?: AbortSignal): Promise<Presence> {
-  const body = await callForJson(client, vmPath(vmId, '/presence'), PRESENCE_FAILED, { signal });
-  return {
-    notificationState: text(member(body, 'notificationState')),
-    activeViewerCount: finiteNumber(member(body, 'activeViewerCount')),
-  };
+export function fetchPresence(vmId: string, client: Client = apiClient, signal?: AbortSignal): Promise<Presence> {
+  return fetchVmPresence(client, vmId, signal);
 }
 
 export const RECENT_ACTIVITY_SIZE = 10;

@@ -6,7 +6,7 @@ import { signalRHubTransport, type HubTransport } from '../../core/hub/hub-trans
 import { preferences, type GuardedStore } from '../../core/storage';
 import { openLiveView } from '../viewing/negotiation';
 import { viewingCalls, type ViewingCalls } from '../viewing/viewing-calls';
-import { fetchPresence } from './api';
+import { fetchPresence } from '../viewing/presence-call';
 import type { TileViewingServices } from './tile-live-view';
 import type { Presence } from './tile-presence';
 

@@ -1,16 +1,13 @@
 // Who else is watching a machine, as its tile's footer and outline show it.
-export const PRESENCE_FAILED = 'Failed to load VM presence.';
+import type { Presence } from '../viewing/presence-call';
+
+export { PRESENCE_FAILED, type Presence } from '../viewing/presence-call';
 export const PRESENCE_INTERVAL_MS = 5000;
 export const LIVE_STATE = 'LiveMonitoringActive';
 export const LIVE_BADGE = 'LIVE';
 export const VIEWING_UNKNOWN = 'viewing state unknown';
 export const VIEWING_UNKNOWN_HINT =
   'The presence endpoint could not be reached, so whether anyone is viewing is unknown.';
-
-export interface Presence {
-  notificationState: string;
-  activeViewerCount: number;
-}
 
 export interface PresenceState {
   presence: Presence | null;

@@ -1,7 +1,13 @@
-// The presence call a live tile makes for its machine.
+// Who is viewing a machine: the presence call the live tiles and the machine drawer make.
 import { finiteNumber, member, text } from '../../core/request/fields';
 import { callForJson, type RequestClient } from '../../core/request/service-call';
-import { PRESENCE_FAILED, type Presence } from './tile-presence';
+
+export const PRESENCE_FAILED = 'Failed to load VM presence.';
+
+export interface Presence {
+  notificationState: string;
+  activeViewerCount: number;
+}
 
 export async function fetchPresence(client: RequestClient, vmId: string, signal?: AbortSignal): Promise<Presence> {
   const body = await callForJson(client, `/api/vms/${encodeURIComponent(vmId)}/presence`, PRESENCE_FAILED, { signal });
