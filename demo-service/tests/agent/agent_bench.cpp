@@ -74,14 +74,20 @@ void offer_to_answer(vt::demo::viewing_agent& agents, const std::string& id, con
   agents.close(id);
 }
 
+struct picture_order {
+  int width, height, fps;
+};
+constexpr picture_order balanced{1280, 720, 30};
+constexpr picture_order tile{480, 270, 15};
+
 void measure_cpu(vt::demo::viewing_agent& agents, const std::string& id, int source_w, int source_h,
-                 int seconds) {
+                 int seconds, picture_order order = balanced) {
   console_options options;
   // The console only receives and drops the pictures, so nearly all the CPU measured is the sender's.
   options.decode = false;
   options.talk = false;
   console_peer console(agents, id, options);
-  agents.open(spec(id, 1280, 720, 30, source_w, source_h), console.outbox());
+  agents.open(spec(id, order.width, order.height, order.fps, source_w, source_h), console.outbox());
   console.start();
   console.wait_until([&] { return agents.record(id).value("state", "") == "connected"; }, 10s);
   console.wait_until([] { return false; }, 2s);  // past the first key frames
@@ -116,5 +122,6 @@ int main(int argc, char** argv) {
   offer_to_answer(*agents, "second", "second");
   measure_cpu(*agents, "cpu-1080", 1920, 1080, seconds);
   measure_cpu(*agents, "cpu-720", 1280, 720, seconds);
+  measure_cpu(*agents, "cpu-tile", 1920, 1080, seconds, tile);
   return 0;
 }
