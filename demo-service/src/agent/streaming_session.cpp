@@ -338,7 +338,7 @@ void streaming_session::drop_branch(media_branch& branch) {
 }
 
 streaming_session::media_branch streaming_session::take_branch(media_branch& ahead, const std::string& codec,
-                                                              bool video) {
+                                                               bool video) {
   media_branch taken = std::exchange(ahead, {});
   if (taken.codec == codec && taken.pay) return taken;
   drop_branch(taken);
@@ -349,9 +349,8 @@ namespace {
 
 GstCaps* rtp_caps(const char* media, const offered_codec& codec, int clock_rate) {
   GstCaps* caps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, media, "encoding-name",
-                                      G_TYPE_STRING, codec.name.c_str(),
-                                      "payload", G_TYPE_INT, codec.payload, "clock-rate", G_TYPE_INT,
-                                      clock_rate, nullptr);
+                                      G_TYPE_STRING, codec.name.c_str(), "payload", G_TYPE_INT, codec.payload,
+                                      "clock-rate", G_TYPE_INT, clock_rate, nullptr);
   if (codec.name == "H264") gst_caps_set_simple(caps, "packetization-mode", G_TYPE_STRING, "1", nullptr);
   return caps;
 }
@@ -494,8 +493,8 @@ streaming_session::media_branch streaming_session::add_video_branch(const std::s
     g_object_set(pay, "config-interval", -1, nullptr);
     gst_util_set_object_arg(G_OBJECT(pay), "aggregate-mode", "zero-latency");
   } else {
-    g_object_set(encoder, "deadline", gint64{1}, "cpu-used", 8, "keyframe-max-dist", fps * 2, "target-bitrate",
-                 kbps * 1000, nullptr);
+    g_object_set(encoder, "deadline", gint64{1}, "cpu-used", 8, "keyframe-max-dist", fps * 2,
+                 "target-bitrate", kbps * 1000, nullptr);
     gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
     GstCaps* p = gst_caps_from_string("video/x-vp8");
     g_object_set(profile, "caps", p, nullptr);
