@@ -10,44 +10,15 @@ import { readFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { chromium } from '@playwright/test';
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
+import { onlineMachine, quantile, testControl } from './measure-live-control.mjs';
 import { option, startMeasuredStandIn } from './measure-stand-in.mjs';
 
 const { origin, admin, child } = await startMeasuredStandIn({ port: 5197, fleet: 40, testControl: true });
+const control = testControl(origin);
 const messages = Number(option('messages', '30'));
 const WARM_UP = 3;
 
 const fmt = (n) => (n == null || Number.isNaN(n) ? 'n/a' : n.toFixed(1));
-const quantile = (values, q) => {
-  const s = [...values].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
-
-async function control(method, route, body) {
-  const response = await fetch(`${origin}/__test/${route}`, {
-    method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`test control ${method} ${route}: ${response.status} ${await response.text()}`);
-  const text = await response.text();
-  return text === '' ? null : JSON.parse(text);
-}
-
-async function onlineMachine() {
-  const login = await fetch(`${origin}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: admin.email, password: admin.password, totpCode: null }),
-  });
-  const { accessToken } = await login.json();
-  const answer = await fetch(`${origin}/api/vms?page=1&pageSize=100`, {
-    headers: { Authorization: `Bearer ${accessToken}` },
-  });
-  const body = await answer.json();
-  const online = (body.items ?? body).find((vm) => vm.status === 'Online');
-  if (!online) throw new Error('no machine is Online');
-  return online;
-}
 
 // Runs in the page before its own scripts: the press of Enter in the chat, and when each new
 // bubble was put into the page and when the frame holding it was drawn.
@@ -97,7 +68,7 @@ function installChatMarks() {
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: LIVE_VIEW_ARGS });
 try {
   await control('POST', 'hub/simulation', { on: false });
-  const machine = await onlineMachine();
+  const machine = await onlineMachine(origin, admin);
   await control('POST', `viewing/vms/${encodeURIComponent(machine.id)}/permissions`, { twoWayChat: true });
   await control('POST', 'viewing/employee', { chat: 'echo', replyDelayMs: 0 });
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });

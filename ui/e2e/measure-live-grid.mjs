@@ -12,6 +12,7 @@
 import { readFileSync } from 'node:fs';
 import { chromium } from '@playwright/test';
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
+import { quantile } from './measure-live-control.mjs';
 import { option, startMeasuredStandIn } from './measure-stand-in.mjs';
 import { readPictureStamp } from './picture-stamp.mjs';
 
@@ -21,10 +22,6 @@ const seconds = Number(option('seconds', '30'));
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const fmt = (n) => (n == null || Number.isNaN(n) ? 'n/a' : n.toFixed(1));
-const quantile = (values, q) => {
-  const s = [...values].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
 
 // Runs in the page before its own scripts: every peer connection, every presented frame of each
 // tile's picture with its stamp while sampling, and the main thread's long tasks.

@@ -18,6 +18,7 @@
 import { readFileSync } from 'node:fs';
 import { chromium } from '@playwright/test';
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
+import { median, onlineMachine, quantile, testControl } from './measure-live-control.mjs';
 import { option, startMeasuredStandIn } from './measure-stand-in.mjs';
 import { readPictureStamp } from './picture-stamp.mjs';
 
@@ -27,6 +28,7 @@ const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({
   fleet: 40,
   testControl: true,
 });
+const control = testControl(origin);
 const seconds = Number(option('seconds', '10'));
 const moves = Number(option('moves', '200'));
 // The split names every request of the window, the page's own files too.
@@ -34,50 +36,13 @@ const allRequests = process.argv.includes('--all-requests');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const fmt = (n) => (n == null || Number.isNaN(n) ? 'n/a' : n.toFixed(1));
-const sorted = (values) => [...values].sort((a, b) => a - b);
-const quantile = (values, q) => {
-  const s = sorted(values);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
-const median = (values) => quantile(values, 0.5);
 
-async function control(method, route, body) {
-  const response = await fetch(`${origin}/__test/${route}`, {
-    method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`test control ${method} ${route}: ${response.status} ${await response.text()}`);
-  const text = await response.text();
-  return text === '' ? null : JSON.parse(text);
-}
 const sessions = async () => (await control('GET', 'viewing/sessions')).sessions;
 // Hub connections other than the status ones: the windows' viewing connections.
 const viewingConnections = async () => {
   const answer = await control('GET', 'hub/connections');
   return answer.connections - answer.statusConnections;
 };
-
-async function onlineMachine() {
-  const login = await fetch(`${origin}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: admin.email, password: admin.password, totpCode: null }),
-  });
-  const { accessToken } = await login.json();
-  for (let page = 1; ; page++) {
-    const answer = await fetch(`${origin}/api/vms?page=${page}&pageSize=100`, {
-      headers: { Authorization: `Bearer ${accessToken}` },
-    });
-    const body = await answer.json();
-    const items = body.items ?? body;
-    const online = items.find((vm) => vm.status === 'Online');
-    if (online) return online;
-    if (!body.items || items.length === 0 || page * 100 >= (body.totalCount ?? 0)) {
-      throw new Error('no machine is Online');
-    }
-  }
-}
 
 /** Processor time the stand-in has used, in seconds (user + system). */
 function standInCpuSeconds() {
@@ -209,7 +174,7 @@ function installLiveMarks(readStamp) {
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: LIVE_VIEW_ARGS });
 try {
   await control('POST', 'hub/simulation', { on: false });
-  const machine = await onlineMachine();
+  const machine = await onlineMachine(origin, admin);
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const issued = await context.request.post(`${origin}/__test/refresh/issue`, { data: { email: admin.email } });
   if (!issued.ok()) throw new Error(`no session for ${admin.email}: ${issued.status()}`);

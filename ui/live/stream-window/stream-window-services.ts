@@ -3,23 +3,21 @@
 // The entry passes the real ones; tests pass their own.
 import type { ServiceMachineRecord } from '../../console/workstations/workstation';
 import type { MediaEvent } from '../viewing/media-state';
-import type { StatsEntry } from '../viewing/stream-statistics';
+import type { StatisticsRules } from '../viewing/use-stream-statistics';
 import type {
   AppliedQuality,
-  DisplayStatistics,
-  FrameProgress,
   LiveViewHandle,
   LiveViewHandlers,
   LiveViewOptions,
   MediaState,
   QualityMode,
-  StatisticsSample,
   StreamTicket,
   ViewingSessionController,
 } from '../viewing/viewing-types';
 import type { TabChannel } from './stream-tabs';
 
-export interface StreamWindowServices {
+/** The statistics rules are injected so view tests can feed their own reports. */
+export interface StreamWindowServices extends StatisticsRules {
   /** The page's address when the window opened. */
   address: string;
   /** Where the web console is served: a view this window cannot show opens there in a browser. */
@@ -33,15 +31,6 @@ export interface StreamWindowServices {
   ): Promise<LiveViewHandle | null>;
   changeQuality(sessionId: string, mode: QualityMode): Promise<AppliedQuality>;
   nextMediaState(state: MediaState, event: MediaEvent): MediaState;
-  computeDisplayStatistics(
-    report: Iterable<StatsEntry>,
-    previous: StatisticsSample | null,
-    nowMs: number,
-  ): { statistics: DisplayStatistics; sample: StatisticsSample | null };
-  stallTest(
-    progress: FrameProgress | null,
-    sample: StatisticsSample | null,
-  ): { progress: FrameProgress | null; stalled: boolean };
   /** Every workstation record, all pages. */
   loadWorkstations(): Promise<readonly ServiceMachineRecord[]>;
   /** The desktop host, where the window does not play live video. */
