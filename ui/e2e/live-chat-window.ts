@@ -1,10 +1,10 @@
 // A live window whose ticket carries the chat and the voice call, and the stand-in's scripted
 // employee at the other end, as the chat's end-to-end tests use them.
 import type { Page } from '@playwright/test';
-import { expect, signedInAs } from './fixtures';
+import { expect } from './fixtures';
 import { knownFleet, type FleetMachine } from './hub-control';
 import { viewing, type EmployeeCallAction, type EmployeeScript, type ViewingFlag } from './live-control';
-import { administratorWithRole } from './shell-helpers';
+import { openLiveWindowAt } from './shell-helpers';
 
 type Flag = ViewingFlag;
 
@@ -42,14 +42,7 @@ export async function watchingWith(
       await route.fulfill({ response, json: { ...ticket, ...windowReads } });
     });
   }
-  await signedInAs(page, administratorWithRole('SuperAdministrator'));
-  const query = new URLSearchParams({
-    view: 'stream',
-    vmId: machine.id,
-    vmName: machine.name,
-    employee: machine.employeeName,
-  });
-  await page.goto(`/?${query.toString()}`);
+  await openLiveWindowAt(page, machine, { employee: machine.employeeName });
   await expect(page.getByText('Secure Connection')).toBeVisible();
   await expect.poll(() => page.locator('video').evaluate((v: HTMLVideoElement) => v.videoWidth)).toBeGreaterThan(0);
   let sessionId = '';

@@ -2,11 +2,11 @@
 // end their sessions when they go, and show who else is watching.
 import type { Locator, Page } from '@playwright/test';
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
-import { expect, signedInAs, test } from './fixtures';
+import { expect, test } from './fixtures';
 import { hub, knownFleet, type FleetMachine } from './hub-control';
 import { viewing, type ViewingSessionRecord } from './live-control';
 import { readPictureStamp, stampAgeMs } from './picture-stamp.mjs';
-import { administratorWithRole, openConsoleAt } from './shell-helpers';
+import { openConsoleAt, openLiveWindowAt } from './shell-helpers';
 
 test.use({ launchOptions: { executablePath: '/usr/bin/chromium', args: [...LIVE_VIEW_ARGS] } });
 
@@ -182,9 +182,7 @@ test.describe('a live tile', () => {
     const other = await browser.newContext();
     try {
       const second = await other.newPage();
-      await signedInAs(second, administratorWithRole('Administrator'));
-      const query = new URLSearchParams({ view: 'stream', vmId: machine.id, vmName: machine.name, employee: '' });
-      await second.goto(`/?${query.toString()}`);
+      await openLiveWindowAt(second, machine, { role: 'Administrator' });
       await expect(tile.getByText('2 viewing')).toBeVisible({ timeout: 15_000 });
       await expect(tile.getByText('LIVE', { exact: true })).toBeVisible();
       await expect(tile).toHaveClass(/vt-tile--live/);

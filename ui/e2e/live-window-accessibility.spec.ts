@@ -1,10 +1,10 @@
 import type { Page } from '@playwright/test';
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
-import { expect, signedInAs, test } from './fixtures';
+import { expect, test } from './fixtures';
 import { knownFleet } from './hub-control';
 import { viewing } from './live-control';
 import { scanInEachPalette, type PageState } from './page-states';
-import { administratorWithRole } from './shell-helpers';
+import { openLiveWindowAt } from './shell-helpers';
 
 // The live session window's states in both palettes, against the stand-in's real agent.
 
@@ -13,14 +13,7 @@ test.use({ launchOptions: { executablePath: '/usr/bin/chromium', args: [...LIVE_
 async function liveWindow(page: Page, role = 'SuperAdministrator'): Promise<void> {
   const machine = (await knownFleet()).find((m) => m.status === 'Online');
   if (!machine) throw new Error('the stand-in has no connected machine');
-  await signedInAs(page, administratorWithRole(role));
-  const query = new URLSearchParams({
-    view: 'stream',
-    vmId: machine.id,
-    vmName: machine.name,
-    employee: machine.employeeName,
-  });
-  await page.goto(`/?${query.toString()}`);
+  await openLiveWindowAt(page, machine, { role, employee: machine.employeeName });
 }
 
 async function watching(page: Page): Promise<void> {

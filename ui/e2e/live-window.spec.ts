@@ -2,11 +2,11 @@
 // the viewing session's life at the service.
 import type { Page } from '@playwright/test';
 import { LIVE_VIEW_ARGS } from './chromium-args.mjs';
-import { expect, fleetListed, signedInAs, test } from './fixtures';
+import { expect, fleetListed, test } from './fixtures';
 import { knownFleet, type FleetMachine } from './hub-control';
 import { viewing, type ViewingSessionRecord } from './live-control';
 import { readPictureStamp, stampAgeMs } from './picture-stamp.mjs';
-import { administratorWithRole, openConsoleAt } from './shell-helpers';
+import { openConsoleAt, openLiveWindowAt } from './shell-helpers';
 
 test.use({ launchOptions: { executablePath: '/usr/bin/chromium', args: [...LIVE_VIEW_ARGS] } });
 
@@ -20,17 +20,6 @@ type Machine = FleetMachine & { displays?: Display[] | null };
 
 async function connectedMachines(): Promise<Machine[]> {
   return ((await knownFleet()) as Machine[]).filter((machine) => machine.status === 'Online');
-}
-
-function liveAddress(machine: Machine): string {
-  const query = new URLSearchParams({ view: 'stream', vmId: machine.id, vmName: machine.name, employee: '' });
-  return `/?${query.toString()}`;
-}
-
-/** A live window for the machine, opened straight at its address by a signed-in administrator. */
-async function openLiveWindow(page: Page, machine: Machine): Promise<void> {
-  await signedInAs(page, administratorWithRole('SuperAdministrator'));
-  await page.goto(liveAddress(machine));
 }
 
 /** Clicks `open` in the console and answers the live window it opened. */
@@ -109,7 +98,7 @@ test.describe('a live window', () => {
     const machine = machines.find((m) => (m.displays?.length ?? 0) > 1);
     test.skip(machine === undefined, 'the seed has no connected machine with two displays');
     if (!machine) return;
-    await openLiveWindow(page, machine);
+    await openLiveWindowAt(page, machine);
     expect(await framesArrive(page)).toEqual({ width: 1280, height: 720 });
 
     await page.getByRole('button', { name: /Balanced/ }).click();
@@ -141,7 +130,7 @@ test.describe('a live window', () => {
 
   test('control sends the pointer and typing to the machine, and Escape hands it back', async ({ page }) => {
     const [machine] = (await connectedMachines()) as [Machine];
-    await openLiveWindow(page, machine);
+    await openLiveWindowAt(page, machine);
     await framesArrive(page);
     const take = page.getByRole('button', { name: 'Take control — send keyboard and mouse to this machine' });
     await expect(take).toBeEnabled();
@@ -167,7 +156,7 @@ test.describe('a live window', () => {
 
   test('talk reaches the machine as sound', async ({ page }) => {
     const [machine] = (await connectedMachines()) as [Machine];
-    await openLiveWindow(page, machine);
+    await openLiveWindowAt(page, machine);
     await framesArrive(page);
     await page.getByRole('button', { name: /^Talk — opens your microphone/ }).click();
     await expect(page.getByRole('button', { name: 'Stop talking — releases your microphone' })).toBeVisible();
@@ -179,7 +168,7 @@ test.describe('a live window', () => {
 
   test('a dropped viewing connection joins its session again and the picture goes on', async ({ page }) => {
     const [machine] = (await connectedMachines()) as [Machine];
-    await openLiveWindow(page, machine);
+    await openLiveWindowAt(page, machine);
     await framesArrive(page);
     const session = await liveSession(machine);
     await viewing.drop(session.viewingSessionId);
@@ -192,7 +181,7 @@ test.describe('a live window', () => {
 
   test('a session the service ends says so, and closing then sends no stop', async ({ page }) => {
     const [machine] = (await connectedMachines()) as [Machine];
-    await openLiveWindow(page, machine);
+    await openLiveWindowAt(page, machine);
     await framesArrive(page);
     const session = await liveSession(machine);
     await viewing.end(session.viewingSessionId);
@@ -204,7 +193,7 @@ test.describe('a live window', () => {
 
   test('closing the window stops its session exactly once, with "Closed"', async ({ page }) => {
     const [machine] = (await connectedMachines()) as [Machine];
-    await openLiveWindow(page, machine);
+    await openLiveWindowAt(page, machine);
     await framesArrive(page);
     const session = await liveSession(machine);
     await page.close({ runBeforeUnload: true });
@@ -220,7 +209,7 @@ test.describe('a live window', () => {
 
   test('"Exit Stream" stops the session with "Explicit"', async ({ page }) => {
     const [machine] = (await connectedMachines()) as [Machine];
-    await openLiveWindow(page, machine);
+    await openLiveWindowAt(page, machine);
     await framesArrive(page);
     const session = await liveSession(machine);
     await page.getByRole('button', { name: 'Exit Stream' }).click();

@@ -19,6 +19,20 @@ export async function openConsoleAt(page: Page, path: string, role = 'SuperAdmin
   await expect(consoleFrame(page).topBar).toBeVisible();
 }
 
+/**
+ * Opens a machine's live session window straight at its address, signed in as an administrator of
+ * the role; `employee` is the name the address carries for the window's title bar.
+ */
+export async function openLiveWindowAt(
+  page: Page,
+  machine: { id: string; name: string },
+  { role = 'SuperAdministrator', employee = '' }: { role?: string; employee?: string } = {},
+): Promise<void> {
+  await signedInAs(page, administratorWithRole(role));
+  const query = new URLSearchParams({ view: 'stream', vmId: machine.id, vmName: machine.name, employee });
+  await page.goto(`/?${query.toString()}`);
+}
+
 export function historyLength(page: Page): Promise<number> {
   return page.evaluate(() => window.history.length);
 }

@@ -7,19 +7,13 @@ import type {
   AppliedQuality,
   LiveViewHandle,
   LiveViewHandlers,
-  LiveViewOptions,
   MediaState,
-  StreamTicket,
+  OpenLiveView,
 } from '../viewing/viewing-types';
 
 export interface TileViewingServices {
   calls: Pick<ViewingCalls, 'requestTicket' | 'stop' | 'stopKeepAlive'>;
-  openLiveView(
-    ticket: StreamTicket,
-    handlers: LiveViewHandlers,
-    isCancelled: () => boolean,
-    options: LiveViewOptions,
-  ): Promise<LiveViewHandle | null>;
+  openLiveView: OpenLiveView;
 }
 
 export interface TileLiveViewEvents {

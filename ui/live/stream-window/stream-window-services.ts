@@ -6,12 +6,9 @@ import type { MediaEvent } from '../viewing/media-state';
 import type { StatisticsRules } from '../viewing/use-stream-statistics';
 import type {
   AppliedQuality,
-  LiveViewHandle,
-  LiveViewHandlers,
-  LiveViewOptions,
   MediaState,
+  OpenLiveView,
   QualityMode,
-  StreamTicket,
   ViewingSessionController,
 } from '../viewing/viewing-types';
 import type { TabChannel } from './stream-tabs';
@@ -23,12 +20,7 @@ export interface StreamWindowServices extends StatisticsRules {
   /** Where the web console is served: a view this window cannot show opens there in a browser. */
   webConsoleOrigin: string;
   createController(vmId: string | null): ViewingSessionController;
-  openLiveView(
-    ticket: StreamTicket,
-    handlers: LiveViewHandlers,
-    isCancelled: () => boolean,
-    options: LiveViewOptions,
-  ): Promise<LiveViewHandle | null>;
+  openLiveView: OpenLiveView;
   changeQuality(sessionId: string, mode: QualityMode): Promise<AppliedQuality>;
   nextMediaState(state: MediaState, event: MediaEvent): MediaState;
   /** Every workstation record, all pages. */

@@ -87,6 +87,14 @@ export interface LiveViewOptions {
   enableTalk?: boolean;
 }
 
+/** Negotiates a live view for the ticket; nothing when the caller cancelled on the way. */
+export type OpenLiveView = (
+  ticket: StreamTicket,
+  handlers: LiveViewHandlers,
+  isCancelled: () => boolean,
+  options: LiveViewOptions,
+) => Promise<LiveViewHandle | null>;
+
 export interface LiveViewHandle {
   pc: RTCPeerConnection;
   signaling: ViewingSignalling;
