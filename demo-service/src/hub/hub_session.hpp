@@ -80,12 +80,6 @@ private:
     auto& lowest = boost::beast::get_lowest_layer(m_ws);
     // The WebSocket layer and the hub's own timer take over from the HTTP timeouts.
     if constexpr (requires { lowest.expires_never(); }) lowest.expires_never();
-    // Small records go out at once: with Nagle's algorithm an event written right after
-    // a completion waits for the client's delayed acknowledgement.
-    if constexpr (requires { lowest.socket().set_option(boost::asio::ip::tcp::no_delay(true)); }) {
-      boost::system::error_code ignored;
-      lowest.socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
-    }
     websocket::stream_base::timeout t{};
     t.handshake_timeout = std::chrono::seconds(30);
     t.idle_timeout = websocket::stream_base::none();

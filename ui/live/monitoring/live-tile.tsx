@@ -6,7 +6,7 @@ import { avatarPair } from '../../core/format/avatar-colours';
 import { Name } from '../../core/views/name';
 import { StatusPill } from '../../console/workstations/status-pill';
 import { statusLabel, type Workstation } from '../../console/workstations/workstation';
-import { LockIcon, OfflineIcon, PopOutIcon } from './monitoring-icons';
+import { LockIcon, OfflineIcon, PopOutIcon } from '../../core/views/icons';
 import type { MonitoringServices } from './monitoring-services';
 import { SECURE_TEXT, statisticsItems } from './statistics-line';
 import { isLive, LIVE_BADGE, presenceFooter } from './tile-presence';
