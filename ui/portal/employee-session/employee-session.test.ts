@@ -1,26 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import { CLIENT_HEADER } from '../../core/api-client';
-import { guardStore, type KeyValueStore } from '../../core/storage';
+import { guardStore } from '../../core/storage';
+import { memoryStore } from '../../core/testing/memory-store';
 import { json, ok, routedFetch, status, type Route } from '../../core/testing/fake-fetch';
 import { createEmployeeSession, EMPLOYEE_TOKEN_KEY, RESET_LINK_FAILED } from './employee-session';
 
 const ORIGIN = 'http://service.test';
 
-function memory(initial: Record<string, string> = {}) {
-  const map = new Map(Object.entries(initial));
-  const raw: KeyValueStore = {
-    getItem: (k) => map.get(k) ?? null,
-    setItem: (k, v) => void map.set(k, v),
-    removeItem: (k) => void map.delete(k),
-  };
-  return { map, store: guardStore(() => raw) };
-}
-
 function rig(routes: Record<string, Route | Route[]>, initial: Record<string, string> = {}) {
   const { fetch, calls } = routedFetch(routes);
-  const mem = memory(initial);
-  const session = createEmployeeSession({ origin: ORIGIN, fetch, store: mem.store });
-  return { session, calls, map: mem.map };
+  const mem = memoryStore(initial);
+  const session = createEmployeeSession({ origin: ORIGIN, fetch, store: mem.guarded });
+  return { session, calls, map: mem.values };
 }
 
 describe('employee token store', () => {
