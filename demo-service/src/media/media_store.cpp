@@ -197,6 +197,16 @@ std::size_t media_store::forget(const std::string& vm_id) {
   return gone;
 }
 
+std::vector<media_item> media_store::remove_where(const std::function<bool(const media_item&)>& pick) {
+  std::lock_guard lock{m_mutex};
+  std::vector<media_item> removed, kept;
+  kept.reserve(m_items.size());
+  for (auto& it : m_items) (pick(it) ? removed : kept).push_back(std::move(it));
+  m_items = std::move(kept);
+  index_locked();
+  return removed;
+}
+
 archive_status media_store::status() const {
   std::lock_guard lock{m_mutex};
   archive_status s;

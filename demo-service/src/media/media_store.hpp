@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,9 @@ public:
   clear_result clear(const std::string& vm_id, sys_time as_of, bool recordings, bool screenshots);
   // A deleted workstation's media go with it, saved or not. Returns how many went.
   std::size_t forget(const std::string& vm_id);
+  // Removes every item the predicate picks, saved or not, and returns them (deletions
+  // by an administrator, retention); a removed item is no longer pending either.
+  std::vector<media_item> remove_where(const std::function<bool(const media_item&)>& pick);
   archive_status status() const;
 
   void set_overrides(status_overrides o);

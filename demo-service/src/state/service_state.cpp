@@ -51,6 +51,7 @@ void service_state::reset() {
   admin_sessions.reset();
   login_limiter.reset();
   test_control.reset();
+  category_rules.reset();
   for (auto& hook : reset_hooks) hook();
 }
 }  // namespace vt::demo

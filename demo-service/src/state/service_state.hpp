@@ -3,6 +3,7 @@
 #include "config/settings.hpp"
 #include "state/account_store.hpp"
 #include "state/audit_store.hpp"
+#include "state/category_rules.hpp"
 #include "state/certificate_store.hpp"
 #include "state/fleet_store.hpp"
 #include "state/machine_cascade.hpp"
@@ -54,6 +55,7 @@ struct service_state {
   certificate_store certificates;
   viewing_store viewing;  // the viewing service (with the hub) resets and cascades it
   presence_store presence;
+  category_rule_book category_rules;
   std::vector<std::function<void()>> reset_hooks;  // add before the listener starts
   machine_cascade machine_forgetting;              // stores outside this struct add theirs too
   // Tells the status connections that a machine's state changed (the hub sets it;

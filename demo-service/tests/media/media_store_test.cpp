@@ -435,5 +435,22 @@ TEST(MediaStore, add_refuses_a_key_or_id_already_held) {
   EXPECT_TRUE(store.add({item(media_kind::recording, "s1000", "shots/vm-1/0", t0)})) << "kinds are separate";
   EXPECT_EQ(store.items().size(), 3u);
 }
+TEST(MediaStore, remove_where_takes_saved_and_pending_items_and_forgets_their_keys) {
+  media_store store;
+  store.replace(mixed(6));
+  store.receive("PC-1", {{media_kind::screenshot, "shots/vm-1/0", 1000}}, t0);
+  auto removed = store.remove_where([](const media_item& it) {
+    return it.kind == media_kind::screenshot && (it.id == "s1000" || it.id == "s1001");
+  });
+  ASSERT_EQ(removed.size(), 2u);
+  EXPECT_FALSE(store.find(media_kind::screenshot, "s1000"));
+  EXPECT_FALSE(store.find(media_kind::screenshot, "s1001"));
+  EXPECT_EQ(store.items().size(), 6u);
+  auto page = store.pending(media_kind::screenshot, 500, std::nullopt);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->items.size(), 4u) << "a removed item is no longer pending";
+  EXPECT_TRUE(store.add({item(media_kind::screenshot, "s1000", "shots/vm-1/0", t0)}))
+      << "its key is free again";
+}
 }  // namespace
 }  // namespace vt::demo::media
