@@ -67,6 +67,9 @@ describe('the theme switch', () => {
       window.dispatchEvent(new StorageEvent('storage', { key: 'vp-theme', newValue: 'dark' }));
     });
     expect(document.documentElement).toHaveAttribute('data-theme', 'dark');
-    expect(screen.getByRole('button', { name: 'Toggle colour theme' })).toHaveAttribute('title', 'Switch to light mode');
+    expect(screen.getByRole('button', { name: 'Toggle colour theme' })).toHaveAttribute(
+      'title',
+      'Switch to light mode',
+    );
   });
 });
