@@ -26,7 +26,7 @@ export function RetentionBadge({ kind, overview, onManage }: Props) {
     <>
       <span>{badgeText(kind, overview)}</span>
       {overview !== null && (
-        <span className="vt-retention-badge__size">{formatBytes(storageOfKind(overview, kind).bytes)}</span>
+        <span className="vt-retention-badge__size">{` · ${formatBytes(storageOfKind(overview, kind).bytes)}`}</span>
       )}
     </>
   );
