@@ -35,4 +35,15 @@ inline const access_rule media_delete{role_set::managers,
                                       writing,
                                       {"DeleteRecordings", "DeleteScreenshots"},
                                       "You do not have permission to delete recordings or screenshots."};
+// Deleting one item: the capability of its kind (recordings also behind their tab).
+inline const access_rule screenshot_deletion{role_set::managers,
+                                             std::nullopt,
+                                             writing,
+                                             {"DeleteScreenshots"},
+                                             "You do not have permission to delete screenshots."};
+inline const access_rule recording_deletion{role_set::managers,
+                                            "Recordings",
+                                            reading,
+                                            {"DeleteRecordings"},
+                                            "You do not have permission to delete recordings."};
 }  // namespace vt::demo::rules
