@@ -175,7 +175,9 @@ void draw_desktop(desktop_canvas& cv, const desktop_scene& scene) {
     auto picked = (layout.below(apps.size()) + static_cast<std::uint64_t>(scene.hour)) % apps.size();
     const bool front = i == windows - 1;
     const auto& app = apps[front && scene.front_app ? static_cast<std::size_t>(*scene.front_app) : picked];
-    const std::string_view title = front && !scene.front_title.empty() ? scene.front_title : app.title;
+    // Both sides as views: a std::string on one side would make the result a temporary copy.
+    const std::string_view title = front && !scene.front_title.empty() ? std::string_view{scene.front_title}
+                                                                       : std::string_view{app.title};
     int ww = W * layout.range(45, 70) / 100, wh = (H - taskbar) * layout.range(50, 80) / 100;
     int wx = layout.range(0, W - ww), wy = layout.range(0, H - taskbar - wh);
     int bar = std::max(18, H / 30);

@@ -69,7 +69,7 @@ void recordings_of_day(seeded_random& rnd, const vm_record& vm, sys_days day, sy
     it.duration_seconds = seconds_long;
     it.trigger = trigger;
     // About 160 kbit/s of a mostly still desktop.
-    auto bytes = static_cast<std::size_t>(seconds_long) * static_cast<std::size_t>(rnd.range(16, 26)) * 1000;
+    auto bytes = static_cast<std::size_t>(seconds_long) * static_cast<std::size_t>(rnd.range(16'000, 26'000));
     it.blob = make_blob(clip.bytes, container::mp4, "VarnelTeam recording " + it.key, bytes);
     out.push_back(std::move(it));
   };
