@@ -5,7 +5,8 @@
 # the bulk set, and the median and worst answer time of each call.
 # Usage: measure-screenshot-calls.sh [service binary] [screenshots] [repeats]
 set -euo pipefail
-bin=${1:-build/bin/varnel-demo-service}
+cd "$(dirname "$0")/../../.."  # the service reads demo-service/settings.json from the checkout
+bin=${1:-${BUILD_DIR:-build}/bin/varnel-demo-service}
 total=${2:-100000}
 repeats=${3:-20}
 [ -x "$bin" ] || { echo "no service binary at $bin" >&2; exit 2; }
