@@ -15,6 +15,16 @@ std::expected<page_request, response> read_page_request(const route_request& rr)
   return page_request{page->value_or(1), size->value_or(default_page_size)};
 }
 
+response page_answer(const browse_page& found, const page_request& page,
+                     const std::function<json(const media_item&)>& to_json) {
+  json items = json::array();
+  for (const auto& it : found.items) items.push_back(to_json(it));
+  return json_response(http::status::ok, {{"items", std::move(items)},
+                                          {"totalCount", found.total},
+                                          {"page", page.page},
+                                          {"pageSize", page.page_size}});
+}
+
 std::expected<capture_range, response> read_capture_range(const route_request& rr) {
   capture_range range;
   for (auto [name, end] : {std::pair{"fromUtc", &range.from}, std::pair{"toUtc", &range.to}}) {

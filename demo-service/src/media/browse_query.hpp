@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 
 namespace vt::demo::media {
 
@@ -21,6 +22,9 @@ struct page_request {
 
 // `page` (default 1) and `pageSize` (default 100, at most 500); 400 otherwise.
 std::expected<page_request, response> read_page_request(const route_request& rr);
+// A page call's answer: `{items, totalCount, page, pageSize}`, each item through `to_json`.
+response page_answer(const browse_page& found, const page_request& page,
+                     const std::function<json(const media_item&)>& to_json);
 // `fromUtc` and `toUtc`, each optional, the end exclusive; 400 for a bad time or an
 // end before the start.
 std::expected<capture_range, response> read_capture_range(const route_request& rr);

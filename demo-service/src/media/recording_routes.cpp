@@ -25,12 +25,7 @@ route_table recording_routes(const std::shared_ptr<media_service>& media) {
                      if (!page) return page.error();
                      auto found = media->store().newest(media_kind::recording, c.vm.id, page->offset(),
                                                         page->page_size);
-                     json items = json::array();
-                     for (const auto& it : found.items) items.push_back(recording_json(it));
-                     return json_response(http::status::ok, {{"items", std::move(items)},
-                                                             {"totalCount", found.total},
-                                                             {"page", page->page},
-                                                             {"pageSize", page->page_size}});
+                     return page_answer(found, *page, recording_json);
                    })},
       {http::verb::delete_, "/api/recordings/{id}",
        kit.guarded(rules::recording_deletion,

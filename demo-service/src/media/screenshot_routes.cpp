@@ -37,13 +37,9 @@ route_table screenshot_routes(const std::shared_ptr<media_service>& media) {
                      if (!range) return range.error();
                      auto found = media->store().newest(media_kind::screenshot, c.vm.id, page->offset(),
                                                         page->page_size, *range);
-                     json items = json::array();
-                     for (const auto& it : found.items)
-                       items.push_back(screenshot_json(it, media->shared().category_rules));
-                     return json_response(http::status::ok, {{"items", std::move(items)},
-                                                             {"totalCount", found.total},
-                                                             {"page", page->page},
-                                                             {"pageSize", page->page_size}});
+                     const auto& book = media->shared().category_rules;
+                     return page_answer(found, *page,
+                                        [&](const media_item& it) { return screenshot_json(it, book); });
                    })},
       {http::verb::get, "/api/vms/{vmId}/screenshots/days",
        kit.guarded(rules::screenshots_read, reads::machine,

@@ -24,14 +24,20 @@ std::shared_ptr<const std::string> tiny_picture() {
   return bytes;
 }
 
-media_item screenshot(const std::string& vm, int n, sys_time at, screen_activity doing = {}) {
+// An item of one machine as the store holds it; the bytes do not matter here.
+media_item held_item(media_kind kind, const std::string& vm, int n, sys_time at) {
   media_item it;
-  it.id = "shot-" + vm + "-" + std::to_string(n);
-  it.kind = media_kind::screenshot;
-  it.key = "shots/" + it.id + ".jpg";
+  it.kind = kind;
+  it.id = std::string{kind == media_kind::screenshot ? "shot-" : "rec-"} + vm + "-" + std::to_string(n);
+  it.key = it.id + (kind == media_kind::screenshot ? ".jpg" : ".mp4");
   it.vm_id = vm;
   it.captured = at;
-  it.file_extension = "jpg";
+  it.file_extension = kind == media_kind::screenshot ? "jpg" : "mp4";
+  return it;
+}
+
+media_item screenshot(const std::string& vm, int n, sys_time at, screen_activity doing = {}) {
+  auto it = held_item(media_kind::screenshot, vm, n, at);
   it.activity = std::move(doing);
   it.blob = plain_blob(tiny_picture(), container::jpeg);
   return it;
@@ -39,13 +45,7 @@ media_item screenshot(const std::string& vm, int n, sys_time at, screen_activity
 
 media_item recording(const std::string& vm, int n, sys_time at, recording_trigger trigger, int seconds_long,
                      std::size_t bytes) {
-  media_item it;
-  it.id = "rec-" + vm + "-" + std::to_string(n);
-  it.kind = media_kind::recording;
-  it.key = "rec/" + it.id + ".mp4";
-  it.vm_id = vm;
-  it.captured = at;
-  it.file_extension = "mp4";
+  auto it = held_item(media_kind::recording, vm, n, at);
   it.duration_seconds = seconds_long;
   it.trigger = trigger;
   it.blob =

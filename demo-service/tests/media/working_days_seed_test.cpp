@@ -2,6 +2,7 @@
 // the pictures show.
 #include "media/screen_activity.hpp"
 #include "media/working_days_seed.hpp"
+#include "media_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@ namespace vt::demo::media {
 namespace {
 using namespace std::chrono;
 
-media_library& library() {
-  static media_library lib;
-  return lib;
-}
+media_library& library() { return *testing::shared_library(); }
 
 // A Wednesday afternoon: the ten days back hold one weekend and two part weeks.
 const sys_time now = sys_days{year{2026} / 12 / 16} + hours{15} + minutes{7};

@@ -11,22 +11,9 @@ total=${2:-100000}
 repeats=${3:-20}
 [ -x "$bin" ] || { echo "no service binary at $bin" >&2; exit 2; }
 
-out=$(mktemp)
-"$bin" --port 0 --test-control --no-simulation >"$out" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null; rm -f "$out"' EXIT
-for _ in $(seq 1 600); do
-  grep -q "listening on" "$out" && break
-  sleep 0.01
-done
-origin=$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$out" | head -1)
-[ -n "$origin" ] || { echo "the service did not start" >&2; cat "$out" >&2; exit 1; }
-
-token=$(curl -s -X POST "$origin/api/auth/login" -H 'Content-Type: application/json' \
-  -H 'X-VarnelTeam-Client: admin-web (web)' \
-  -d '{"email":"super@varnelteam.test","password":"Super!Demo2024","totpCode":null}' |
-  sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p')
-[ -n "$token" ] || { echo "sign-in failed" >&2; exit 1; }
+source demo-service/tests/perf/stand-in.sh
+start_stand_in "$bin"
+sign_in_super
 vm=$(curl -s "$origin/api/vms?page=1&pageSize=1" -H "Authorization: Bearer $token" |
   sed -n 's/.*"id":"\([^"]*\)".*/\1/p' | head -1)
 
@@ -45,7 +32,7 @@ if ((add > 0)); then
 fi
 held=$(curl -s "$origin/api/vms/$vm/screenshots/page?page=1&pageSize=1" -H "Authorization: Bearer $token" |
   sed -n 's/.*"totalCount":\([0-9]*\).*/\1/p')
-rss=$(awk '/VmRSS/ { print $2 / 1024 }' "/proc/$pid/status")
+rss=$(awk '/VmRSS/ { print $2 / 1024 }' "/proc/$stand_in_pid/status")
 printf 'machine holds %s screenshots; service resident memory %.0f MB\n' "$held" "$rss"
 
 now=$(date -u +%Y-%m-%dT%H:%M:%SZ)
@@ -53,21 +40,12 @@ week=$(date -u -d '7 days ago' +%Y-%m-%dT00:00:00Z)
 yesterday=$(date -u -d '1 day ago' +%Y-%m-%dT00:00:00Z)
 last=$(((held + 99) / 100))
 
-measure() { # label path
-  local label=$1 path=$2 times=()
-  for _ in $(seq 1 "$repeats"); do
-    times+=("$(curl -s -o /dev/null -w '%{time_total}' "$origin$path" -H "Authorization: Bearer $token")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v label="$label" '
-    { t[NR] = $1 * 1000 } END { printf "%-46s median %7.2f ms   worst %7.2f ms\n", label, t[int((NR + 1) / 2)], t[NR] }'
-}
-
-measure "screenshot page 1 of $last" "/api/vms/$vm/screenshots/page?page=1&pageSize=100"
-measure "screenshot page $((last / 2)) of $last" "/api/vms/$vm/screenshots/page?page=$((last / 2))&pageSize=100"
-measure "screenshot page $last (the last)" "/api/vms/$vm/screenshots/page?page=$last&pageSize=100"
-measure "screenshot page 2 of the last 7 days" "/api/vms/$vm/screenshots/page?page=2&pageSize=100&fromUtc=$week&toUtc=$now"
-measure "screenshot page 1 of yesterday" "/api/vms/$vm/screenshots/page?page=1&pageSize=100&fromUtc=$yesterday&toUtc=$now"
-measure "screenshot days, UTC+1" "/api/vms/$vm/screenshots/days?utcOffsetMinutes=60"
-measure "screenshot days, UTC-5" "/api/vms/$vm/screenshots/days?utcOffsetMinutes=-300"
-measure "recording page 1" "/api/vms/$vm/recordings/page?page=1&pageSize=100"
-measure "archiver's pending screenshots, 100" "/api/media-archive/pending?kind=Screenshot&limit=100"
+measure "screenshot page 1 of $last" GET "/api/vms/$vm/screenshots/page?page=1&pageSize=100"
+measure "screenshot page $((last / 2)) of $last" GET "/api/vms/$vm/screenshots/page?page=$((last / 2))&pageSize=100"
+measure "screenshot page $last (the last)" GET "/api/vms/$vm/screenshots/page?page=$last&pageSize=100"
+measure "screenshot page 2 of the last 7 days" GET "/api/vms/$vm/screenshots/page?page=2&pageSize=100&fromUtc=$week&toUtc=$now"
+measure "screenshot page 1 of yesterday" GET "/api/vms/$vm/screenshots/page?page=1&pageSize=100&fromUtc=$yesterday&toUtc=$now"
+measure "screenshot days, UTC+1" GET "/api/vms/$vm/screenshots/days?utcOffsetMinutes=60"
+measure "screenshot days, UTC-5" GET "/api/vms/$vm/screenshots/days?utcOffsetMinutes=-300"
+measure "recording page 1" GET "/api/vms/$vm/recordings/page?page=1&pageSize=100"
+measure "archiver's pending screenshots, 100" GET "/api/media-archive/pending?kind=Screenshot&limit=100"
