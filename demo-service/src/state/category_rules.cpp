@@ -15,7 +15,8 @@ struct seeded_rule {
 };
 
 // What a new installation would plausibly have been given: the tools of the
-// trade productive, chat neutral, entertainment not.
+// trade (and the departments' web tools) productive, chat and search neutral,
+// entertainment not.
 constexpr std::array seeded_rules{
     seeded_rule{rule_field::application, "devenv", "Productive", 10},
     seeded_rule{rule_field::application, "code", "Productive", 10},
@@ -23,6 +24,22 @@ constexpr std::array seeded_rules{
     seeded_rule{rule_field::application, "outlook", "Neutral", 20},
     seeded_rule{rule_field::application, "teams", "Neutral", 20},
     seeded_rule{rule_field::window_title, "youtube", "Unproductive", 5},
+    seeded_rule{rule_field::window_title, "reddit", "Unproductive", 5},
+    seeded_rule{rule_field::application, "spotify", "Unproductive", 20},
+    seeded_rule{rule_field::application, "terminal", "Productive", 10},
+    seeded_rule{rule_field::application, "sap logon", "Productive", 10},
+    seeded_rule{rule_field::application, "microsoft word", "Productive", 10},
+    seeded_rule{rule_field::application, "photoshop", "Productive", 10},
+    seeded_rule{rule_field::application, "figma", "Productive", 10},
+    seeded_rule{rule_field::application, "acrobat", "Neutral", 20},
+    seeded_rule{rule_field::url, "github.com", "Productive", 10},
+    seeded_rule{rule_field::url, "atlassian.net", "Productive", 10},
+    seeded_rule{rule_field::url, "force.com", "Productive", 10},
+    seeded_rule{rule_field::url, "zendesk.com", "Productive", 10},
+    seeded_rule{rule_field::url, "hubspot.com", "Productive", 10},
+    seeded_rule{rule_field::url, "myworkday.com", "Productive", 10},
+    seeded_rule{rule_field::url, "service-now.com", "Productive", 10},
+    seeded_rule{rule_field::url, "google.com/search", "Neutral", 20},
 };
 
 bool contains_blind(std::string_view text, const std::string& lower_pattern) {
@@ -32,9 +49,12 @@ bool contains_blind(std::string_view text, const std::string& lower_pattern) {
 
 std::string_view field_of(const activity_fields& f, rule_field field) {
   switch (field) {
-    case rule_field::application: return f.application;
-    case rule_field::window_title: return f.window_title;
-    case rule_field::url: return f.url;
+  case rule_field::application:
+    return f.application;
+  case rule_field::window_title:
+    return f.window_title;
+  case rule_field::url:
+    return f.url;
   }
   return {};
 }
@@ -49,9 +69,12 @@ bool precedes(const category_rule& a, const category_rule& b) {
 
 std::string_view field_name(rule_field f) {
   switch (f) {
-    case rule_field::application: return "Application";
-    case rule_field::window_title: return "WindowTitle";
-    case rule_field::url: return "Url";
+  case rule_field::application:
+    return "Application";
+  case rule_field::window_title:
+    return "WindowTitle";
+  case rule_field::url:
+    return "Url";
   }
   return "Application";
 }
@@ -83,7 +106,8 @@ std::vector<category_rule> category_rule_book::list() const {
   return m_rules;
 }
 
-category_rule category_rule_book::add(rule_field field, std::string pattern, std::string category, int priority) {
+category_rule category_rule_book::add(rule_field field, std::string pattern, std::string category,
+                                      int priority) {
   std::lock_guard lock{m_mutex};
   category_rule rule{"rule-" + std::to_string(m_next_id++), field, std::move(pattern), std::move(category),
                      priority};
