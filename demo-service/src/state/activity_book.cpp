@@ -63,18 +63,15 @@ const std::vector<activity_category>& activity_book::categories_locked() {
   return m_categories;
 }
 
-const std::vector<activity_book::packed>& activity_book::whole_day_locked(const vm_record& vm, sys_days d) {
-  auto& machine = m_cache[vm.id];
-  if (machine.department != vm.department) {
-    machine.days.clear();
-    machine.department = vm.department;
-  }
+const std::vector<activity_book::packed>& activity_book::whole_day_locked(machine_days& machine,
+                                                                          const vm_record& vm, sys_days d) {
   auto [it, added] = machine.days.try_emplace(day_number(d));
   if (added) {
-    std::vector<std::uint32_t> seconds(activity_kinds().size(), 0);
+    std::array<std::uint32_t, 64> seconds{};
+    static_assert(second_bits + 6 <= 32);
     for (const auto& s : plan_day(m_seed, vm.id, vm.department, d).samples)
       seconds[s.kind] += static_cast<std::uint32_t>(s.seconds);
-    for (std::size_t k = 0; k < seconds.size(); ++k)
+    for (std::size_t k = 0; k < activity_kinds().size(); ++k)
       if (seconds[k]) it->second.push_back(static_cast<packed>(k << second_bits) | seconds[k]);
     it->second.shrink_to_fit();
   }
@@ -92,10 +89,16 @@ activity_summary activity_book::summarize(const std::vector<vm_record>& machines
   const auto first = floor<days>(from), last = floor<days>(to - seconds{1});
   for (const auto& vm : machines) {
     if (!reports_activity(vm)) continue;
+    auto& machine = m_cache[vm.id];
+    if (machine.department != vm.department) {
+      machine.days.clear();
+      machine.department = vm.department;
+    }
     for (auto d = first; d <= last; d += days{1}) {
       const sys_time day_start = d, day_end = d + days{1};
       if (from <= day_start && day_end <= to && day_start >= now - kept_days) {
-        for (auto p : whole_day_locked(vm, d)) by_kind[p >> second_bits] += p & ((1u << second_bits) - 1);
+        for (auto p : whole_day_locked(machine, vm, d))
+          by_kind[p >> second_bits] += p & ((1u << second_bits) - 1);
         continue;
       }
       // A day the period or `now` cuts (or an old one): only the samples inside count.

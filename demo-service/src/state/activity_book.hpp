@@ -92,7 +92,8 @@ private:
   };
 
   const std::vector<activity_category>& categories_locked();
-  const std::vector<packed>& whole_day_locked(const vm_record& vm, std::chrono::sys_days day);
+  const std::vector<packed>& whole_day_locked(machine_days& machine, const vm_record& vm,
+                                              std::chrono::sys_days day);
   activity_sample sample_of(const vm_record& vm, std::chrono::sys_days day, const planned_sample& s,
                             std::size_t index, activity_category category) const;
 

@@ -64,6 +64,7 @@ day_plan plan_day(std::uint64_t seed, std::string_view vm_id, std::string_view d
     });
     if (!clash) breaks.push_back(b);
   }
+  plan.samples.reserve(static_cast<std::size_t>(length_min / 5));
   std::int32_t t = begin;
   while (t < end) {
     bool in_break = false;
