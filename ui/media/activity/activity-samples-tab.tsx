@@ -26,6 +26,7 @@ import { sampleDuration } from './durations';
 import { sampleTarget } from './sample-link';
 import { TaskScreenshotViewer, viewerTitle } from './task-screenshot-viewer';
 import { roleColourVar } from '../../core/colour-roles';
+import { FailureLine } from './failure-line';
 import './activity.css';
 
 export const SAMPLES_PAGE_SIZE = 25;
@@ -136,12 +137,7 @@ export function ActivitySamplesTab({ client = apiClient, loadMachines = defaultM
     );
   };
 
-  if (machines.kind === 'failed')
-    return (
-      <p className="vt-activity-failure" role="alert">
-        {machines.message}
-      </p>
-    );
+  if (machines.kind === 'failed') return <FailureLine text={machines.message} />;
   const list = machines.kind === 'loaded' ? machines.machines : [];
   const answer = samples.kind === 'loaded' ? samples.page : null;
   const redLine = samples.kind === 'failed' ? samples.message : failure;
@@ -184,11 +180,7 @@ export function ActivitySamplesTab({ client = apiClient, loadMachines = defaultM
           Refresh
         </button>
       </div>
-      {redLine && (
-        <p className="vt-activity-failure" role="alert">
-          {redLine}
-        </p>
-      )}
+      {redLine && <FailureLine text={redLine} />}
       {(machines.kind === 'loading' || samples.kind === 'loading') && <LoadingIndicator />}
       {answer && answer.totalCount === 0 && (
         <div className="vt-analytics-empty">

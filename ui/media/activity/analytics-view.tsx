@@ -9,6 +9,7 @@ import { AnalyticsFigures } from './analytics-figures';
 import { CategoryRulesCard } from './category-rules-card';
 import { INITIAL_PERIOD, PERIODS, type PeriodId } from './periods';
 import { useSummary } from './use-summary';
+import { FailureLine } from './failure-line';
 import './activity.css';
 
 export interface AnalyticsViewProps {
@@ -34,12 +35,7 @@ export function AnalyticsView({ client, machines, role, now = systemNow }: Analy
 
   let body;
   if (load.kind === 'loading') body = <LoadingIndicator text="Loading analytics…" />;
-  else if (load.kind === 'failed')
-    body = (
-      <p className="vt-activity-failure" role="alert">
-        {load.message}
-      </p>
-    );
+  else if (load.kind === 'failed') body = <FailureLine text={load.message} />;
   else if (load.summary.totalSeconds === 0)
     body = (
       <div className="vt-analytics-empty vt-glass">

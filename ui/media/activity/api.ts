@@ -1,5 +1,6 @@
 // The service calls of activity, analytics and reports. Each wrapper raises the
 // service's message, else its own fixed failure text.
+import { readActivitySplit, type ActivitySplit } from '../../core/activity-split';
 import { apiClient } from '../../core/api-client';
 import { isApiError } from '../../core/api-error';
 import { finiteNumber, member, positiveNumber as seconds, records, text, textOrNone } from '../../core/request/fields';
@@ -25,12 +26,7 @@ export interface ApplicationTime {
   totalSeconds: number;
 }
 
-export interface ActivitySummary {
-  totalSeconds: number;
-  productiveSeconds: number;
-  neutralSeconds: number;
-  unproductiveSeconds: number;
-  unknownSeconds: number;
+export interface ActivitySummary extends ActivitySplit {
   topApplications: ApplicationTime[];
 }
 
@@ -110,11 +106,7 @@ export async function fetchSummary(
     await callService(client, `/api/activity/summary?${query.toString()}`, ANALYTICS_FAILED, { signal })
   ).object();
   return {
-    totalSeconds: seconds(body.totalSeconds),
-    productiveSeconds: seconds(body.productiveSeconds),
-    neutralSeconds: seconds(body.neutralSeconds),
-    unproductiveSeconds: seconds(body.unproductiveSeconds),
-    unknownSeconds: seconds(body.unknownSeconds),
+    ...readActivitySplit(body),
     topApplications: records(body.topApplications).map((a) => ({
       applicationName: text(a.applicationName),
       totalSeconds: seconds(a.totalSeconds),

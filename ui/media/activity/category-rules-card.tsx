@@ -17,6 +17,7 @@ import {
   type RuleField,
 } from './api';
 import { CATEGORY_COLOURS, categoryInk } from './categories';
+import { FailureLine } from './failure-line';
 import { RULE_CATEGORIES, RULE_FIELDS, fieldLabel, fieldPlaceholder, patternProblem, priorityOf } from './rule-form';
 
 interface Props {
@@ -151,17 +152,9 @@ export function CategoryRulesCard({ client, canChange, onRulesChanged }: Props) 
           </button>
         </div>
       )}
-      {failure && (
-        <p className="vt-activity-failure" role="alert">
-          {failure}
-        </p>
-      )}
+      {failure && <FailureLine text={failure} />}
       {load.kind === 'loading' && <p className="vt-rules__note">Loading…</p>}
-      {load.kind === 'failed' && (
-        <p className="vt-activity-failure" role="alert">
-          {load.message}
-        </p>
-      )}
+      {load.kind === 'failed' && <FailureLine text={load.message} />}
       {load.kind === 'loaded' && rules.length === 0 && (
         <p className="vt-rules__note">
           {'No rules yet, so every recorded application shows as uncategorised. '}

@@ -9,6 +9,7 @@ import { GENERATE_FAILED, REPORT_FAILED, fetchReport, generateReport, type Clien
 import { reportDuration } from './durations';
 import { breakText, isReportDay, utcToday } from './report-day';
 import { sharePercent } from './shares';
+import { FailureLine } from './failure-line';
 import './activity.css';
 
 interface Props {
@@ -170,11 +171,7 @@ export function MachineReportTab({ machineId, client, now = systemNow }: Props) 
             {generating ? 'Generating…' : report ? 'Regenerate' : 'Generate report'}
           </button>
         </div>
-        {redLine && (
-          <p className="vt-activity-failure" role="alert">
-            {redLine}
-          </p>
-        )}
+        {redLine && <FailureLine text={redLine} />}
         {load.kind === 'loading' && <LoadingIndicator />}
         {load.kind === 'loaded' && !report && (
           <div className="vt-report__empty">
