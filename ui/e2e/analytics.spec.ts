@@ -121,13 +121,12 @@ test("the drawer's report tab generates the day's report and regenerates it", as
 const states: PageState[] = [
   { name: 'analytics', alsoAt: [{ width: 1024, height: 700 }], reach: analyticsPage },
   {
-    name: 'machines-drawer-report',
+    // The drawer keeps its width in every window: scanned once, in the smaller window.
+    name: 'machines-drawer-report-1024',
+    viewport: { width: 1024, height: 700 },
     scope: DRAWER,
-    alsoAt: [{ width: 1024, height: 700 }],
     async reach(page) {
       await reportTab(page);
-      const earlier = new Date(Date.now() - 7 * 86_400_000).toISOString().slice(0, 10);
-      await drawer(page).getByLabel('DAY', { exact: true }).fill(earlier);
       await drawer(page).getByRole('button', { name: 'Generate report' }).click();
       await expect(drawer(page).getByText('End-of-day summary')).toBeVisible();
     },
