@@ -67,13 +67,14 @@ response summary(service_state& state, const route_call& c) {
 
 json nullable(std::string_view text) { return text.empty() ? json() : json(std::string{text}); }
 
-// The machine's screenshot taken nearest to the sample, within the slack around it.
+// The machine's screenshot taken nearest to the middle of the sample, within the slack around it.
 json picture_for(const activity_sample& s, const std::vector<std::pair<sys_time, std::string>>& pictures) {
   if (!s.task_picture) return nullptr;
-  auto from = s.captured - picture_slack,
-       to = s.captured + std::chrono::seconds{s.duration_seconds} + picture_slack;
+  const auto length = std::chrono::seconds{s.duration_seconds};
+  const auto from = s.captured - picture_slack, to = s.captured + length + picture_slack;
+  const auto middle = s.captured + length / 2;
+  auto distance = [&](sys_time at) { return at < middle ? middle - at : at - middle; };
   const std::pair<sys_time, std::string>* best = nullptr;
-  auto distance = [&](sys_time at) { return at < s.captured ? s.captured - at : at - s.captured; };
   for (const auto& p : pictures)
     if (p.first >= from && p.first <= to && (!best || distance(p.first) < distance(best->first))) best = &p;
   return best ? json(best->second) : json();

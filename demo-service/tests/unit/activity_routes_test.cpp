@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -359,6 +360,54 @@ TEST(DayReports, report_days_are_checked) {
   EXPECT_EQ(fx.send(http::verb::post, "/api/vms/nope/reports/generate", {{"date", "2027-01-15"}}, fx.super)
                 .result_int(),
             404);
+}
+
+TEST(ActivitySamples, a_task_screenshot_is_the_machines_picture_taken_nearest_the_sample) {
+  activity_fixture fx;
+  const std::string vm = fx.vm(0);
+  std::vector<json> with_task;
+  for (const auto& s : fx.all_samples("vmId=" + vm))
+    if (s["taskLabel"].is_string()) with_task.push_back(s);
+  ASSERT_GT(with_task.size(), 10u);
+  EXPECT_TRUE(std::ranges::all_of(with_task, [](const json& s) { return s["screenshotRef"].is_null(); }))
+      << "no media archive: no pictures";
+
+  // One picture in the middle of every task sample, and one far from all of them.
+  std::vector<std::pair<system_clock::time_point, std::string>> pictures;
+  for (const auto& s : with_task)
+    pictures.emplace_back(*parse_utc(s["capturedUtc"].get<std::string>()) +
+                              seconds{s["durationSeconds"].get<int>() / 2},
+                          "near-" + s["id"].get<std::string>());
+  pictures.emplace_back(fx.now - days{400}, "far");
+  fx.state->activity_feeds.screenshots = [&](const std::string& id) {
+    return id == vm ? pictures : std::vector<std::pair<system_clock::time_point, std::string>>{};
+  };
+  std::size_t pictured = 0;
+  for (const auto& s : fx.all_samples("vmId=" + vm)) {
+    if (!s["taskLabel"].is_string()) {
+      EXPECT_TRUE(s["screenshotRef"].is_null()) << s.dump();
+    } else if (s["screenshotRef"].is_string()) {
+      EXPECT_EQ(s["screenshotRef"], "near-" + s["id"].get<std::string>());
+      ++pictured;
+    }
+  }
+  EXPECT_GT(pictured, 0u);
+  EXPECT_LT(pictured, with_task.size()) << "only some task samples had a screenshot taken";
+}
+
+TEST(DayReports, breaks_the_hub_recorded_that_day_add_to_the_planned_ones) {
+  activity_fixture fx;
+  const std::string path = "/api/vms/" + fx.vm(2) + "/reports/generate";
+  auto plain = service_fixture::body(fx.send(http::verb::post, path, {{"date", "2027-01-13"}}, fx.super));
+  std::vector<std::string> asked;
+  fx.state->activity_feeds.breaks = [&](const std::string& id, auto from, auto to, auto) {
+    asked.push_back(id + " " + format_utc(from) + " " + format_utc(to));
+    return break_tally{2, 900};
+  };
+  auto more = service_fixture::body(fx.send(http::verb::post, path, {{"date", "2027-01-13"}}, fx.super));
+  EXPECT_EQ(asked, std::vector<std::string>{fx.vm(2) + " 2027-01-13T00:00:00.000Z 2027-01-13T23:59:59.000Z"});
+  EXPECT_EQ(more["breakCount"], plain["breakCount"].get<int>() + 2);
+  EXPECT_EQ(more["breakSeconds"], plain["breakSeconds"].get<int>() + 900);
 }
 }  // namespace
 }  // namespace vt::demo::testing
