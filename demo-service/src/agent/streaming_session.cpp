@@ -623,13 +623,16 @@ void streaming_session::produce_frames() {
     std::lock_guard lock(m_mutex);
     return std::pair{m_size, m_fps};
   };
-  auto [size, fps] = drawn_at();
   auto make_desktop = [this](picture_size at) {
     return std::make_unique<live_desktop>(desktop_identity{m_spec.machine_id, m_spec.machine_name,
                                                            m_spec.display_id, m_spec.display_index, at.width,
                                                            at.height});
   };
-  auto desktop = make_desktop(size);
+  // None yet: the first frame sets the source's caps, which a quality chosen while the
+  // pipeline was being built ahead may already have outdated.
+  picture_size size{};
+  int fps = 0;
+  std::unique_ptr<live_desktop> desktop;
   auto next = std::chrono::steady_clock::now();
   std::unique_lock wait_lock(m_producer_mutex);
   while (!m_producer_stop) {
@@ -641,7 +644,7 @@ void streaming_session::produce_frames() {
       GstCaps* caps = drawn_caps(size, fps);
       g_object_set(m_appsrc, "caps", caps, nullptr);
       gst_caps_unref(caps);
-      if (desktop->size() != size) desktop = make_desktop(size);
+      if (!desktop || desktop->size() != size) desktop = make_desktop(size);
     }
     input_effect input;
     {

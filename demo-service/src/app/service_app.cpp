@@ -90,11 +90,30 @@ void service_app::register_extensions() {
 #endif
   register_viewing(m_ctx, *m_state, m_ioc, hub->shared_state(), hub->methods(), std::move(agents),
                    m_options.test_control);
+  // Reports count the breaks the hub knows of.
+  m_state->activity_feeds.breaks = [weak = std::weak_ptr<hub_service>(hub)](const std::string& vm_id,
+                                                                            auto from, auto to, auto now) {
+    break_tally t;
+    if (auto h = weak.lock())
+      for (const auto& e : h->breaks().summary(from, to, now))
+        if (e.virtual_machine_id == vm_id) t = {e.break_count, e.total_break_seconds};
+    return t;
+  };
 #endif
 #ifdef VT_DEMO_HAS_MEDIA
   // The media archive: pending media, downloads, receipts, status, clearing one
   // workstation, its test-control routes and reset hook.
   auto media = media::start_media(*m_state);
+  // Activity samples point at the machine's screenshots as their task screenshots.
+  m_state->activity_feeds.screenshots =
+      [weak = std::weak_ptr<media::media_service>(media)](const std::string& vm_id) {
+        std::vector<std::pair<std::chrono::system_clock::time_point, std::string>> out;
+        if (auto m = weak.lock()) {
+          auto all = m->store().newest(media::media_kind::screenshot, vm_id, 0, SIZE_MAX);
+          for (const auto& it : all.items) out.emplace_back(it.captured, it.id);
+        }
+        return out;
+      };
   add_family(m_ctx, media::media_routes(media), m_options.test_control);
   // Retention over the same store: policies and their cleanup, bulk deletions and jobs.
   add_family(m_ctx, media::retention_routes(media::start_retention(media)), m_options.test_control);

@@ -15,7 +15,8 @@ struct seeded_rule {
 };
 
 // What a new installation would plausibly have been given: the tools of the
-// trade productive, chat neutral, entertainment not.
+// trade (and the departments' web tools) productive, chat and search neutral,
+// entertainment not.
 constexpr std::array seeded_rules{
     seeded_rule{rule_field::application, "devenv", "Productive", 10},
     seeded_rule{rule_field::application, "code", "Productive", 10},
@@ -23,6 +24,22 @@ constexpr std::array seeded_rules{
     seeded_rule{rule_field::application, "outlook", "Neutral", 20},
     seeded_rule{rule_field::application, "teams", "Neutral", 20},
     seeded_rule{rule_field::window_title, "youtube", "Unproductive", 5},
+    seeded_rule{rule_field::window_title, "reddit", "Unproductive", 5},
+    seeded_rule{rule_field::application, "spotify", "Unproductive", 20},
+    seeded_rule{rule_field::application, "terminal", "Productive", 10},
+    seeded_rule{rule_field::application, "sap logon", "Productive", 10},
+    seeded_rule{rule_field::application, "microsoft word", "Productive", 10},
+    seeded_rule{rule_field::application, "photoshop", "Productive", 10},
+    seeded_rule{rule_field::application, "figma", "Productive", 10},
+    seeded_rule{rule_field::application, "acrobat", "Neutral", 20},
+    seeded_rule{rule_field::url, "github.com", "Productive", 10},
+    seeded_rule{rule_field::url, "atlassian.net", "Productive", 10},
+    seeded_rule{rule_field::url, "force.com", "Productive", 10},
+    seeded_rule{rule_field::url, "zendesk.com", "Productive", 10},
+    seeded_rule{rule_field::url, "hubspot.com", "Productive", 10},
+    seeded_rule{rule_field::url, "myworkday.com", "Productive", 10},
+    seeded_rule{rule_field::url, "service-now.com", "Productive", 10},
+    seeded_rule{rule_field::url, "google.com/search", "Neutral", 20},
 };
 
 bool contains_blind(std::string_view text, const std::string& lower_pattern) {

@@ -13,7 +13,8 @@ service_state::service_state(service_settings s, state_config c)
       audit(c.seed),
       vm_secrets(c.seed),
       certificates(c.seed),
-      presence(viewing) {
+      presence(viewing),
+      activity(c.seed, category_rules) {
   viewing.set_default_ice_servers(settings.streaming.ice_servers);
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
@@ -21,6 +22,8 @@ service_state::service_state(service_settings s, state_config c)
   machine_forgetting.on_forget([this](const std::string& id) { certificates.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { presence.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { watch.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { activity.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { reports.forget(id); });
 }
 
 bool service_state::delete_machine(const std::string& vm_id) {
@@ -52,6 +55,7 @@ void service_state::reset() {
   login_limiter.reset();
   test_control.reset();
   category_rules.reset();
+  reports.clear();
   for (auto& hook : reset_hooks) hook();
 }
 }  // namespace vt::demo

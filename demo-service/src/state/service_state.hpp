@@ -2,6 +2,8 @@
 // All shared state of the stand-in, each store behind its own mutex.
 #include "config/settings.hpp"
 #include "state/account_store.hpp"
+#include "state/activity_book.hpp"
+#include "state/activity_sources.hpp"
 #include "state/audit_store.hpp"
 #include "state/category_rules.hpp"
 #include "state/certificate_store.hpp"
@@ -9,6 +11,7 @@
 #include "state/machine_cascade.hpp"
 #include "state/presence_store.hpp"
 #include "state/rate_limiter.hpp"
+#include "state/report_store.hpp"
 #include "state/session_store.hpp"
 #include "state/test_control_state.hpp"
 #include "state/viewing_store.hpp"
@@ -56,6 +59,9 @@ struct service_state {
   viewing_store viewing;  // the viewing service (with the hub) resets and cascades it
   presence_store presence;
   category_rule_book category_rules;
+  activity_book activity;  // categorised by category_rules at answer time
+  report_store reports;
+  activity_sources activity_feeds;                 // the hub and the media archive fill these in
   std::vector<std::function<void()>> reset_hooks;  // add before the listener starts
   machine_cascade machine_forgetting;              // stores outside this struct add theirs too
   // Tells the status connections that a machine's state changed (the hub sets it;

@@ -2,7 +2,7 @@
 // and the fleet's tracked time.
 #include "service_fixture.hpp"
 
-#include "state/activity_model.hpp"
+#include "state/activity_book.hpp"
 #include "state/utc_text.hpp"
 
 #include <openssl/evp.h>
@@ -398,6 +398,12 @@ TEST(ActivitySummary, PeriodsAddUpAndWeekendsAndNeverEnrolledMachinesTrackLittle
   auto fleet = generate_fleet(11, 60, now);
   auto at = [](int y, unsigned m, unsigned d) { return sys_days{year{y} / month{m} / day{d}}; };
   auto mon = at(2026, 11, 30), sat = at(2026, 12, 5), next_mon = at(2026, 12, 7);
+  category_rule_book rules;
+  activity_book book{11, rules}, other_seed{12, rules};
+  auto summarize_activity = [&](std::uint64_t seed, const std::vector<vm_record>& machines, auto from,
+                                auto to, std::size_t top) {
+    return (seed == 11 ? book : other_seed).summarize(machines, from, to, now, top);
+  };
   auto whole = summarize_activity(11, fleet, mon, next_mon, 0);
   auto weekdays = summarize_activity(11, fleet, mon, sat, 0);
   auto weekend = summarize_activity(11, fleet, sat, next_mon, 0);

@@ -1,18 +1,12 @@
 // The dashboard's one service call: last week's tracked time by category.
 import { apiClient, type ApiClient } from '../../core/api-client';
-import { positiveNumber as seconds } from '../../core/request/fields';
+import { readActivitySplit, type ActivitySplit } from '../../core/activity-split';
 import { callService } from '../../core/request/service-call';
 
 export const ACTIVITY_FAILED = 'Failed to load analytics.';
 export const SUMMARY_PERIOD_MINUTES = 10080;
 
-export interface ActivitySummary {
-  totalSeconds: number;
-  productiveSeconds: number;
-  neutralSeconds: number;
-  unproductiveSeconds: number;
-  unknownSeconds: number;
-}
+export type ActivitySummary = ActivitySplit;
 
 /** GET /api/activity/summary over the seven days up to `now`. */
 export async function fetchActivitySummary(
@@ -23,12 +17,5 @@ export async function fetchActivitySummary(
   const from = new Date(now.getTime() - SUMMARY_PERIOD_MINUTES * 60_000);
   const query = new URLSearchParams({ fromUtc: from.toISOString(), toUtc: now.toISOString() });
   const reply = await callService(client, `/api/activity/summary?${query.toString()}`, ACTIVITY_FAILED, { signal });
-  const body = await reply.object();
-  return {
-    totalSeconds: seconds(body.totalSeconds),
-    productiveSeconds: seconds(body.productiveSeconds),
-    neutralSeconds: seconds(body.neutralSeconds),
-    unproductiveSeconds: seconds(body.unproductiveSeconds),
-    unknownSeconds: seconds(body.unknownSeconds),
-  };
+  return readActivitySplit(await reply.object());
 }

@@ -11,6 +11,7 @@ import { StatusPill } from '../workstations/status-pill';
 import { readingsCurrent, withStatus, type ConsoleStatus, type Workstation } from '../workstations/workstation';
 import { disconnectMachine, fetchPresence, type EnrollmentToken, type IssuedCertificate, type Presence } from './api';
 import { ActivityTab } from './activity-tab';
+import { MachineReportTab } from '../../media/activity/machine-report-tab';
 import { CertificatesTab } from './certificates-tab';
 import { DRAWER_TABS, viewerLine, type DrawerTab } from './machine-rules';
 import type { MachineServices } from './machine-services';
@@ -235,6 +236,7 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
           )}
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
           {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}
+          {tab === 'report' && <MachineReportTab machineId={machine.id} client={services.client} />}
           {tab === 'certificates' && (
             <CertificatesTab
               machineId={machine.id}

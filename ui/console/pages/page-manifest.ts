@@ -111,7 +111,7 @@ const ROWS: { readonly [Id in PageId]: Row } = {
     tab: 'Analytics',
     roles: ALL_ROLES,
     searchable: false,
-    view: unbuilt,
+    view: built(() => import('../../media/activity/analytics-page')),
   },
   admins: {
     label: 'Administrators',

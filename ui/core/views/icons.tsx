@@ -172,3 +172,26 @@ export const TrashIcon = ({ size = 16 }: { size?: number }) => (
     <path d="M4 7h16M9.5 7V4.5h5V7M6.5 7l1 12.5h9l1-12.5M10 11v5.5M14 11v5.5" />
   </Icon>
 );
+
+/** A share's direction: rising (at or above the mark) or falling. */
+export const TrendUpIcon = ({ size = 14 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="m3.5 17 6-6 4 4 7-7.5" />
+    <path d="M15 7.5h5.5V13" />
+  </Icon>
+);
+
+export const TrendDownIcon = ({ size = 14 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="m3.5 7 6 6 4-4 7 7.5" />
+    <path d="M15 16.5h5.5V11" />
+  </Icon>
+);
+
+export const ImageIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <rect x="3.5" y="5" width="17" height="14" rx="2" />
+    <path d="m3.5 16 5-5 4 4 3-3 5 5" />
+    <path d="M15.5 9.2v.2" />
+  </Icon>
+);

@@ -23,6 +23,12 @@ inline const access_rule security_read{role_set::any_admin, "Security", reading}
 inline const access_rule policies_read{role_set::any_admin, "Policies", reading};
 inline const access_rule logs_read{role_set::any_admin, "Logs", reading};
 inline const access_rule analytics_read{role_set::any_admin, "Analytics", reading};
+// Categorisation rules: the managers' roles decide; a read-only Analytics tab does not
+// take the rules card away from them, since the page shows it to those roles.
+inline const access_rule category_rules_write{role_set::managers, "Analytics", reading};
+// End-of-day reports live in the machine's details panel.
+inline const access_rule reports_read{role_set::any_admin, "VirtualMachines", reading};
+inline const access_rule reports_write{role_set::any_admin, "VirtualMachines", writing};
 
 inline const access_rule administrators_read{role_set::super_only, "Administrators", reading};
 inline const access_rule administrators_write{role_set::super_only, "Administrators", writing};
