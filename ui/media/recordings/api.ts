@@ -57,7 +57,11 @@ export async function fetchRecordingPage(
 }
 
 /** The video as the service stores it; the player plays whatever container it is. */
-export async function fetchRecordingContent(id: string, client: Client = apiClient, signal?: AbortSignal): Promise<Blob> {
+export async function fetchRecordingContent(
+  id: string,
+  client: Client = apiClient,
+  signal?: AbortSignal,
+): Promise<Blob> {
   const reply = await callService(client, `/api/recordings/${encodeURIComponent(id)}/content`, CONTENT_FAILED, {
     signal,
   });

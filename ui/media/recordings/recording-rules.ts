@@ -40,7 +40,9 @@ export function lengthAndSize(recording: Pick<Recording, 'durationSeconds' | 'si
 export function headerCounts(total: number, shown: readonly Pick<Recording, 'sizeBytes'>[] | null): string {
   if (shown === null || total <= 0) return '';
   const size = formatBytes(sizeSum(shown));
-  return total > shown.length ? ` · ${formatCount(total)} · ${size} on this page` : ` · ${formatCount(total)} · ${size}`;
+  return total > shown.length
+    ? ` · ${formatCount(total)} · ${size} on this page`
+    : ` · ${formatCount(total)} · ${size}`;
 }
 
 export function lastPage(total: number): number {
