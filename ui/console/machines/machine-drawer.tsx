@@ -14,6 +14,7 @@ import { ActivityTab } from './activity-tab';
 import { CertificatesTab } from './certificates-tab';
 import { DRAWER_TABS, viewerLine, type DrawerTab } from './machine-rules';
 import type { MachineServices } from './machine-services';
+import { MachineRecordingsTab } from '../../media/recordings/machine-recordings-tab';
 import { MetricsTab } from './metrics-tab';
 import { OverviewTab } from './overview-tab';
 import { useUninstallPassword } from './uninstall-password';
@@ -235,6 +236,9 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
           )}
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
           {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}
+          {tab === 'recordings' && (
+            <MachineRecordingsTab vmId={machine.id} employeeName={machine.employee} client={services.client} />
+          )}
           {tab === 'certificates' && (
             <CertificatesTab
               machineId={machine.id}
