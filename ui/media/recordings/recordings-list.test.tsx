@@ -314,6 +314,23 @@ describe('the player', () => {
     expect(urls.create).not.toHaveBeenCalled();
   });
 
+  it('a new playback clears the error a failed one left', async () => {
+    const { live } = showList({
+      content: (call) =>
+        call.path.endsWith('/rec-1/content')
+          ? json(404, { message: 'The recording file is gone.' })
+          : new Response(new Uint8Array(4)),
+    });
+    await settle();
+    fireEvent.click(within(rows()[0] as HTMLElement).getByRole('button', { name: 'Play' }));
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent('The recording file is gone.');
+    fireEvent.click(within(rows()[1] as HTMLElement).getByRole('button', { name: 'Play' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    await settle();
+    expect(live.size).toBe(1);
+  });
+
   it('the list going away releases the video', async () => {
     const { live, view } = showList();
     await settle();

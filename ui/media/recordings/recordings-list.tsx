@@ -38,7 +38,17 @@ export interface RecordingsListProps {
 export function RecordingsList({ vmId, employeeName, canDelete, services }: RecordingsListProps) {
   const list = useRecordingsList(vmId, services.client);
   const player = useRecordingPlayer(services.client, services.videoUrls, list.setError);
-  const { play, close } = player;
+  const { close } = player;
+  const { setError } = list;
+  const startPlayer = player.play;
+  // A new playback clears the error line, which a failed one before may have left.
+  const play = useCallback(
+    (recording: Recording) => {
+      setError(null);
+      startPlayer(recording);
+    },
+    [setError, startPlayer],
+  );
   const [notice, setNotice] = useState<PageNotice | null>(null);
   const [deleting, setDeleting] = useState<Recording | null>(null);
   const employee = employeeLabel(employeeName);
