@@ -237,7 +237,9 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
           {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}
           {tab === 'recordings' && (
-            <MachineRecordingsTab vmId={machine.id} employeeName={machine.employee} client={services.client} />
+            <div className="vt-drawer__tab-body">
+              <MachineRecordingsTab vmId={machine.id} employeeName={machine.employee} client={services.client} />
+            </div>
           )}
           {tab === 'certificates' && (
             <CertificatesTab
