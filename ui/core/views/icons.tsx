@@ -116,13 +116,6 @@ export const PlayIcon = ({ size = 14 }: { size?: number }) => (
   </Icon>
 );
 
-/** Deletes one recording or screenshot. */
-export const TrashIcon = ({ size = 16 }: { size?: number }) => (
-  <Icon size={size}>
-    <path d="M4.5 7h15M10 7V4.5h4V7M6.5 7l1 12.5h9l1-12.5M10.5 10.5v6M13.5 10.5v6" />
-  </Icon>
-);
-
 /** The mark of the "Varnel AI" button and panel. */
 export const SparkleIcon = ({ size = 18 }: { size?: number }) => (
   <Icon size={size}>
