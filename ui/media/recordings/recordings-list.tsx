@@ -110,22 +110,23 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
           SCREEN RECORDINGS
           <span className="vt-recordings__counts">{headerCounts(list.total, recordings)}</span>
         </h3>
-        <span className="vt-recordings__spacer" />
-        {canDelete && (
-          <SaveAndClearButton
-            vmId={vmId}
-            employeeName={employee}
-            archiver={services.archiver}
-            host={services.host}
-            onNotice={(next) => {
-              setNotice(next);
-              list.reload();
-            }}
-          />
-        )}
-        <button type="button" className="vt-button" onClick={list.reload}>
-          Refresh
-        </button>
+        <div className="vt-recordings__actions">
+          {canDelete && (
+            <SaveAndClearButton
+              vmId={vmId}
+              employeeName={employee}
+              archiver={services.archiver}
+              host={services.host}
+              onNotice={(next) => {
+                setNotice(next);
+                list.reload();
+              }}
+            />
+          )}
+          <button type="button" className="vt-button" onClick={list.reload}>
+            Refresh
+          </button>
+        </div>
       </header>
 
       {notice && <InlineNotice tone={notice.tone} text={notice.text} onDismiss={() => setNotice(null)} />}
