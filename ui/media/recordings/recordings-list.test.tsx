@@ -1,15 +1,13 @@
 import '@testing-library/jest-dom/vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createApiClient } from '../../core/api-client';
 import { formatBytes } from '../../core/format/bytes';
 import { formatInstant } from '../../core/local-date-time';
-import { createObservableStore } from '../../core/observable-store';
 import { json, routedFetch, type RecordedCall, type Route } from '../../core/testing/fake-fetch';
 import { settle } from '../../core/testing/settle';
-import { INITIAL_STATUS, type ArchiverStatus, type MediaArchiver } from '../archiver/media-archiver';
 import { RecordingsList } from './recordings-list';
-import type { RecordingsServices, VideoUrls } from './recordings-services';
+import type { VideoUrls } from './recordings-services';
+import { testServices } from './recordings-test-support';
 
 afterEach(cleanup);
 
@@ -53,22 +51,6 @@ function trackedUrls() {
   return { urls, live };
 }
 
-function testArchiver(): MediaArchiver {
-  const status = createObservableStore<ArchiverStatus>(INITIAL_STATUS);
-  const never = () => new Promise<never>(() => undefined);
-  return {
-    subscribe: status.subscribe,
-    getStatus: status.getSnapshot,
-    start: never,
-    stop: () => undefined,
-    chooseFolder: never,
-    refreshServerStatus: never,
-    watchServerStatus: () => () => undefined,
-    runPass: never,
-    saveAndClear: never,
-  };
-}
-
 /**
  * The list over a small service holding `recordings` for vm-1: pages of 100,
  * deletion, and content that answers as `content` says.
@@ -110,12 +92,7 @@ function showList(
     ...options.routes,
   });
   const { urls, live } = trackedUrls();
-  const services: RecordingsServices = {
-    client: createApiClient({ origin: 'http://service', fetch: fake.fetch }),
-    videoUrls: urls,
-    archiver: testArchiver(),
-    host: { isAvailable: () => false },
-  };
+  const services = testServices(fake.fetch, urls);
   const view = render(
     <RecordingsList
       vmId="vm-1"
@@ -220,12 +197,7 @@ describe('loading the list', () => {
       'GET /api/vms/vm-1/recordings/page': () => new Promise<Response>((resolve) => (answerFirst = resolve)),
       'GET /api/vms/vm-2/recordings/page': () => json(200, { items: stored(1), totalCount: 1 }),
     });
-    const services: RecordingsServices = {
-      client: createApiClient({ origin: 'http://service', fetch: fake.fetch }),
-      videoUrls: trackedUrls().urls,
-      archiver: testArchiver(),
-      host: { isAvailable: () => false },
-    };
+    const services = testServices(fake.fetch, trackedUrls().urls);
     const props = { employeeName: 'A', canDelete: true, services };
     const { rerender } = render(<RecordingsList key="vm-1" vmId="vm-1" {...props} />);
     await settle();

@@ -2,13 +2,11 @@ import '@testing-library/jest-dom/vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { mapWorkstation, type Workstation } from '../../console/workstations/workstation';
-import { createApiClient } from '../../core/api-client';
 import { createCapabilityCache } from '../../core/capabilities';
-import { createObservableStore } from '../../core/observable-store';
 import { json, routedFetch } from '../../core/testing/fake-fetch';
 import { settle } from '../../core/testing/settle';
-import { INITIAL_STATUS, type ArchiverStatus, type MediaArchiver } from '../archiver/media-archiver';
 import { RecordingsPage, SUBTITLE } from './recordings-page';
+import { testServices } from './recordings-test-support';
 
 afterEach(cleanup);
 
@@ -32,22 +30,6 @@ const FLEET = [
   machine('vm-3', 'Alan Turing', 'Research', 'RES-03'),
 ];
 
-function quietArchiver(): MediaArchiver {
-  const status = createObservableStore<ArchiverStatus>(INITIAL_STATUS);
-  const never = () => new Promise<never>(() => undefined);
-  return {
-    subscribe: status.subscribe,
-    getStatus: status.getSnapshot,
-    start: never,
-    stop: () => undefined,
-    chooseFolder: never,
-    refreshServerStatus: never,
-    watchServerStatus: () => () => undefined,
-    runPass: never,
-    saveAndClear: never,
-  };
-}
-
 function showPage(machines: readonly Workstation[], search = '', loaded = true) {
   const recordingsOf = (vm: string, count: number) => () =>
     json(200, {
@@ -65,18 +47,12 @@ function showPage(machines: readonly Workstation[], search = '', loaded = true) 
     'GET /api/vms/vm-2/recordings/page': recordingsOf('vm-2', 2),
     'GET /api/vms/vm-3/recordings/page': recordingsOf('vm-3', 3),
   });
-  const archiver = quietArchiver();
-  const host = { isAvailable: () => false, autostartEnabled: async () => false, setAutostart: async () => false };
+  const services = testServices(fake.fetch, { create: () => 'blob:x', revoke: () => undefined });
   const props = {
     fleet: { machines, loaded, loading: !loaded, error: null },
-    archiver,
-    archiveHost: host,
-    services: {
-      client: createApiClient({ origin: 'http://service', fetch: fake.fetch }),
-      videoUrls: { create: () => 'blob:x', revoke: () => undefined },
-      archiver,
-      host,
-    },
+    archiver: services.archiver,
+    archiveHost: { isAvailable: () => false, autostartEnabled: async () => false, setAutostart: async () => false },
+    services,
     capabilities: createCapabilityCache(async () => ['DeleteRecordings']),
   };
   const view = render(<RecordingsPage {...props} search={search} />);
