@@ -1,6 +1,13 @@
 // The top bar's theme switch: shows the other mode's icon and applies it.
 import { useEffect, useState } from 'react';
-import { applyTheme, followThemeChosenElsewhere, storedTheme, systemTheme, THEME_KEY, type Theme } from '../../core/theme';
+import {
+  applyTheme,
+  followThemeChosenElsewhere,
+  storedTheme,
+  systemTheme,
+  THEME_KEY,
+  type Theme,
+} from '../../core/theme';
 import { preferences, type GuardedStore } from '../../core/storage';
 import { MoonIcon, SunIcon } from '../../core/views/icons';
 
