@@ -3,13 +3,14 @@
 import { formatBytes } from '../../core/format/bytes';
 import { formatCount } from '../../core/format/numbers';
 import type { DialogFact } from '../../core/views/destructive-confirm-dialog';
+import type { DeletionJob } from '../retention/api';
+import type { BulkDeletionTexts } from '../retention/use-bulk-deletion';
 
 const recordingsWord = (count: number) => (count === 1 ? 'recording' : 'recordings');
 
 export const oneDeletedNotice = (sizeBytes: number): string => `Recording deleted · ${formatBytes(sizeBytes)} freed.`;
 
 export const allScope = (employee: string): string => `all recordings for ${employee}`;
-export const allTitle = (employee: string): string => `Delete all recordings for ${employee}`;
 export const selectedScope = (count: number): string => `${formatCount(count)} selected`;
 export const selectedTitle = (count: number): string =>
   `Delete ${formatCount(count)} selected ${recordingsWord(count)}`;
@@ -34,10 +35,6 @@ export function bulkExplanation(count: number): string {
     : base;
 }
 
-export const COUNT_FAILED = 'Could not count the recordings.';
-export const NOTHING_TO_DELETE = 'There is nothing to delete.';
-export const NOTHING_LEFT = 'There was nothing left to delete.';
-
 export const bulkDeletedNotice = (count: number, bytes: number): string =>
   `Deleted ${formatCount(count)} ${recordingsWord(count)} · ${formatBytes(bytes)} freed.`;
 
@@ -47,3 +44,11 @@ export const jobCompletedNotice = (processed: number, bytesFreed: number): strin
 export const jobFailedNotice = (processed: number, error: string | null): string =>
   `The background deletion stopped after ${formatCount(processed)} recordings: ${error ?? 'unknown error'}. ` +
   'Nothing else was changed; you can run it again.';
+
+export const RECORDING_DELETION_TEXTS: BulkDeletionTexts = {
+  countFailed: 'Could not count the recordings.',
+  nothingToDelete: 'There is nothing to delete.',
+  deleted: (result) => bulkDeletedNotice(result.count, result.bytes),
+  jobCompleted: (job: DeletionJob) => jobCompletedNotice(job.processedItems, job.bytesFreed),
+  jobFailed: (job: DeletionJob) => jobFailedNotice(job.processedItems, job.error),
+};

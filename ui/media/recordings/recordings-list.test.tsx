@@ -34,6 +34,14 @@ function stored(count: number, sizeBytes = MB): StoredRecording[] {
 
 const when = (recording: StoredRecording) => formatInstant(recording.startedUtc) as string;
 
+const RETENTION = {
+  recordings: { enabled: true, hours: 720, isDefault: false, updatedUtc: null },
+  screenshots: { enabled: false, hours: 168, isDefault: true, updatedUtc: null },
+  recordingStorage: { count: 12, bytes: 3 * 1024 * 1024 * 1024 },
+  screenshotStorage: { count: 0, bytes: 0 },
+  sweepIntervalMinutes: 60,
+};
+
 /** Object URLs that remember which are still alive. */
 function trackedUrls() {
   const live = new Set<string>();
@@ -71,6 +79,7 @@ function showList(
   };
   const fake = routedFetch({
     'GET /api/vms/vm-1/recordings/page': page,
+    'GET /api/data-retention': () => json(200, RETENTION),
     ...Object.fromEntries(
       held.map((r) => [
         `GET /api/recordings/${r.id}/content`,
@@ -442,5 +451,170 @@ describe('act is quiet', () => {
     await settle();
     expect(errors).not.toHaveBeenCalled();
     errors.mockRestore();
+  });
+});
+
+describe('bulk deletions', () => {
+  const AS_OF = '2026-12-15T10:30:00Z';
+  const bodyOf = (calls: RecordedCall[], key: string) =>
+    calls.filter((c) => `${c.method} ${c.path}` === key).map((c) => c.body);
+
+  it('"Delete selected" counts the selection, confirms it and deletes exactly that', async () => {
+    const recordings = stored(4, 2 * MB);
+    const { calls, held, count } = showList({
+      recordings,
+      routes: {
+        'POST /api/recordings/delete-preview': () =>
+          json(200, { count: 2, bytes: 4 * MB, bytesEstimated: false, asOfUtc: AS_OF }),
+        'POST /api/recordings/bulk-delete': (call) => {
+          const ids = (call.body as { ids: string[] }).ids;
+          held.splice(0, held.length, ...held.filter((r) => !ids.includes(r.id)));
+          return json(200, { outcome: 'Deleted', count: 2, bytes: 4 * MB });
+        },
+      },
+    });
+    await settle();
+    fireEvent.click(screen.getByLabelText(`Select recording from ${when(recordings[1]!)}`));
+    fireEvent.click(screen.getByLabelText(`Select recording from ${when(recordings[3]!)}`));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete selected' }));
+    await settle();
+    const dialog = screen.getByRole('dialog', { name: 'Delete 2 selected recordings' });
+    expect(dialog).toHaveTextContent('Recordings2');
+    expect(dialog).toHaveTextContent('EmployeeAda Lovelace');
+    expect(dialog).toHaveTextContent('Storage freed4.0 MB');
+    expect(dialog).toHaveTextContent(
+      'All 2 recordings and their video files are permanently deleted. This cannot be undone. Recordings uploaded after you opened this dialog are not included.',
+    );
+    expect(within(dialog).queryByRole('textbox')).toBeNull();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete 2 recordings' }));
+    await settle();
+
+    expect(bodyOf(calls, 'POST /api/recordings/delete-preview')).toEqual([
+      { vmId: 'vm-1', scope: '2 selected', ids: ['rec-2', 'rec-4'] },
+    ]);
+    expect(bodyOf(calls, 'POST /api/recordings/bulk-delete')).toEqual([
+      { vmId: 'vm-1', scope: '2 selected', ids: ['rec-2', 'rec-4'], asOfUtc: AS_OF, expectedCount: 2 },
+    ]);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByText('Deleted 2 recordings · 4.0 MB freed.')).toBeInTheDocument();
+    expect(rows()).toHaveLength(2);
+    expect(screen.queryByRole('region', { name: 'Selection' })).toBeNull();
+    expect(count('GET /api/data-retention')).toBe(2);
+  });
+
+  it('"Delete all for employee" in the background: the count to type, the progress, then page 1 without the player', async () => {
+    const { calls, held } = showList({
+      recordings: stored(250),
+      routes: {
+        'POST /api/recordings/delete-preview': () =>
+          json(200, { count: 250, bytes: 250 * MB, bytesEstimated: false, asOfUtc: AS_OF }),
+        'POST /api/recordings/bulk-delete': () => json(200, { outcome: 'Queued', jobId: 'job-9' }),
+        'GET /api/data-retention/jobs/job-9': () => {
+          held.splice(0);
+          return json(200, { status: 'Completed', processedItems: 250, totalItems: 250, bytesFreed: 250 * MB });
+        },
+      },
+    });
+    await settle();
+    fireEvent.click(pageButton(3));
+    await settle();
+    fireEvent.click(within(rows()[0] as HTMLElement).getByRole('button', { name: 'Play' }));
+    await settle();
+    // The player covers the page; the header's button is pressed through it.
+    fireEvent.click(screen.getByRole('button', { name: 'Delete all for employee', hidden: true }));
+    await settle();
+    const dialog = screen.getByRole('dialog', { name: 'Delete all recordings for Ada Lovelace' });
+    expect(dialog).toHaveTextContent(
+      'All 250 recordings and their video files are permanently deleted. This cannot be undone. Recordings uploaded after you opened this dialog are not included. This many are deleted in the background; you can keep working while it runs.',
+    );
+    const confirm = within(dialog).getByRole('button', { name: 'Delete 250 recordings' });
+    expect(confirm).toBeDisabled();
+    fireEvent.change(within(dialog).getByRole('textbox'), { target: { value: '250' } });
+    fireEvent.click(confirm);
+    await settle();
+    await settle();
+
+    expect(bodyOf(calls, 'POST /api/recordings/delete-preview')).toEqual([
+      { vmId: 'vm-1', scope: 'all recordings for Ada Lovelace' },
+    ]);
+    expect(screen.getByText('Deleted 250 recordings · 250 MB freed.')).toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(pageCalls(calls).at(-1)).toBe('?page=1&pageSize=100');
+    expect(screen.getByText('No recordings yet')).toBeInTheDocument();
+  }, 15_000);
+
+  it.each([
+    [
+      'a job that fails without a reason',
+      { status: 'Failed', processedItems: 40, totalItems: 300, bytesFreed: 0 },
+      'The background deletion stopped after 40 recordings: unknown error. Nothing else was changed; you can run it again.',
+    ],
+    [
+      'a job that fails with one',
+      { status: 'Failed', processedItems: 1200, totalItems: 3000, bytesFreed: 0, error: 'Storage offline' },
+      'The background deletion stopped after 1,200 recordings: Storage offline. Nothing else was changed; you can run it again.',
+    ],
+  ])('%s tells how far it went', async (_name, job, text) => {
+    showList({
+      routes: {
+        'POST /api/recordings/delete-preview': () =>
+          json(200, { count: 3, bytes: 3 * MB, bytesEstimated: false, asOfUtc: AS_OF }),
+        'POST /api/recordings/bulk-delete': () => json(200, { outcome: 'Queued', jobId: 'job-1' }),
+        'GET /api/data-retention/jobs/job-1': () => json(200, job),
+      },
+    });
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete all for employee' }));
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete 3 recordings' }));
+    await settle();
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent(text);
+  });
+
+  it.each([
+    // The count's own failure text comes first: the page's text is for a failure without one.
+    ['a count that fails', () => json(500, {}), 'error', 'Failed to count what would be deleted.'],
+    ['a count with the service message', () => json(403, { message: 'Not allowed.' }), 'error', 'Not allowed.'],
+    [
+      'nothing to count',
+      () => json(200, { count: 0, bytes: 0, bytesEstimated: false, asOfUtc: AS_OF }),
+      'info',
+      'There is nothing to delete.',
+    ],
+  ])('%s becomes a notice and opens no dialog', async (_name, preview, tone, text) => {
+    const { count } = showList({ routes: { 'POST /api/recordings/delete-preview': preview } });
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete all for employee' }));
+    await settle();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.querySelector(`.vt-notice--${tone}`)).toHaveTextContent(text);
+    expect(count('GET /api/vms/vm-1/recordings/page')).toBe(tone === 'info' ? 2 : 1);
+  });
+
+  it('a selection that changed on the service reloads the list and keeps the dialog with the message', async () => {
+    const { count } = showList({
+      routes: {
+        'POST /api/recordings/delete-preview': () =>
+          json(200, { count: 3, bytes: 3 * MB, bytesEstimated: false, asOfUtc: AS_OF }),
+        'POST /api/recordings/bulk-delete': () => json(409, { count: 4 }),
+      },
+    });
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Delete all for employee' }));
+    await settle();
+    const dialog = screen.getByRole('dialog', { name: 'Delete all recordings for Ada Lovelace' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete 3 recordings' }));
+    await settle();
+    expect(within(dialog).getByRole('alert')).toHaveTextContent('The selection changed. Review it and confirm again.');
+    expect(count('GET /api/vms/vm-1/recordings/page')).toBe(2);
+  });
+
+  it('the retention badge reads the recordings policy and size', async () => {
+    showList();
+    await settle();
+    expect(screen.getByRole('button', { name: /^Auto delete after/ })).toHaveTextContent(
+      'Auto delete after 30 days3.0 GB',
+    );
   });
 });

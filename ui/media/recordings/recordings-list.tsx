@@ -6,9 +6,13 @@ import { InlineNotice } from '../../core/views/inline-notice';
 import { LoadingIndicator } from '../../core/views/loading-indicator';
 import { Pager } from '../../core/views/pager';
 import { SelectionBar } from '../../core/views/selection-bar';
+import { RetentionBadgeWithDialog } from '../retention/retention-badge';
+import { useBulkDeletion } from '../retention/use-bulk-deletion';
+import { useRetentionOverview } from '../retention/use-retention-overview';
 import type { PageNotice } from '../save-panel/panel-state';
 import { SaveAndClearButton } from '../save-panel/save-and-clear-button';
 import { PAGE_SIZE, type Recording } from './api';
+import { deleteAllRequest, deleteSelectedRequest } from './recording-bulk-requests';
 import { RecordingDeleteDialog } from './recording-delete-dialog';
 import { oneDeletedNotice } from './recording-deletion-texts';
 import { RecordingPlayer } from './recording-player';
@@ -63,14 +67,28 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
   }, [recordings, openId, openOnPage, close]);
 
   const { setSelected } = list;
+  const retention = useRetentionOverview(services.client);
   const afterDeleted = (deleted: Deleted) => {
     const steps = afterDeletion(deleted, openId, page);
     if (steps.closePlayer) close();
-    list.setSelected(new Set());
+    setSelected(new Set());
     setDeleting(null);
     if (steps.goToPage !== null) list.goToPage(steps.goToPage);
     else list.reload();
+    retention.reload();
   };
+
+  const bulk = useBulkDeletion({
+    kind: 'recordings',
+    setNotice,
+    reload: list.reload,
+    clearSelection: () => setSelected(new Set()),
+    client: services.client,
+  });
+  // A background job may have deleted more than was asked: its end counts as everything.
+  const jobRunning = useRef<string | null>(null);
+  jobRunning.current = bulk.jobId;
+  const afterBulk = (deleted: Deleted) => () => afterDeleted(jobRunning.current !== null ? 'all' : deleted);
 
   const toggle = useCallback(
     (id: string) =>
@@ -110,6 +128,7 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
           SCREEN RECORDINGS
           <span className="vt-recordings__counts">{headerCounts(list.total, recordings)}</span>
         </h3>
+        <RetentionBadgeWithDialog kind="recordings" retention={retention} client={services.client} />
         <div className="vt-recordings__actions">
           {canDelete && (
             <SaveAndClearButton
@@ -123,6 +142,16 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
               }}
             />
           )}
+          {canDelete && shown.length > 0 && (
+            <button
+              type="button"
+              className="vt-button vt-button--danger"
+              disabled={bulk.counting}
+              onClick={() => void bulk.start(deleteAllRequest(vmId, employee, afterBulk('all')))}
+            >
+              Delete all for employee
+            </button>
+          )}
           <button type="button" className="vt-button" onClick={list.reload}>
             Refresh
           </button>
@@ -130,6 +159,7 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
       </header>
 
       {notice && <InlineNotice tone={notice.tone} text={notice.text} onDismiss={() => setNotice(null)} />}
+      {bulk.progress}
 
       {list.error !== null && (
         <p className="vt-recordings__error" role="alert">
@@ -160,9 +190,14 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
           noun="recording"
           sizeBytes={selectedSize(selected, shown)}
           onClear={() => setSelected(new Set())}
+          onDeleteSelected={() => {
+            const ids = [...selected];
+            void bulk.start(deleteSelectedRequest(vmId, ids, employee, afterBulk(ids)));
+          }}
         />
       )}
 
+      {bulk.dialog}
       {deleting && (
         <RecordingDeleteDialog
           recording={deleting}
