@@ -614,7 +614,7 @@ describe('bulk deletions', () => {
     showList();
     await settle();
     expect(screen.getByRole('button', { name: /^Auto delete after/ })).toHaveTextContent(
-      'Auto delete after 30 days3.0 GB',
+      'Auto delete after 30 days · 3.0 GB',
     );
   });
 });
