@@ -543,6 +543,46 @@ describe('bulk deletions', () => {
     expect(screen.getByText('No recordings yet')).toBeInTheDocument();
   }, 15_000);
 
+  it('a job that ends later takes the list as it is then: the player opened meanwhile closes, page 1 reloads', async () => {
+    vi.useFakeTimers();
+    try {
+      const running = { status: 'Running', processedItems: 1, totalItems: 3, bytesFreed: MB, scopeLabel: 'all' };
+      const { calls } = showList({
+        recordings: stored(150),
+        routes: {
+          'POST /api/recordings/delete-preview': () =>
+            json(200, { count: 3, bytes: 3 * MB, bytesEstimated: false, asOfUtc: AS_OF }),
+          'POST /api/recordings/bulk-delete': () => json(200, { outcome: 'Queued', jobId: 'job-2' }),
+          'GET /api/data-retention/jobs/job-2': [
+            () => json(200, running),
+            () => json(200, { ...running, status: 'Completed', processedItems: 3, bytesFreed: 3 * MB }),
+          ],
+        },
+      });
+      await settle();
+      fireEvent.click(pageButton(2));
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: 'Delete all for employee' }));
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: 'Delete 3 recordings' }));
+      await settle();
+      expect(screen.getByText(/^Deleting in the background/)).toBeInTheDocument();
+
+      fireEvent.click(pageButton(1));
+      await settle();
+      fireEvent.click(within(rows()[0] as HTMLElement).getByRole('button', { name: 'Play' }));
+      await settle();
+      const loadsBefore = pageCalls(calls).length;
+      await act(() => vi.advanceTimersByTimeAsync(2_000));
+      await settle();
+      expect(screen.getByText('Deleted 3 recordings · 3.0 MB freed.')).toBeInTheDocument();
+      expect(screen.queryByRole('dialog', { name: /^Recording from / })).toBeNull();
+      expect(pageCalls(calls).slice(loadsBefore)).toEqual(['?page=1&pageSize=100']);
+    } finally {
+      vi.useRealTimers();
+    }
+  }, 20_000);
+
   it.each([
     [
       'a job that fails without a reason',

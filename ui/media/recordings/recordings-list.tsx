@@ -68,8 +68,11 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
 
   const { setSelected } = list;
   const retention = useRetentionOverview(services.client);
+  // A background job ends long after its request was made: the steps read the list as it is then.
+  const now = useRef({ openId, page });
+  now.current = { openId, page };
   const afterDeleted = (deleted: Deleted) => {
-    const steps = afterDeletion(deleted, openId, page);
+    const steps = afterDeletion(deleted, now.current.openId, now.current.page);
     if (steps.closePlayer) close();
     setSelected(new Set());
     setDeleting(null);
