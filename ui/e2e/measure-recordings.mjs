@@ -3,7 +3,9 @@
 //   - Play to playing: from the press on "Play" to the video's first "playing" event with its
 //     time advancing (the whole download through the API client included), in milliseconds;
 //   - memory returned: the JS heap (after a forced collection) and the page's live object URLs
-//     before the first playback, while a video plays, and after its player is closed.
+//     before the first playback, while a video plays, and after its player is closed; at the end,
+//     how many of the videos' URLs still answer (the video bytes live outside the JS heap, behind
+//     those URLs).
 // Starts its own stand-in on a port of its own with 50 MB recordings on one machine, and a UI
 // build made for that origin. Goal: playing within 2 s; after closing, no live object URL and the
 // heap back near where it started.
@@ -34,18 +36,20 @@ async function control(path, body) {
 // whose time has moved.
 function installMarks() {
   const live = new Set();
+  const made = [];
   const make = URL.createObjectURL.bind(URL);
   const revoke = URL.revokeObjectURL.bind(URL);
   URL.createObjectURL = (object) => {
     const url = make(object);
     live.add(url);
+    made.push(url);
     return url;
   };
   URL.revokeObjectURL = (url) => {
     live.delete(url);
     revoke(url);
   };
-  const marks = { live, start: null, playing: null };
+  const marks = { live, made, start: null, playing: null };
   window.__vtMarks = marks;
   document.addEventListener(
     'timeupdate',
@@ -122,9 +126,22 @@ try {
   console.log(
     `Play to playing: median ${median(timings).toFixed(0)} ms, worst ${Math.max(...timings).toFixed(0)} ms (goal < 2000 ms)`,
   );
+  // A revoked URL that still answers would mean its video's bytes are still held.
+  const stillAnswering = await page.evaluate(async () => {
+    let answering = 0;
+    for (const url of window.__vtMarks.made) {
+      try {
+        await fetch(url);
+        answering++;
+      } catch {
+        // Revoked: the bytes behind it are released.
+      }
+    }
+    return answering;
+  });
   console.log(
     `JS heap before the first playback ${mb(before)} MB, after the last player closed ${mb(await heap())} MB; ` +
-      `live object URLs after closing: ${await liveUrls()} (goal 0)`,
+      `live object URLs after closing: ${await liveUrls()}, video URLs that still answer: ${stillAnswering} (goal 0 and 0)`,
   );
 } finally {
   await browser.close();
