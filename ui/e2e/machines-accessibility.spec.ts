@@ -113,6 +113,14 @@ const states: PageState[] = [
     },
   },
   {
+    name: 'machines-drawer-recordings',
+    scope: DRAWER,
+    async reach(page) {
+      await openDrawer(page, 'Recordings');
+      await expect(drawer(page).locator('ul[aria-label="Recordings"] > li').first()).toBeVisible();
+    },
+  },
+  {
     name: 'machines-drawer-certificates',
     scope: DRAWER,
     async reach(page) {

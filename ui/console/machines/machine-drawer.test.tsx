@@ -464,6 +464,25 @@ describe('activity tab', () => {
   });
 });
 
+describe('recordings tab', () => {
+  it('stands between Activity and Certificates and lists the machine recordings', async () => {
+    const { count } = open({
+      routes: {
+        'GET /api/vms/vm-1/recordings/page': () =>
+          json(200, {
+            items: [{ id: 'r1', startedUtc: '2026-12-15T07:00:00Z', durationSeconds: 300, sizeBytes: 2048, kind: '' }],
+            totalCount: 1,
+          }),
+      },
+    });
+    const labels = screen.getAllByRole('tab').map((tab) => tab.textContent);
+    expect(labels.slice(labels.indexOf('Activity'))).toEqual(['Activity', 'Recordings', 'Certificates']);
+    fireEvent.click(screen.getByRole('tab', { name: 'Recordings' }));
+    expect(await screen.findByText('5m 0s · 2.0 KB')).toBeTruthy();
+    expect(count('GET /api/vms/vm-1/recordings/page')).toBe(1);
+  });
+});
+
 describe('certificates tab', () => {
   const list = [
     {

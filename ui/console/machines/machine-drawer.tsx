@@ -15,6 +15,7 @@ import { MachineReportTab } from '../../media/activity/machine-report-tab';
 import { CertificatesTab } from './certificates-tab';
 import { DRAWER_TABS, viewerLine, type DrawerTab } from './machine-rules';
 import type { MachineServices } from './machine-services';
+import { MachineRecordingsTab } from '../../media/recordings/machine-recordings-tab';
 import { MetricsTab } from './metrics-tab';
 import { OverviewTab } from './overview-tab';
 import { useUninstallPassword } from './uninstall-password';
@@ -236,6 +237,11 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
           )}
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
           {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}
+          {tab === 'recordings' && (
+            <div className="vt-drawer__tab-body">
+              <MachineRecordingsTab vmId={machine.id} employeeName={machine.employee} client={services.client} />
+            </div>
+          )}
           {tab === 'report' && <MachineReportTab machineId={machine.id} client={services.client} />}
           {tab === 'certificates' && (
             <CertificatesTab

@@ -139,12 +139,13 @@ export function maskedPassword(password: string): string {
   return '•'.repeat(Math.min(characterCount(password), MASK_LIMIT));
 }
 
-export type DrawerTab = 'overview' | 'metrics' | 'activity' | 'report' | 'certificates';
+export type DrawerTab = 'overview' | 'metrics' | 'activity' | 'recordings' | 'report' | 'certificates';
 
 export const DRAWER_TABS: readonly { id: DrawerTab; label: string }[] = [
   { id: 'overview', label: 'Overview' },
   { id: 'metrics', label: 'Metrics' },
   { id: 'activity', label: 'Activity' },
+  { id: 'recordings', label: 'Recordings' },
   { id: 'report', label: 'Report' },
   { id: 'certificates', label: 'Certificates' },
 ];

@@ -78,7 +78,7 @@ const ROWS: { readonly [Id in PageId]: Row } = {
     title: 'Recordings',
     tab: 'Recordings',
     roles: ALL_ROLES,
-    searchable: false,
+    searchable: true,
     view: built(() => import('../../media/recordings/recordings-page')),
   },
   screenshots: {

@@ -109,6 +109,13 @@ export const WarningIcon = ({ size = 14 }: { size?: number }) => (
   </Icon>
 );
 
+/** Starts a recording's playback. */
+export const PlayIcon = ({ size = 14 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M8 5.5v13l10.5-6.5z" />
+  </Icon>
+);
+
 /** The mark of the "Varnel AI" button and panel. */
 export const SparkleIcon = ({ size = 18 }: { size?: number }) => (
   <Icon size={size}>
