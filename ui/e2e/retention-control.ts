@@ -1,4 +1,8 @@
-// The stand-in's retention controls as the retention end-to-end tests use them.
+// The stand-in's retention controls and the steps the retention end-to-end tests share.
+import type { Page } from '@playwright/test';
+import { expect } from './fixtures';
+import { fleet, type FleetMachine } from './hub-control';
+import { openConsoleAt } from './shell-helpers';
 import { control } from './stand-in';
 
 export const retention = {
@@ -24,3 +28,21 @@ export const retention = {
     await control('POST', 'retention/sweep');
   },
 };
+
+export const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+/** The Screenshots page with the employee of the machine shown. */
+export async function screenshotsOf(page: Page, machine: FleetMachine): Promise<void> {
+  await openConsoleAt(page, '/screenshots');
+  await page
+    .locator('.vt-employee-list')
+    .getByRole('button', { name: new RegExp(`^${escaped(machine.employeeName)}`) })
+    .click();
+  await expect(page.getByRole('heading', { name: /^TASK SCREENSHOTS · / })).toBeVisible();
+}
+
+export async function machineAt(index: number): Promise<FleetMachine> {
+  const machine = (await fleet())[index];
+  if (!machine) throw new Error(`the stand-in has no machine ${index}`);
+  return machine;
+}
