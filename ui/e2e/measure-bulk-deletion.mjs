@@ -37,23 +37,28 @@ async function call(path, { method = 'GET', body, token } = {}) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Follows the job every `everyMs` from `start`: when it ended and the longest gap between changes of its progress. */
+/**
+ * Follows the job every `everyMs` from `start`: when it ended, the longest gap between changes of
+ * its progress, and how many answers before the end showed no progress since the one before.
+ */
 async function follow(jobId, token, everyMs, start) {
   let lastProcessed = -1;
   let lastChange = start;
   let longestGap = 0;
+  let stale = 0;
   for (;;) {
     const asked = performance.now();
     const job = await call(`/api/data-retention/jobs/${jobId}`, { token });
     const now = performance.now();
+    const ended = job.status === 'Completed' || job.status === 'Failed';
     if (job.processedItems !== lastProcessed) {
       longestGap = Math.max(longestGap, now - lastChange);
       lastChange = now;
       lastProcessed = job.processedItems;
+    } else if (!ended) {
+      stale++;
     }
-    if (job.status === 'Completed' || job.status === 'Failed') {
-      return { status: job.status, finished: now - start, longestGap, processed: job.processedItems };
-    }
+    if (ended) return { status: job.status, finished: now - start, longestGap, stale };
     await sleep(Math.max(0, everyMs - (performance.now() - asked)));
   }
 }
@@ -67,9 +72,11 @@ try {
   });
   for (let run = 0; run < runs; run++) {
     await call('/__test/reset', { method: 'POST', body: {} });
+    // The fleet's last machine: the seed gives it no media, so the scope holds exactly these.
+    const { items: machines } = await call('/api/vms', { token });
     const { vmId } = await call('/__test/retention/aged-items', {
       method: 'POST',
-      body: { kind: 'Screenshot', count: items, hoursOld: 1 },
+      body: { kind: 'Screenshot', count: items, hoursOld: 1, vmId: machines[machines.length - 1].id },
     });
     const scope = { vmId, scope: 'all screenshots for the measured employee' };
     const preview = await call('/api/screenshots/delete-preview', { method: 'POST', body: scope, token });
@@ -88,15 +95,17 @@ try {
     results.push({ count: preview.count, service, page });
     console.log(
       `run ${run + 1}: ${preview.count} items; finished after ${fmt(service.finished)} s (page saw it after ${fmt(page.finished)} s); ` +
-        `longest gap between progress changes ${fmt(service.longestGap)} s (service), ${fmt(page.longestGap)} s (page)`,
+        `longest gap between progress changes ${fmt(service.longestGap)} s (service), ${fmt(page.longestGap)} s (page); ` +
+        `page answers without progress ${page.stale}`,
     );
   }
   const worst = (pick) => Math.max(...results.map(pick));
   console.log(
     `bulk deletion of ${results[0].count} items, worst of ${runs}: finished ${fmt(worst((r) => r.service.finished))} s ` +
       `(goal 30 s), page saw the end after ${fmt(worst((r) => r.page.finished))} s, longest gap between progress ` +
-      `updates seen by the page ${fmt(worst((r) => r.page.longestGap))} s (goal 2 s at its 2 s cadence; ` +
-      `service side ${fmt(worst((r) => r.service.longestGap))} s)`,
+      `updates seen by the page ${fmt(worst((r) => r.page.longestGap))} s at its 2 s cadence, with ` +
+      `${worst((r) => r.page.stale)} answers showing no progress (goal: every answer moves on); service side ` +
+      `${fmt(worst((r) => r.service.longestGap))} s`,
   );
 } finally {
   child.kill('SIGTERM');

@@ -82,7 +82,7 @@ export function employee(): DemoEmployee {
   return pick(demoSettings().employees, 'active employee', (e) => active(e.status) && !e.mustChangePassword);
 }
 
-async function control(method: string, route: string, body?: unknown): Promise<Response> {
+export async function control(method: string, route: string, body?: unknown): Promise<Response> {
   const response = await fetch(`${standInOrigin}/__test/${route}`, {
     method,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },

@@ -64,27 +64,23 @@ std::string deletion_jobs::start(std::string scope_label, std::vector<std::strin
   return id;
 }
 
+std::shared_ptr<deletion_jobs::progress> deletion_jobs::progress_of(const std::string& id) const {
+  std::lock_guard lock{m_mutex};
+  auto f = m_jobs.find(id);
+  return f == m_jobs.end() ? nullptr : f->second.shared;
+}
+
 std::optional<job_snapshot> deletion_jobs::find(const std::string& id) const {
-  std::shared_ptr<progress> p;
-  {
-    std::lock_guard lock{m_mutex};
-    auto f = m_jobs.find(id);
-    if (f == m_jobs.end()) return std::nullopt;
-    p = f->second.shared;
-  }
+  auto p = progress_of(id);
+  if (!p) return std::nullopt;
   std::lock_guard lock{p->mutex};
   return p->state;
 }
 
 std::optional<job_snapshot> deletion_jobs::wait(const std::string& id,
                                                 std::chrono::milliseconds at_most) const {
-  std::shared_ptr<progress> p;
-  {
-    std::lock_guard lock{m_mutex};
-    auto f = m_jobs.find(id);
-    if (f == m_jobs.end()) return std::nullopt;
-    p = f->second.shared;
-  }
+  auto p = progress_of(id);
+  if (!p) return std::nullopt;
   std::unique_lock lock{p->mutex};
   p->changed.wait_for(lock, at_most, [&] { return p->state.ended(); });
   return p->state;

@@ -67,6 +67,7 @@ private:
     std::shared_ptr<progress> shared;
     std::jthread worker;
   };
+  std::shared_ptr<progress> progress_of(const std::string& id) const;
   static void run(std::stop_token stop, progress& p, std::vector<std::string> ids, batch_remover remove,
                   job_pace pace, std::optional<job_failure> failure);
 

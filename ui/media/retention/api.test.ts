@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { ApiError } from '../../core/api-error';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
+import { overview } from './retention-fixtures';
 import {
   BULK_DELETE_FAILED,
   JOB_FAILED,
@@ -78,33 +79,23 @@ describe('every call raises its own text when the service gives none', () => {
 
 describe('the overview', () => {
   it('reads both policies, the storage, the runs and the queue', async () => {
-    const { client } = service({
-      'GET /api/data-retention': () =>
-        json(200, {
-          recordings: { enabled: false, hours: 720, isDefault: true, updatedUtc: null },
-          screenshots: { enabled: true, hours: 144, isDefault: false, updatedUtc: '2026-12-01T09:30:00Z' },
-          recordingStorage: { count: 40, bytes: 4000 },
-          screenshotStorage: { count: 250, bytes: 25000 },
-          lastRecordingsRun: null,
-          lastScreenshotsRun: { utc: '2026-12-15T08:00:00Z', removed: 12, bytes: 1200 },
-          sweepIntervalMinutes: 60,
-          pendingStorageDeletions: 3,
-          pendingStorageBytes: 300,
-          failingStorageDeletions: 1,
-        }),
-    });
-    expect(await fetchRetentionOverview(client)).toEqual({
-      recordings: { enabled: false, hours: 720, isDefault: true, updatedUtc: null },
+    const answer = overview({
       screenshots: { enabled: true, hours: 144, isDefault: false, updatedUtc: '2026-12-01T09:30:00Z' },
-      recordingStorage: { count: 40, bytes: 4000 },
-      screenshotStorage: { count: 250, bytes: 25000 },
-      lastRecordingsRun: null,
       lastScreenshotsRun: { utc: '2026-12-15T08:00:00Z', removed: 12, bytes: 1200 },
-      sweepIntervalMinutes: 60,
       pendingStorageDeletions: 3,
       pendingStorageBytes: 300,
       failingStorageDeletions: 1,
     });
+    const { client } = service({ 'GET /api/data-retention': () => json(200, answer) });
+    expect(await fetchRetentionOverview(client)).toEqual(answer);
+  });
+
+  it('reads what is missing as nothing', async () => {
+    const { client } = service({ 'GET /api/data-retention': () => json(200, { sweepIntervalMinutes: 60 }) });
+    const read = await fetchRetentionOverview(client);
+    expect(read.recordings).toEqual({ enabled: false, hours: 0, isDefault: false, updatedUtc: null });
+    expect(read.lastScreenshotsRun).toBeNull();
+    expect(read.screenshotStorage).toEqual({ count: 0, bytes: 0 });
   });
 });
 

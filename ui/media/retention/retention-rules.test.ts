@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { formatInstant } from '../../core/local-date-time';
-import type { CleanupRun, RetentionOverview, RetentionPolicy } from './api';
+import type { CleanupRun } from './api';
+import { overview, policy } from './retention-fixtures';
 import {
   badgeText,
   canSavePolicy,
@@ -12,28 +13,6 @@ import {
   storedLine,
   type PolicyDraft,
 } from './retention-rules';
-
-const policy = (over: Partial<RetentionPolicy> = {}): RetentionPolicy => ({
-  enabled: true,
-  hours: 720,
-  isDefault: false,
-  updatedUtc: '2026-12-01T09:30:00Z',
-  ...over,
-});
-
-const overview = (over: Partial<RetentionOverview> = {}): RetentionOverview => ({
-  recordings: policy({ enabled: false, hours: 168 }),
-  screenshots: policy({ enabled: true, hours: 144 }),
-  recordingStorage: { count: 40, bytes: 5 * 1024 * 1024 },
-  screenshotStorage: { count: 1234, bytes: 3 * 1024 ** 3 },
-  lastRecordingsRun: null,
-  lastScreenshotsRun: null,
-  sweepIntervalMinutes: 60,
-  pendingStorageDeletions: 0,
-  pendingStorageBytes: 0,
-  failingStorageDeletions: 0,
-  ...over,
-});
 
 const custom = (customNumber: string, customUnit: 'hours' | 'days'): PolicyDraft => ({
   enabled: true,
@@ -169,10 +148,10 @@ describe('texts', () => {
 
   it.each([
     ['screenshots', null, 'Retention…'],
-    ['screenshots', overview(), 'Auto delete after 6 days'],
+    ['screenshots', overview({ screenshots: policy({ enabled: true, hours: 144 }) }), 'Auto delete after 6 days'],
     ['recordings', overview(), 'Auto delete off'],
-    ['recordings', overview({ recordings: policy({ hours: 48 }) }), 'Auto delete after 48 hours'],
-    ['recordings', overview({ recordings: policy({ hours: 100 }) }), 'Auto delete after 100 hours'],
+    ['recordings', overview({ recordings: policy({ enabled: true, hours: 48 }) }), 'Auto delete after 48 hours'],
+    ['recordings', overview({ recordings: policy({ enabled: true, hours: 100 }) }), 'Auto delete after 100 hours'],
   ] as const)('the badge of %s', (kind, current, text) => {
     expect(badgeText(kind, current)).toBe(text);
   });

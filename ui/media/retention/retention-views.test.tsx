@@ -5,35 +5,14 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { createCapabilityCache } from '../../core/capabilities';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
-import type { RetentionOverview, RetentionPolicy } from './api';
+import type { RetentionOverview } from './api';
+import { overview, policy } from './retention-fixtures';
 import { PolicyEditor } from './policy-editor';
 import { RetentionBadge, RetentionBadgeWithDialog } from './retention-badge';
 import { RetentionPanel, VIEW_ONLY_TEXT } from './retention-panel';
 import { useRetentionOverview, type RetentionOverviewState } from './use-retention-overview';
 
 afterEach(cleanup);
-
-const policy = (over: Partial<RetentionPolicy> = {}): RetentionPolicy => ({
-  enabled: false,
-  hours: 720,
-  isDefault: false,
-  updatedUtc: '2026-12-01T09:30:00Z',
-  ...over,
-});
-
-const overview = (over: Partial<RetentionOverview> = {}): RetentionOverview => ({
-  recordings: policy(),
-  screenshots: policy(),
-  recordingStorage: { count: 40, bytes: 4 * 1024 * 1024 },
-  screenshotStorage: { count: 1500, bytes: 300 * 1024 * 1024 },
-  lastRecordingsRun: null,
-  lastScreenshotsRun: null,
-  sweepIntervalMinutes: 60,
-  pendingStorageDeletions: 0,
-  pendingStorageBytes: 0,
-  failingStorageDeletions: 0,
-  ...over,
-});
 
 function clientFor(routes: Record<string, Route | Route[]>) {
   const fake = routedFetch(routes);
