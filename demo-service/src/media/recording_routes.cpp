@@ -28,7 +28,7 @@ route_table recording_routes(const std::shared_ptr<media_service>& media) {
                      return page_answer(found, *page, recording_json);
                    })},
       {http::verb::delete_, "/api/recordings/{id}",
-       kit.guarded(rules::recording_deletion,
+       kit.guarded(rules::recordings_delete,
                    [media](const route_call& c) {
                      const auto id = c.rr.param("id");
                      auto removed = media->store().remove_where([&](const media_item& it) {

@@ -53,7 +53,7 @@ route_table screenshot_routes(const std::shared_ptr<media_service>& media) {
                      return json_response(http::status::ok, days);
                    })},
       {http::verb::delete_, "/api/vms/{vmId}/screenshots/{id}",
-       kit.guarded(rules::screenshot_deletion, reads::machine,
+       kit.guarded(rules::screenshots_delete, reads::machine,
                    [media](const route_call& c) {
                      const auto id = c.rr.param("id");
                      // Gone from the archiver's list too: nothing is left to save.

@@ -165,3 +165,10 @@ export const OfflineIcon = ({ size = 28 }: { size?: number }) => (
     <path d="M8 20h8M12 16v4M4 4l16 16" />
   </Icon>
 );
+
+/** A waste bin: deleting a file for good. */
+export const TrashIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M4 7h16M9.5 7V4.5h5V7M6.5 7l1 12.5h9l1-12.5M10 11v5.5M14 11v5.5" />
+  </Icon>
+);

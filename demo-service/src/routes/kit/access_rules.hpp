@@ -35,15 +35,21 @@ inline const access_rule media_delete{role_set::managers,
                                       writing,
                                       {"DeleteRecordings", "DeleteScreenshots"},
                                       "You do not have permission to delete recordings or screenshots."};
-// Deleting one item: the capability of its kind (recordings also behind their tab).
-inline const access_rule screenshot_deletion{role_set::managers,
-                                             std::nullopt,
-                                             writing,
-                                             {"DeleteScreenshots"},
-                                             "You do not have permission to delete screenshots."};
-inline const access_rule recording_deletion{role_set::managers,
-                                            "Recordings",
-                                            reading,
-                                            {"DeleteRecordings"},
-                                            "You do not have permission to delete recordings."};
+// Deleting recordings or screenshots, one or many: the capability of the kind (recordings also
+// behind their tab); and changing what the cleanup removes by itself.
+inline const access_rule recordings_delete{role_set::managers,
+                                           "Recordings",
+                                           writing,
+                                           {"DeleteRecordings"},
+                                           "You do not have permission to delete recordings."};
+inline const access_rule screenshots_delete{role_set::managers,
+                                            std::nullopt,
+                                            writing,
+                                            {"DeleteScreenshots"},
+                                            "You do not have permission to delete screenshots."};
+inline const access_rule retention_manage{role_set::managers,
+                                          std::nullopt,
+                                          writing,
+                                          {"ManageDataRetention"},
+                                          "You do not have permission to change retention policies."};
 }  // namespace vt::demo::rules
