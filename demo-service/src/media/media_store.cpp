@@ -51,19 +51,26 @@ std::optional<cursor_position> read_cursor(const std::string& text) {
   return pos;
 }
 
-void media_store::index_locked() {
+void media_store::index_locked(order o) {
   // Capture time, then id, then kind: a total order, so a plain sort is as stable as needed.
-  std::sort(m_items.begin(), m_items.end(), [](const media_item& a, const media_item& b) {
-    if (before(a, b.captured, b.id)) return true;
-    return !before(b, a.captured, a.id) && a.kind < b.kind;
-  });
+  if (o == order::unsorted)
+    std::sort(m_items.begin(), m_items.end(), [](const media_item& a, const media_item& b) {
+      if (before(a, b.captured, b.id)) return true;
+      return !before(b, a.captured, a.id) && a.kind < b.kind;
+    });
   m_by_key.clear();
   m_by_id.clear();
   m_by_vm.clear();
+  m_by_key.reserve(m_items.size());
+  m_by_id.reserve(m_items.size());
+  std::vector<std::size_t>* same_machine = nullptr;  // a machine's items mostly come in runs
   for (std::size_t i = 0; i < m_items.size(); ++i) {
-    m_by_key[{m_items[i].kind, m_items[i].key}] = i;
-    m_by_id[{m_items[i].kind, m_items[i].id}] = i;
-    m_by_vm[{m_items[i].kind, m_items[i].vm_id}].push_back(i);
+    const auto& it = m_items[i];
+    m_by_key.emplace(kind_and_text{it.kind, it.key}, i);
+    m_by_id.emplace(kind_and_text{it.kind, it.id}, i);
+    if (!same_machine || i == 0 || m_items[i - 1].kind != it.kind || m_items[i - 1].vm_id != it.vm_id)
+      same_machine = &m_by_vm[{it.kind, it.vm_id}];
+    same_machine->push_back(i);
   }
 }
 
@@ -217,24 +224,26 @@ clear_result media_store::clear(const std::string& vm_id, sys_time as_of, bool r
     (rec ? r.recording_bytes : r.screenshot_bytes) += it.size_bytes();
   }
   m_items = std::move(kept);
-  index_locked();
+  index_locked(order::kept);
   return r;
 }
 
 std::size_t media_store::forget(const std::string& vm_id) {
   std::lock_guard lock{m_mutex};
   auto gone = std::erase_if(m_items, [&](const media_item& it) { return it.vm_id == vm_id; });
-  index_locked();
+  index_locked(order::kept);
   return gone;
 }
 
 std::vector<media_item> media_store::remove_where(const std::function<bool(const media_item&)>& pick) {
   std::lock_guard lock{m_mutex};
-  std::vector<media_item> removed, kept;
-  kept.reserve(m_items.size());
-  for (auto& it : m_items) (pick(it) ? removed : kept).push_back(std::move(it));
-  m_items = std::move(kept);
-  index_locked();
+  std::vector<media_item> removed;
+  for (const auto& it : m_items)
+    if (pick(it)) removed.push_back(it);
+  if (removed.empty()) return removed;
+  // In place: only the items after the first removed one move.
+  std::erase_if(m_items, pick);
+  index_locked(order::kept);
   return removed;
 }
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vt::demo::media {
@@ -117,15 +119,26 @@ public:
   std::size_t receipts_posted() const;
 
 private:
-  void index_locked();
+  // Removing items keeps the order, so only adding needs the sort.
+  enum class order { unsorted, kept };
+  void index_locked(order o = order::unsorted);
+
+  // The indexes' texts point into m_items, which only the calls that rebuild them change.
+  using kind_and_text = std::pair<media_kind, std::string_view>;
+  struct kind_and_text_hash {
+    std::size_t operator()(const kind_and_text& k) const noexcept {
+      return std::hash<std::string_view>{}(k.second) ^ static_cast<std::size_t>(k.first);
+    }
+  };
+  template <class T> using by_text = std::unordered_map<kind_and_text, T, kind_and_text_hash>;
 
   mutable std::mutex m_mutex;
   std::vector<media_item> m_items;
-  std::map<std::pair<media_kind, std::string>, std::size_t> m_by_key;
-  std::map<std::pair<media_kind, std::string>, std::size_t> m_by_id;
+  by_text<std::size_t> m_by_key;
+  by_text<std::size_t> m_by_id;
   // Per workstation and kind, the positions of its items in capture order: a page or a
   // day count reads only that machine's items, however many the others hold.
-  std::map<std::pair<media_kind, std::string>, std::vector<std::size_t>> m_by_vm;
+  by_text<std::vector<std::size_t>> m_by_vm;
   status_overrides m_overrides;
   std::optional<sys_time> m_last_saved;
   std::string m_last_saved_device;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 
 namespace vt::demo::media {
@@ -452,5 +454,69 @@ TEST(MediaStore, remove_where_takes_saved_and_pending_items_and_forgets_their_ke
   EXPECT_TRUE(store.add({item(media_kind::screenshot, "s1000", "shots/vm-1/0", t0)}))
       << "its key is free again";
 }
+struct change_case {
+  const char* name;
+  std::function<void(media_store&)> change;
+  std::size_t left;  // items held afterwards
+};
+
+class IndexesAfterChanges : public ::testing::TestWithParam<change_case> {};
+
+// The indexes point into the held items: after every kind of change each item left is
+// found by id, receipted by key, and paged on its own machine in capture order.
+TEST_P(IndexesAfterChanges, find_every_item_left_by_id_key_and_machine) {
+  media_store store;
+  auto held = mixed(60);
+  for (std::size_t i = 0; i < held.size(); i += 4) held[i].vm_id = "vm-2";
+  store.replace(held);
+  GetParam().change(store);
+  auto left = store.items();
+  ASSERT_EQ(left.size(), GetParam().left);
+  std::map<std::pair<media_kind, std::string>, std::vector<sys_time>> per_machine;
+  for (const auto& it : left) {
+    auto found = store.find(it.kind, it.id);
+    ASSERT_TRUE(found) << it.id;
+    EXPECT_EQ(found->key, it.key);
+    per_machine[{it.kind, it.vm_id}].push_back(it.captured);
+  }
+  for (const auto& [machine, times] : per_machine) {
+    auto page = store.newest(machine.first, machine.second, 0, 1000);
+    ASSERT_EQ(page.total, times.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+      EXPECT_EQ(page.items[i].captured, times[times.size() - 1 - i]);
+  }
+  std::vector<receipt_entry> receipts;
+  for (const auto& it : left) receipts.push_back({it.kind, it.key, it.size_bytes()});
+  EXPECT_EQ(store.receive("PC", receipts, t0).accepted, left.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IndexesAfterChanges,
+    ::testing::Values(
+        change_case{"nothing", [](media_store&) {}, 80},
+        change_case{
+            "one_removed_early_in_the_order",
+            [](media_store& s) { s.remove_where([](const media_item& it) { return it.id == "s1000"; }); },
+            79},
+        change_case{"every_third_removed",
+                    [](media_store& s) {
+                      int n = 0;
+                      s.remove_where([&](const media_item&) { return n++ % 3 == 0; });
+                    },
+                    53},
+        change_case{"none_removed",
+                    [](media_store& s) { s.remove_where([](const media_item&) { return false; }); }, 80},
+        change_case{"a_machine_forgotten", [](media_store& s) { s.forget("vm-2"); }, 60},
+        change_case{"items_added_before_the_rest",
+                    [](media_store& s) {
+                      std::vector<media_item> more;
+                      for (int i = 0; i < 30; ++i)
+                        more.push_back(item(media_kind::screenshot, "early" + std::to_string(i),
+                                            "shots/early/" + std::to_string(i), t0 - hours{1} + seconds{i}));
+                      ASSERT_TRUE(s.add(std::move(more)));
+                    },
+                    110}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
 }  // namespace
 }  // namespace vt::demo::media

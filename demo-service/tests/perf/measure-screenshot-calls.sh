@@ -49,3 +49,11 @@ measure "screenshot days, UTC+1" GET "/api/vms/$vm/screenshots/days?utcOffsetMin
 measure "screenshot days, UTC-5" GET "/api/vms/$vm/screenshots/days?utcOffsetMinutes=-300"
 measure "recording page 1" GET "/api/vms/$vm/recordings/page?page=1&pageSize=100"
 measure "archiver's pending screenshots, 100" GET "/api/media-archive/pending?kind=Screenshot&limit=100"
+
+# Deleting one screenshot rebuilds the store's indexes: each call deletes another one.
+ids=$(curl -s "$origin/api/vms/$vm/screenshots/page?page=2&pageSize=$repeats" -H "Authorization: Bearer $token" |
+  grep -o '"id":"[^"]*"' | sed 's/"id":"\([^"]*\)"/\1/')
+for id in $ids; do
+  curl -s -o /dev/null -w '%{time_total}\n' -X DELETE "$origin/api/vms/$vm/screenshots/$id" -H "Authorization: Bearer $token"
+done | sort -n | awk -v label="delete one screenshot" '
+  { t[NR] = $1 * 1000 } END { printf "%-46s median %7.2f ms   worst %7.2f ms\n", label, t[int((NR + 1) / 2)], t[NR] }'
