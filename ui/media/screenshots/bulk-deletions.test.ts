@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { plainText } from '../../core/format/names-in-text';
 import {
   bulkDeletion,
@@ -11,15 +11,9 @@ import {
   type BulkControl,
 } from './bulk-deletions';
 import { longDate } from './date-range';
+import { inTimeZone } from '../../core/testing/time-zone';
 
-const ORIGINAL_TZ = process.env['TZ'];
-beforeAll(() => {
-  process.env['TZ'] = 'Europe/Berlin';
-});
-afterAll(() => {
-  if (ORIGINAL_TZ === undefined) delete process.env['TZ'];
-  else process.env['TZ'] = ORIGINAL_TZ;
-});
+inTimeZone('Europe/Berlin');
 
 const D1 = longDate('2026-12-01');
 const D3 = longDate('2026-12-03');

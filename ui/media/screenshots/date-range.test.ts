@@ -1,15 +1,10 @@
 // Runs in two time zones with daylight saving on different dates: local
 // midnights, day grouping and the offset sent must follow the zone.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
+import { inTimeZone } from '../../core/testing/time-zone';
 import type { ScreenshotSample } from './api';
 import { appliedRange, dayRange, localDateText, longDate, utcOffsetMinutes } from './date-range';
 import { daySections } from './screenshot-days';
-
-const ORIGINAL_TZ = process.env['TZ'];
-afterAll(() => {
-  if (ORIGINAL_TZ === undefined) delete process.env['TZ'];
-  else process.env['TZ'] = ORIGINAL_TZ;
-});
 
 function sample(id: string, capturedUtc: string): ScreenshotSample {
   return {
@@ -64,9 +59,7 @@ const ZONES: Zone[] = [
 ];
 
 describe.each(ZONES)('in $zone', (zone) => {
-  beforeAll(() => {
-    process.env['TZ'] = zone.zone;
-  });
+  inTimeZone(zone.zone);
 
   it('sends a range across the autumn change from local midnight to the midnight after To', () => {
     const { from, to, fromUtc, toUtc } = zone.autumn;
@@ -112,9 +105,7 @@ describe.each(ZONES)('in $zone', (zone) => {
 });
 
 describe('which dates make a range', () => {
-  beforeAll(() => {
-    process.env['TZ'] = 'UTC';
-  });
+  inTimeZone('UTC');
 
   it.each([
     ['From alone', '2026-12-01', '', false],

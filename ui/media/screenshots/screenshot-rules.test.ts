@@ -1,18 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { ScreenshotDay } from './api';
 import { categoryColour, caption, applicationFact } from './screenshot-caption';
 import { dayCountLine, daySum, headerCount } from './screenshot-days';
 import { checkState, keptSelection, loadOutcome, toggledGroup, toggledOne } from './page-load';
 import { pendingTarget, viewerMove, viewerPosition } from './viewer-moves';
+import { inTimeZone } from '../../core/testing/time-zone';
 
-const ORIGINAL_TZ = process.env['TZ'];
-beforeAll(() => {
-  process.env['TZ'] = 'UTC';
-});
-afterAll(() => {
-  if (ORIGINAL_TZ === undefined) delete process.env['TZ'];
-  else process.env['TZ'] = ORIGINAL_TZ;
-});
+inTimeZone('UTC');
 
 const DAYS: ScreenshotDay[] = [
   { date: '2026-12-14', count: 340 },

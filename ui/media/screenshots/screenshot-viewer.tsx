@@ -26,6 +26,43 @@ interface Props {
   onClose(): void;
 }
 
+const STEPS = {
+  previous: { word: 'Previous', label: 'Previous screenshot', tooltip: 'Previous (Left arrow)' },
+  next: { word: 'Next', label: 'Next screenshot', tooltip: 'Next (Right arrow)' },
+} as const;
+
+function StepButton({
+  direction,
+  enabled,
+  onMove,
+}: {
+  direction: Direction;
+  enabled: boolean;
+  onMove(direction: Direction): void;
+}) {
+  const step = STEPS[direction];
+  // The chevron points left; turned round it points to the next screenshot.
+  const chevron = (
+    <span className={direction === 'next' ? 'vt-viewer__flip' : 'vt-viewer__chevron'}>
+      <ChevronIcon size={16} />
+    </span>
+  );
+  return (
+    <button
+      type="button"
+      className="vt-button vt-viewer__step"
+      aria-label={step.label}
+      title={step.tooltip}
+      disabled={!enabled}
+      onClick={() => onMove(direction)}
+    >
+      {direction === 'previous' && chevron}
+      {step.word}
+      {direction === 'next' && chevron}
+    </button>
+  );
+}
+
 export function ScreenshotViewer({
   sample,
   position,
@@ -78,30 +115,8 @@ export function ScreenshotViewer({
           </p>
         </div>
         <div className="vt-viewer__buttons">
-          <button
-            type="button"
-            className="vt-button vt-viewer__step"
-            aria-label="Previous screenshot"
-            title="Previous (Left arrow)"
-            disabled={!canPrevious}
-            onClick={() => onMove('previous')}
-          >
-            <ChevronIcon size={16} />
-            Previous
-          </button>
-          <button
-            type="button"
-            className="vt-button vt-viewer__step"
-            aria-label="Next screenshot"
-            title="Next (Right arrow)"
-            disabled={!canNext}
-            onClick={() => onMove('next')}
-          >
-            Next
-            <span className="vt-viewer__flip">
-              <ChevronIcon size={16} />
-            </span>
-          </button>
+          <StepButton direction="previous" enabled={canPrevious} onMove={onMove} />
+          <StepButton direction="next" enabled={canNext} onMove={onMove} />
           {canDelete && (
             <button
               type="button"

@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import { json } from '../../core/testing/fake-fetch';
 import type { BulkControl } from './bulk-deletions';
@@ -16,15 +16,9 @@ import {
   type FakeScreenshotService,
 } from './screenshot-fixture';
 import { SCREENSHOT_DELETED, WorkstationView } from './workstation-view';
+import { inTimeZone } from '../../core/testing/time-zone';
 
-const ORIGINAL_TZ = process.env['TZ'];
-beforeAll(() => {
-  process.env['TZ'] = 'UTC';
-});
-afterAll(() => {
-  if (ORIGINAL_TZ === undefined) delete process.env['TZ'];
-  else process.env['TZ'] = ORIGINAL_TZ;
-});
+inTimeZone('UTC');
 afterEach(cleanup);
 // A page of 100 tiles takes a while to draw in a simulated document.
 vi.setConfig({ testTimeout: 20_000 });

@@ -104,8 +104,19 @@ function WorkstationScreenshotsView({
     reload();
   };
 
+  const pager = (position: 'top' | 'bottom') => (
+    <Pager
+      page={state.page}
+      pageSize={PAGE_SIZE}
+      total={state.totalCount}
+      noun="screenshots"
+      position={position}
+      busy={samples === null}
+      onPageChange={state.goToPage}
+    />
+  );
+
   const counted = state.loaded ? headerCount(state.range !== null, state.totalCount, state.days) : null;
-  const busy = samples === null;
 
   return (
     <div className="vt-shots__workstation">
@@ -180,15 +191,7 @@ function WorkstationScreenshotsView({
         </div>
       ) : (
         <>
-          <Pager
-            page={state.page}
-            pageSize={PAGE_SIZE}
-            total={state.totalCount}
-            noun="screenshots"
-            position="top"
-            busy={busy}
-            onPageChange={state.goToPage}
-          />
+          {pager('top')}
           {sections.map((section) => (
             <DaySection
               key={section.date}
@@ -204,15 +207,7 @@ function WorkstationScreenshotsView({
               onDeleteDay={(date) => startBulk({ kind: 'day', date })}
             />
           ))}
-          <Pager
-            page={state.page}
-            pageSize={PAGE_SIZE}
-            total={state.totalCount}
-            noun="screenshots"
-            position="bottom"
-            busy={busy}
-            onPageChange={state.goToPage}
-          />
+          {pager('bottom')}
         </>
       )}
 
