@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { FleetSnapshot } from '../../console/workstations/fleet-store';
 import { machineFixture } from '../../console/workstations/machine-fixture';
 import type { Workstation } from '../../console/workstations/workstation';
+import { FLEET_NOT_LOADED } from '../../console/workstations/fleet-state';
 import { ScreenshotsView, SUBTITLE } from './screenshots-view';
 import { useState } from 'react';
 
@@ -66,6 +67,12 @@ describe('the Screenshots page', () => {
     expect(screen.getByText('No employees enrolled yet')).toBeInTheDocument();
     expect(screen.getByText('Screenshots appear here once an enrolled machine captures them.')).toBeInTheDocument();
     expect(screen.queryByRole('heading', { name: /^EMPLOYEES/ })).toBeNull();
+  });
+
+  it('does not call an estate whose list never loaded empty', () => {
+    show(fleet([], { loaded: false, error: { message: 'Down.', code: null } }));
+    expect(screen.getByText(FLEET_NOT_LOADED)).toBeInTheDocument();
+    expect(screen.queryByText('No employees enrolled yet')).toBeNull();
   });
 
   it('asks to select an employee when the search lists nobody', () => {

@@ -3,7 +3,7 @@
 // screenshots.
 import type { ReactNode } from 'react';
 import { LoadingIndicator } from '../../core/views/loading-indicator';
-import { fleetKnowledge } from '../../console/workstations/fleet-state';
+import { FLEET_NOT_LOADED, fleetKnowledge } from '../../console/workstations/fleet-state';
 import type { FleetSnapshot } from '../../console/workstations/fleet-store';
 import type { Workstation } from '../../console/workstations/workstation';
 import { EmployeeHeading, EmployeeList, useEmployeeChoice } from '../employee-list/employee-list';
@@ -39,6 +39,9 @@ export function ScreenshotsView({ fleet, search, savePanel, workstation }: Props
       {fleet.machines.length === 0 ? (
         knowledge === 'loading' ? (
           <LoadingIndicator />
+        ) : knowledge === 'unknown' ? (
+          // A list that never came is not an empty estate.
+          <p className="vt-shots__pick">{FLEET_NOT_LOADED}</p>
         ) : (
           <div className="vt-shots__empty vt-shots__empty--page">
             <p className="vt-shots__empty-title">No employees enrolled yet</p>
