@@ -1,9 +1,10 @@
 import { faceForAddress } from './console/app/face';
-import { applyInitialTheme, THEME_KEY } from './core/theme';
+import { applyInitialTheme, followThemeChosenElsewhere, THEME_KEY } from './core/theme';
 import { preferences } from './core/storage';
 
 // The palette is chosen before anything is drawn; a theme taken from the system is kept from now on.
 preferences.write(THEME_KEY, applyInitialTheme());
+followThemeChosenElsewhere();
 
 const face = faceForAddress(window.location.href);
 const rootElement = document.getElementById('root');

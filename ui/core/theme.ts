@@ -28,3 +28,17 @@ export function applyInitialTheme(store: GuardedStore = preferences): Theme {
   applyTheme(theme);
   return theme;
 }
+
+/**
+ * Applies a theme chosen in another of the console's windows (the live window, a second tab): the
+ * choice is one preference, so every open window shows it. Returns the unsubscribe.
+ */
+export function followThemeChosenElsewhere(onChange: (theme: Theme) => void = () => {}, target: Window = window) {
+  const listener = (event: StorageEvent) => {
+    if (event.key !== THEME_KEY || (event.newValue !== 'light' && event.newValue !== 'dark')) return;
+    applyTheme(event.newValue);
+    onChange(event.newValue);
+  };
+  target.addEventListener('storage', listener);
+  return () => target.removeEventListener('storage', listener);
+}

@@ -51,4 +51,4 @@ const states: PageState[] = [
   },
 ];
 
-scanInEachPalette((scheme) => `dashboard in the ${scheme} palette`, states);
+scanInEachPalette('dashboard', states);

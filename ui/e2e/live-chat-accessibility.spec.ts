@@ -58,4 +58,4 @@ const states: PageState[] = [
   { name: 'live-chat-open-on-call-1024', viewport: SMALL, reach: conversationOnCall },
 ];
 
-scanInEachPalette((scheme) => `the live window's chat and call in the ${scheme} palette`, states);
+scanInEachPalette("the live window's chat and call", states);

@@ -68,4 +68,4 @@ const states: PageState[] = [
   { name: 'live-monitoring-watching', reach: watching, alsoAt: [SMALL] },
 ];
 
-scanInEachPalette((scheme) => `the Live Monitoring page in the ${scheme} palette`, states);
+scanInEachPalette('the Live Monitoring page', states);

@@ -64,4 +64,4 @@ const states: PageState[] = [
   },
 ];
 
-scanInEachPalette((scheme) => `the live session window in the ${scheme} palette`, states);
+scanInEachPalette('the live session window', states);

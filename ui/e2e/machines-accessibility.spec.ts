@@ -158,4 +158,4 @@ const states: PageState[] = [
   },
 ];
 
-scanInEachPalette((scheme) => `virtual machines in the ${scheme} palette`, states);
+scanInEachPalette('virtual machines', states);

@@ -22,30 +22,47 @@ export interface PageState {
 }
 
 export const PALETTES = ['light', 'dark'] as const;
+type Palette = (typeof PALETTES)[number];
 
-/** One test per state and palette: no serious or critical axe violation. */
-export function scanInEachPalette(title: (scheme: (typeof PALETTES)[number]) => string, states: PageState[]): void {
-  for (const scheme of PALETTES) {
-    test.describe(title(scheme), () => {
-      test.use({ colorScheme: scheme, reducedMotion: 'reduce' });
-      test.beforeEach(async () => {
-        await hub.simulation(false);
-      });
+// The console's own road from one palette to the other: a theme chosen in another window.
+async function showPalette(page: Page, scheme: Palette): Promise<void> {
+  await page.emulateMedia({ colorScheme: scheme });
+  await page.evaluate((theme) => {
+    localStorage.setItem('vp-theme', theme);
+    window.dispatchEvent(new StorageEvent('storage', { key: 'vp-theme', newValue: theme }));
+  }, scheme);
+  await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
+}
 
-      for (const state of states) {
-        test(`${state.name}: no serious or critical violations`, async ({ page }) => {
-          if (state.viewport) await page.setViewportSize(state.viewport);
-          await state.reach(page);
-          await expect(page.locator('html')).toHaveAttribute('data-theme', scheme);
-          expect(await blockingViolations(page, state.scope)).toEqual([]);
-          await page.screenshot({ path: screenshotPath(`${state.name}-${scheme}.png`) });
-          for (const size of state.alsoAt ?? []) {
-            await page.setViewportSize(size);
-            expect(await blockingViolations(page, state.scope), `at ${size.width} x ${size.height}`).toEqual([]);
-            await page.screenshot({ path: screenshotPath(`${state.name}-${size.width}-${scheme}.png`) });
-          }
-        });
-      }
+/**
+ * One test per state: reached once, then scanned in each palette at each window size, with no
+ * serious or critical axe violation, and photographed in each.
+ */
+export function scanInEachPalette(title: string, states: PageState[]): void {
+  test.describe(`${title} in the light and dark palettes`, () => {
+    test.use({ colorScheme: 'light', reducedMotion: 'reduce' });
+    test.beforeEach(async () => {
+      await hub.simulation(false);
     });
-  }
+
+    for (const state of states) {
+      test(`${state.name}: no serious or critical violations`, async ({ page }) => {
+        const sizes = [null, ...(state.alsoAt ?? [])];
+        // Reaching the state takes the usual time; every further scan adds up to a scan's worth.
+        test.setTimeout(30_000 + 10_000 * sizes.length * PALETTES.length);
+        if (state.viewport) await page.setViewportSize(state.viewport);
+        await state.reach(page);
+        for (const size of sizes) {
+          if (size) await page.setViewportSize(size);
+          for (const scheme of size === null ? PALETTES : [...PALETTES].reverse()) {
+            await showPalette(page, scheme);
+            const where = size ? ` at ${size.width} x ${size.height}` : '';
+            expect(await blockingViolations(page, state.scope), `${scheme}${where}`).toEqual([]);
+            const name = size ? `${state.name}-${size.width}-${scheme}` : `${state.name}-${scheme}`;
+            await page.screenshot({ path: screenshotPath(`${name}.png`) });
+          }
+        }
+      });
+    }
+  });
 }

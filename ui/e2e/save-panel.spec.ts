@@ -117,7 +117,7 @@ const views = [
 ];
 
 scanInEachPalette(
-  (scheme) => `the panel in the ${scheme} palette`,
+  'the panel',
   views.map((view) => ({
     name: view.name,
     scope: '.vt-save-panel',

@@ -63,4 +63,4 @@ const states: PageState[] = [
   },
 ];
 
-scanInEachPalette((scheme) => `frame in the ${scheme} palette`, states);
+scanInEachPalette('frame', states);

@@ -70,4 +70,4 @@ const states: PageState[] = [
   },
 ];
 
-scanInEachPalette((scheme) => `${scheme} palette`, states);
+scanInEachPalette('the sign-in screen', states);

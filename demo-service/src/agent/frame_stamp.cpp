@@ -12,11 +12,14 @@ std::uint32_t stamp_millis(std::chrono::system_clock::time_point t) {
 int stamp_block_side(int width) { return std::max(1, width / 64); }
 
 void draw_frame_stamp(media::desktop_canvas& canvas, std::uint32_t millis) {
-  const int side = stamp_block_side(canvas.width());
+  const int width = canvas.width();
+  const int side = stamp_block_side(width);
   for (int bit = 0; bit < stamp_bits; ++bit) {
     bool one = (millis >> (stamp_bits - 1 - bit)) & 1u;
     media::rgb c = one ? media::rgb{255, 255, 255} : media::rgb{0, 0, 0};
-    canvas.fill(bit * side, 0, side, side, c);
+    // Edges at exact 64ths of the width, where a reader looks, also when 64 does not divide it.
+    const int left = bit * width / 64, right = (bit + 1) * width / 64;
+    canvas.fill(left, 0, std::max(1, right - left), side, c);
   }
 }
 

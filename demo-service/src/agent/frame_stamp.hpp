@@ -5,8 +5,8 @@
 // Format: the lower 32 bits of the wall-clock time (std::chrono::system_clock,
 // milliseconds since the Unix epoch) at the moment the frame is drawn, as 32
 // square blocks in one row starting at the picture's top-left corner (x = 0,
-// y = 0). Each block is (source_width / 64) pixels wide and high, drawn at the
-// display's native size before any scaling; the most significant bit comes
+// y = 0). Each block is a 64th of the picture's width wide and high, whatever
+// size the picture is drawn at; the most significant bit comes
 // first; white (255,255,255) is 1 and black (0,0,0) is 0. A reader samples each
 // block's centre in the received picture (block i's centre lies at
 // (i + 0.5) / 64 of the picture's width and 0.5 / 64 of its width down) and reads

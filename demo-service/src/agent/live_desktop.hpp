@@ -3,6 +3,7 @@
 // display, with a ticking clock, the pointer and text the console sent, and the
 // frame's time stamp (see frame_stamp.hpp). The desktop itself is redrawn once a
 // second; each frame only copies it and draws what moves.
+#include "agent/picture_size.hpp"
 #include "agent/remote_input.hpp"
 #include "media/desktop_canvas.hpp"
 
@@ -26,6 +27,7 @@ public:
 
   // The frame for this moment; valid until the next call.
   const media::desktop_canvas& frame(std::chrono::system_clock::time_point now, const input_effect& input);
+  picture_size size() const { return {m_frame.width(), m_frame.height()}; }
 
 private:
   void draw_still(std::chrono::system_clock::time_point now);

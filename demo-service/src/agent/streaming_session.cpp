@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace vt::demo::agent {
 namespace {
@@ -22,6 +23,13 @@ GstElement* make(const char* factory, GstElement* bin) {
   GstElement* e = gst_element_factory_make(factory, nullptr);
   if (e) gst_bin_add(GST_BIN(bin), e);
   return e;
+}
+
+// The pictures the producer draws: already at the size sent, so nothing is scaled per frame.
+GstCaps* drawn_caps(picture_size size, int fps) {
+  return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT, size.width,
+                             "height", G_TYPE_INT, size.height, "framerate", GST_TYPE_FRACTION, fps, 1,
+                             nullptr);
 }
 
 GstCaps* raw_video_caps(picture_size size, int fps) {
@@ -228,12 +236,8 @@ void streaming_session::apply_quality() {
     size = m_size;
     fps = m_fps;
   }
+  // The producer changes the drawn size and the source's caps itself, between two frames.
   m_producer_fps = fps;
-  if (m_appsrc) {
-    GstCaps* caps = source_caps(fps);
-    g_object_set(m_appsrc, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-  }
   if (m_sizer) {
     GstCaps* caps = raw_video_caps(size, fps);
     g_object_set(m_sizer, "caps", caps, nullptr);
@@ -438,12 +442,6 @@ bool streaming_session::link_offered_lines(const std::vector<offered_line>& line
   return true;
 }
 
-GstCaps* streaming_session::source_caps(int fps) const {
-  return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT,
-                             m_spec.source_width, "height", G_TYPE_INT, m_spec.source_height, "framerate",
-                             GST_TYPE_FRACTION, fps, 1, nullptr);
-}
-
 streaming_session::media_branch streaming_session::add_video_branch(const std::string& codec) {
   picture_size size;
   int fps;
@@ -467,7 +465,7 @@ streaming_session::media_branch streaming_session::add_video_branch(const std::s
 
   // No videorate: the frame producer paces itself, and a videorate would hold every
   // picture until the next arrived, a whole frame of delay.
-  GstCaps* src_caps = source_caps(fps);
+  GstCaps* src_caps = drawn_caps(size, fps);
   g_object_set(appsrc, "caps", src_caps, "is-live", TRUE, "do-timestamp", TRUE, "block", FALSE, "max-bytes",
                static_cast<guint64>(m_spec.source_width) * m_spec.source_height * 3 * 2, nullptr);
   gst_util_set_object_arg(G_OBJECT(appsrc), "format", "time");
@@ -619,18 +617,38 @@ void streaming_session::link_incoming(GstPad* pad) {
 }
 
 void streaming_session::produce_frames() {
-  live_desktop desktop({m_spec.machine_id, m_spec.machine_name, m_spec.display_id, m_spec.display_index,
-                        m_spec.source_width, m_spec.source_height});
+  // The desktop is drawn at the size sent: scaling a full-size picture down for every frame
+  // cost more than drawing and encoding it.
+  auto drawn_at = [this] {
+    std::lock_guard lock(m_mutex);
+    return std::pair{m_size, m_fps};
+  };
+  auto [size, fps] = drawn_at();
+  auto make_desktop = [this](picture_size at) {
+    return std::make_unique<live_desktop>(desktop_identity{m_spec.machine_id, m_spec.machine_name,
+                                                           m_spec.display_id, m_spec.display_index, at.width,
+                                                           at.height});
+  };
+  auto desktop = make_desktop(size);
   auto next = std::chrono::steady_clock::now();
   std::unique_lock wait_lock(m_producer_mutex);
   while (!m_producer_stop) {
     wait_lock.unlock();
+    if (auto [now_size, now_fps] = drawn_at(); now_size != size || now_fps != fps) {
+      // New caps go in order with the buffers, so the next frame is already read at its size.
+      size = now_size;
+      fps = now_fps;
+      GstCaps* caps = drawn_caps(size, fps);
+      g_object_set(m_appsrc, "caps", caps, nullptr);
+      gst_caps_unref(caps);
+      if (desktop->size() != size) desktop = make_desktop(size);
+    }
     input_effect input;
     {
       std::lock_guard lock(m_mutex);
       input = m_input;
     }
-    const auto& canvas = desktop.frame(std::chrono::system_clock::now(), input);
+    const auto& canvas = desktop->frame(std::chrono::system_clock::now(), input);
     const auto& pixels = canvas.pixels();
     // Raw RGB rows in GStreamer start on 4-byte boundaries: a width such as 1366 needs padding.
     const std::size_t row = static_cast<std::size_t>(canvas.width()) * 3;

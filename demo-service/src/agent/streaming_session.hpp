@@ -71,7 +71,6 @@ private:
 
   void produce_frames();
   // The drawn desktop's caps at a frame rate.
-  GstCaps* source_caps(int fps) const;
 
   const agent_session_spec m_spec;
   const std::shared_ptr<agent_outbox> m_outbox;

@@ -14,6 +14,7 @@
 #endif
 #ifdef VT_DEMO_HAS_MEDIA
 #include "media/media_service.hpp"
+#include "media/retention_service.hpp"
 #endif
 
 namespace vt::demo {
@@ -93,7 +94,10 @@ void service_app::register_extensions() {
 #ifdef VT_DEMO_HAS_MEDIA
   // The media archive: pending media, downloads, receipts, status, clearing one
   // workstation, its test-control routes and reset hook.
-  add_family(m_ctx, media::media_routes(media::start_media(*m_state)), m_options.test_control);
+  auto media = media::start_media(*m_state);
+  add_family(m_ctx, media::media_routes(media), m_options.test_control);
+  // Retention over the same store: policies and their cleanup, bulk deletions and jobs.
+  add_family(m_ctx, media::retention_routes(media::start_retention(media)), m_options.test_control);
 #endif
 }
 

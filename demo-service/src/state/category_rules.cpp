@@ -32,9 +32,12 @@ bool contains_blind(std::string_view text, const std::string& lower_pattern) {
 
 std::string_view field_of(const activity_fields& f, rule_field field) {
   switch (field) {
-    case rule_field::application: return f.application;
-    case rule_field::window_title: return f.window_title;
-    case rule_field::url: return f.url;
+  case rule_field::application:
+    return f.application;
+  case rule_field::window_title:
+    return f.window_title;
+  case rule_field::url:
+    return f.url;
   }
   return {};
 }
@@ -49,9 +52,12 @@ bool precedes(const category_rule& a, const category_rule& b) {
 
 std::string_view field_name(rule_field f) {
   switch (f) {
-    case rule_field::application: return "Application";
-    case rule_field::window_title: return "WindowTitle";
-    case rule_field::url: return "Url";
+  case rule_field::application:
+    return "Application";
+  case rule_field::window_title:
+    return "WindowTitle";
+  case rule_field::url:
+    return "Url";
   }
   return "Application";
 }
@@ -83,7 +89,8 @@ std::vector<category_rule> category_rule_book::list() const {
   return m_rules;
 }
 
-category_rule category_rule_book::add(rule_field field, std::string pattern, std::string category, int priority) {
+category_rule category_rule_book::add(rule_field field, std::string pattern, std::string category,
+                                      int priority) {
   std::lock_guard lock{m_mutex};
   category_rule rule{"rule-" + std::to_string(m_next_id++), field, std::move(pattern), std::move(category),
                      priority};

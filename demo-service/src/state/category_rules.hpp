@@ -37,7 +37,7 @@ class category_rule_book {
 public:
   category_rule_book();
 
-  void reset();  // back to the seeded rules
+  void reset();                             // back to the seeded rules
   std::vector<category_rule> list() const;  // in the service's order: priority, then pattern
   category_rule add(rule_field field, std::string pattern, std::string category, int priority);
   bool remove(const std::string& id);

@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(sizes_and_values, frame_stamp_reads_back,
                                          stamp_case{1920, 1080, 640, 360, 0x7FFFFFFEu},
                                          stamp_case{1280, 1024, 320, 256, 0x12345678u},
                                          stamp_case{2560, 1440, 960, 540, 0xFFFFFFFFu},
-                                         stamp_case{1366, 768, 1366, 768, 0u}));
+                                         stamp_case{1366, 768, 1366, 768, 0u},
+                                         // Drawn at the size sent, where 64 does not divide the width.
+                                         stamp_case{480, 270, 480, 270, 0xDEADBEEFu},
+                                         stamp_case{854, 480, 854, 480, 0x0F0F0F0Fu}));
 
 TEST(frame_stamp, blocks_are_one_sixty_fourth_of_the_width_most_significant_bit_first) {
   media::desktop_canvas canvas(640, 360);

@@ -17,10 +17,10 @@ TEST(CategoryRules, precedence_is_priority_then_the_longer_pattern) {
     const char* want;
   };
   const row rows[] = {
-      {{"Chrome", "Pull Request #12 - GitHub", ""}, "Productive"},   // equal priority: longer pattern
+      {{"Chrome", "Pull Request #12 - GitHub", ""}, "Productive"},        // equal priority: longer pattern
       {{"chrome", "News", "https://www.YouTube.com/x"}, "Unproductive"},  // lower priority number
-      {{"CHROME.EXE", "News", ""}, "Neutral"},                           // case-blind part of the name
-      {{"notepad", "", ""}, "Unknown"},                                  // nothing covers it
+      {{"CHROME.EXE", "News", ""}, "Neutral"},                            // case-blind part of the name
+      {{"notepad", "", ""}, "Unknown"},                                   // nothing covers it
       {{"", "", ""}, "Unknown"},
   };
   for (const auto& r : rows) EXPECT_EQ(book.categorise(r.fields), r.want) << r.fields.application;

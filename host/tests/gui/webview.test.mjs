@@ -212,25 +212,32 @@ describe('windows the page opens', () => {
 
   // Each case clicks a link with a target (a user's gesture), then a web address that is
   // known to open marks the end, so a refused address is seen not to have opened.
+  // A link without a target would be followed in the console's own window: a web address goes
+  // to the default browser instead and the console stays.
   const cases = [
     { address: 'https://console.varnel.example/?view=stream&vmId=7', opens: true },
     { address: 'http://127.0.0.1:5080/?view=stream&vmId=8&vmName=WS%20A', opens: true },
     { address: 'file:///etc/passwd', opens: false },
     { address: 'varnelteam://localhost/?view=stream', opens: false },
+    { address: 'https://docs.varnel.example/activity', opens: true, target: '' },
   ];
-  for (const { address, opens } of cases) {
-    test(`${address} ${opens ? 'opens in the default browser' : 'opens nowhere'}`, async () => {
+  for (const { address, opens, target = '_blank' } of cases) {
+    const how = target ? '' : ' (followed in the window)';
+    test(`${address}${how} ${opens ? 'opens in the default browser' : 'opens nowhere'}`, async () => {
       const marker = `https://marker.varnel.example/${crypto.randomBytes(4).toString('hex')}`;
-      for (const href of [address, marker]) {
-        await probe.session.run(`async (u) => {
+      for (const [href, linkTarget] of [
+        [address, target],
+        [marker, '_blank'],
+      ]) {
+        await probe.session.run(`async (u, t) => {
           const link = document.createElement('a');
           link.href = u;
-          link.target = '_blank';
+          link.target = t;
           link.id = 'opener';
           link.textContent = 'open';
           document.getElementById('opener')?.remove();
           document.body.append(link);
-        }`, href);
+        }`, href, linkTarget);
         await probe.session.click(await probe.session.find('#opener'));
       }
       const end = Date.now() + 10000;

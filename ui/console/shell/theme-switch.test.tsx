@@ -1,5 +1,5 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 import { guardStore, type KeyValueStore } from '../../core/storage';
@@ -58,5 +58,18 @@ describe('the theme switch', () => {
     await user.click(button);
     expect(document.documentElement).toHaveAttribute('data-theme', 'light');
     expect(values.get('vp-theme')).toBe('light');
+  });
+
+  it('follows a theme chosen in another window', () => {
+    const { store } = memoryStore({ 'vp-theme': 'light' });
+    render(<ThemeSwitch store={store} />);
+    act(() => {
+      window.dispatchEvent(new StorageEvent('storage', { key: 'vp-theme', newValue: 'dark' }));
+    });
+    expect(document.documentElement).toHaveAttribute('data-theme', 'dark');
+    expect(screen.getByRole('button', { name: 'Toggle colour theme' })).toHaveAttribute(
+      'title',
+      'Switch to light mode',
+    );
   });
 });

@@ -1,6 +1,13 @@
 // The top bar's theme switch: shows the other mode's icon and applies it.
-import { useState } from 'react';
-import { applyTheme, storedTheme, systemTheme, THEME_KEY, type Theme } from '../../core/theme';
+import { useEffect, useState } from 'react';
+import {
+  applyTheme,
+  followThemeChosenElsewhere,
+  storedTheme,
+  systemTheme,
+  THEME_KEY,
+  type Theme,
+} from '../../core/theme';
 import { preferences, type GuardedStore } from '../../core/storage';
 import { MoonIcon, SunIcon } from '../../core/views/icons';
 
@@ -27,6 +34,7 @@ export function chooseTheme(theme: Theme, store: GuardedStore = preferences, roo
 
 export function ThemeSwitch({ store = preferences }: { store?: GuardedStore }) {
   const [theme, setTheme] = useState<Theme>(() => currentTheme(store));
+  useEffect(() => followThemeChosenElsewhere(setTheme), []);
   const tooltip = themeTooltip(theme);
   return (
     <button

@@ -53,6 +53,21 @@ describe('a call the service refuses', () => {
   });
 });
 
+describe('a refusal the caller reads as an answer', () => {
+  it.each([
+    ['a listed status is handed back with its body', 409, [409], true],
+    ['another refusal is still raised', 403, [409], false],
+  ] as const)('%s', async (_name, status, answers, handedBack) => {
+    const { client } = answering(reply(status, '{"message":"Confirm first.","impact":{"n":2}}'));
+    const outcome = await callService(client, '/api/things', FAIL, { answers }).then(
+      async (got) => ({ status: got.status, body: await got.json() }),
+      (raised: unknown) => raised,
+    );
+    if (handedBack) expect(outcome).toEqual({ status, body: { message: 'Confirm first.', impact: { n: 2 } } });
+    else expect(outcome).toEqual(new ApiError('Confirm first.', status));
+  });
+});
+
 describe('a call that never reaches the service', () => {
   it('a failed connection raises the fixed text with status 0', async () => {
     const { client } = answering(() => Promise.reject(new TypeError('Failed to fetch')));

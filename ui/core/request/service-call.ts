@@ -13,6 +13,11 @@ export interface CallOptions extends RequestInit {
    * text `message` counts (an `error` member does not), and `code` travels along.
    */
   withCode?: boolean;
+  /**
+   * Refusal statuses that carry an answer the caller reads (a 409 that asks a
+   * question): their reply is handed back instead of raised.
+   */
+  answers?: readonly number[];
 }
 
 function isAbort(error: unknown): boolean {
@@ -80,7 +85,7 @@ export async function callService(
   failure: string,
   options: CallOptions = {},
 ): Promise<ServiceReply> {
-  const { withCode = false, ...init } = options;
+  const { withCode = false, answers = [], ...init } = options;
   if (init.signal === undefined) delete init.signal;
   let response: Response;
   try {
@@ -89,7 +94,7 @@ export async function callService(
     if (isAbort(error)) throw error;
     throw new ApiError(failure, 0);
   }
-  if (!response.ok) {
+  if (!response.ok && !answers.includes(response.status)) {
     if (withCode) throw await toApiError(response, failure);
     throw new ApiError(await readErrorText(response, failure), response.status);
   }

@@ -35,4 +35,20 @@ inline const access_rule media_delete{role_set::managers,
                                       writing,
                                       {"DeleteRecordings", "DeleteScreenshots"},
                                       "You do not have permission to delete recordings or screenshots."};
+// Bulk deletions of one kind, and changing what the cleanup removes by itself.
+inline const access_rule recordings_delete{role_set::managers,
+                                           "Recordings",
+                                           reading,
+                                           {"DeleteRecordings"},
+                                           "You do not have permission to delete recordings."};
+inline const access_rule screenshots_delete{role_set::managers,
+                                            std::nullopt,
+                                            reading,
+                                            {"DeleteScreenshots"},
+                                            "You do not have permission to delete screenshots."};
+inline const access_rule retention_manage{role_set::managers,
+                                          std::nullopt,
+                                          writing,
+                                          {"ManageDataRetention"},
+                                          "You do not have permission to change retention policies."};
 }  // namespace vt::demo::rules

@@ -252,16 +252,20 @@ Result<void> GtkMainWindow::create() {
                    this);
 
   // The host has one window: a window the page opens (a link with a target, window.open)
-  // goes to the user's default browser when it is a web address, and nowhere otherwise.
+  // goes to the user's default browser when it is a web address, and nowhere otherwise. A
+  // web address followed in the window itself would leave the console: it goes there too.
   g_signal_connect(m_view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer) -> gboolean {
-                     if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+                     const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+                     if (!new_window && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
                      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
                          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                      const char* uri =
                          webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     if (uri != nullptr && opens_in_default_browser(uri))
+                     const bool web_address = uri != nullptr && opens_in_default_browser(uri);
+                     if (!new_window && !web_address) return FALSE;  // the console's own pages
+                     if (web_address)
                        g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
                      webkit_policy_decision_ignore(decision);
                      return TRUE;
