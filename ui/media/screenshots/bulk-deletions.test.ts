@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { plainText } from '../../core/format/names-in-text';
 import {
-  bulkDeletion,
-  confirmWord,
+  screenshotDeletion,
   deletedNotice,
   dialogFacts,
   explanation,
@@ -63,14 +62,14 @@ describe('what each deletion control sends and asks', () => {
       ['Scope', '3 selected'],
     ],
   ])('%s', (_name, control, scope, title, [label, value]) => {
-    const deletion = bulkDeletion('vm-1', 'Ada Lovelace', control);
+    const deletion = screenshotDeletion('vm-1', 'Ada Lovelace', control);
     expect(deletion?.scope).toEqual(scope);
     expect(plainText(deletion?.title ?? [])).toBe(title);
     expect(deletion?.scopeFact).toEqual({ label, value });
   });
 
   it('isolates the employee name in the title', () => {
-    const deletion = bulkDeletion('vm-1', 'Ada', { kind: 'employee' });
+    const deletion = screenshotDeletion('vm-1', 'Ada', { kind: 'employee' });
     expect(deletion?.title).toContainEqual({ name: 'Ada' });
   });
 
@@ -79,7 +78,7 @@ describe('what each deletion control sends and asks', () => {
     ['a range missing To', { kind: 'range', from: '2026-12-03', to: '' }],
     ['a day that is no date', { kind: 'day', date: '' }],
   ] as const)('%s starts nothing', (_name, control) => {
-    expect(bulkDeletion('vm-1', 'Ada', control)).toBeNull();
+    expect(screenshotDeletion('vm-1', 'Ada', control)).toBeNull();
   });
 });
 
@@ -88,7 +87,7 @@ describe("the dialog's words", () => {
     ['an exact size', false, 'Storage freed', '1.5 MB'],
     ['an estimate', true, 'Storage freed', '≈ 1.5 MB'],
   ])('facts follow the scope with %s', (_name, estimated, label, size) => {
-    const deletion = bulkDeletion('vm-1', 'Ada', { kind: 'employee' });
+    const deletion = screenshotDeletion('vm-1', 'Ada', { kind: 'employee' });
     if (!deletion) throw new Error('no deletion');
     expect(dialogFacts(deletion, 'Ada', { count: 1234, bytes: 1.5 * 1024 * 1024, bytesEstimated: estimated })).toEqual([
       { label: 'Scope', value: 'Every screenshot' },
@@ -107,22 +106,13 @@ describe("the dialog's words", () => {
     );
     expect(explanation(count)).toMatch(/^The screenshot images are permanently deleted\./);
   });
-
-  it.each([
-    [1, undefined],
-    [24, undefined],
-    [25, '25'],
-    [1234, '1234'],
-  ])('a count of %i asks to type %j', (count, word) => {
-    expect(confirmWord(count)).toBe(word);
-  });
 });
 
 describe('the notices after a deletion', () => {
   it.each([
-    [1, null, 'Deleted 1 screenshot.'],
+    [1, 0, 'Deleted 1 screenshot.'],
     [3, 2048, 'Deleted 3 screenshots · 2.0 KB freed.'],
-    [1200, 0, 'Deleted 1,200 screenshots · 0 B freed.'],
+    [1200, 5 * 1024 ** 3, 'Deleted 1,200 screenshots · 5.0 GB freed.'],
   ])('%i deleted at once with %j bytes', (count, bytes, text) => {
     expect(deletedNotice(count, bytes)).toBe(text);
   });

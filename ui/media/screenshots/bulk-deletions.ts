@@ -4,16 +4,8 @@ import { formatBytes } from '../../core/format/bytes';
 import { formatCount } from '../../core/format/numbers';
 import { withNames, type RunningText } from '../../core/format/names-in-text';
 import type { DialogFact } from '../../core/views/destructive-confirm-dialog';
+import type { DeletionPreview, DeletionScope } from '../retention/api';
 import { appliedRange, dayRange, longDate } from './date-range';
-
-/** What the service counts and then deletes; `scope` is the words it keeps for the job. */
-export interface ScreenshotScope {
-  vmId: string;
-  scope: string;
-  fromUtc?: string;
-  toUtc?: string;
-  ids?: string[];
-}
 
 export type BulkControl =
   | { kind: 'employee' }
@@ -21,8 +13,9 @@ export type BulkControl =
   | { kind: 'day'; date: string }
   | { kind: 'selected'; ids: readonly string[] };
 
-export interface BulkDeletion {
-  scope: ScreenshotScope;
+export interface ScreenshotDeletion {
+  /** What the service counts and then deletes; `scope` is the words it keeps for the job. */
+  scope: DeletionScope;
   title: RunningText;
   /** The first fact, naming what is deleted. */
   scopeFact: DialogFact;
@@ -34,7 +27,7 @@ function rangeWords(from: string, to: string): string {
 }
 
 /** The deletion a control starts; none when its dates do not make a range. */
-export function bulkDeletion(vmId: string, employee: string, control: BulkControl): BulkDeletion | null {
+export function screenshotDeletion(vmId: string, employee: string, control: BulkControl): ScreenshotDeletion | null {
   switch (control.kind) {
     case 'employee':
       return {
@@ -73,14 +66,12 @@ export function bulkDeletion(vmId: string, employee: string, control: BulkContro
   }
 }
 
-export interface PreviewFigures {
-  count: number;
-  bytes: number;
-  bytesEstimated: boolean;
-}
-
 /** The facts after the scope: who, how many and the space freed. */
-export function dialogFacts(deletion: BulkDeletion, employee: string, preview: PreviewFigures): DialogFact[] {
+export function dialogFacts(
+  deletion: ScreenshotDeletion,
+  employee: string,
+  preview: Pick<DeletionPreview, 'count' | 'bytes' | 'bytesEstimated'>,
+): DialogFact[] {
   return [
     deletion.scopeFact,
     { label: 'Employee', value: employee },
@@ -99,20 +90,12 @@ export function explanation(count: number): string {
     : base;
 }
 
-export const TYPED_CONFIRMATION_FROM = 25;
-
-/** The word to type before confirming: the count in plain digits, from 25 on. */
-export function confirmWord(count: number): string | undefined {
-  return count >= TYPED_CONFIRMATION_FROM ? String(count) : undefined;
-}
-
 export const COUNT_FAILED = 'Could not count the screenshots.';
 export const NOTHING_TO_DELETE = 'There are no screenshots to delete there.';
-export const NOTHING_LEFT = 'There was nothing left to delete.';
 
-/** "Deleted 3 screenshots · 1.2 MB freed." */
-export function deletedNotice(count: number, bytes: number | null): string {
-  const freed = bytes !== null ? ` · ${formatBytes(bytes)} freed` : '';
+/** "Deleted 3 screenshots · 1.2 MB freed."; no size when the service reported none. */
+export function deletedNotice(count: number, bytes: number): string {
+  const freed = bytes > 0 ? ` · ${formatBytes(bytes)} freed` : '';
   return `Deleted ${formatCount(count)} ${count === 1 ? 'screenshot' : 'screenshots'}${freed}.`;
 }
 

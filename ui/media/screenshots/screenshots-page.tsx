@@ -3,6 +3,8 @@
 import { useCapabilities } from '../../core/capabilities';
 import type { ConsolePageProps } from '../../console/signed-in/console-page';
 import { useConsole } from '../../console/signed-in/console-context';
+import { RetentionBadgeWithDialog } from '../retention/retention-badge';
+import { useRetentionOverview } from '../retention/use-retention-overview';
 import { SaveAndClearButton } from '../save-panel/save-and-clear-button';
 import { SavePanel } from '../save-panel/save-panel';
 import { defaultScreenshotServices } from './screenshot-services';
@@ -14,6 +16,7 @@ export const DELETE_CAPABILITY = 'DeleteScreenshots';
 export default function ScreenshotsPage({ search }: ConsolePageProps) {
   const { fleet, archiver, archiveHost } = useConsole();
   const canDelete = useCapabilities().has(DELETE_CAPABILITY);
+  const retention = useRetentionOverview();
   return (
     <ScreenshotsView
       fleet={fleet}
@@ -25,6 +28,8 @@ export default function ScreenshotsPage({ search }: ConsolePageProps) {
           employee={employee.employee}
           canDelete={canDelete}
           services={defaultScreenshotServices}
+          badge={<RetentionBadgeWithDialog kind="screenshots" retention={retention} />}
+          onReload={retention.reload}
           saveAndClear={(onNotice) => (
             <SaveAndClearButton
               vmId={employee.id}

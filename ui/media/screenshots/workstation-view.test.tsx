@@ -4,7 +4,6 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import { json } from '../../core/testing/fake-fetch';
-import type { BulkControl } from './bulk-deletions';
 import { longDate } from './date-range';
 import { DELETE_ONE_EXPLANATION } from './delete-screenshot-dialog';
 import {
@@ -24,28 +23,34 @@ afterEach(cleanup);
 vi.setConfig({ testTimeout: 20_000 });
 
 const PAGE = 'GET /api/vms/vm-1/screenshots/page';
+const PREVIEW = 'POST /api/screenshots/delete-preview';
+const BULK = 'POST /api/screenshots/bulk-delete';
+const AS_OF = '2026-12-15T12:00:00Z';
 
 function show(
   service: FakeScreenshotService,
   options: { canDelete?: boolean; routes?: Parameters<typeof fakeScreenshotService>[2] } = {},
 ) {
-  const fake = fakeScreenshotService('vm-1', service, options.routes);
+  const fake = fakeScreenshotService('vm-1', service, {
+    // Counting finds nothing unless a test says otherwise.
+    [PREVIEW]: () => json(200, { count: 0, bytes: 0, bytesEstimated: false, asOfUtc: AS_OF }),
+    ...options.routes,
+  });
   const urls = countingImageUrls();
-  const bulk: BulkControl[] = [];
   const view = render(
     <WorkstationView
       vmId="vm-1"
       employee="Ada Lovelace"
       canDelete={options.canDelete ?? true}
       services={testServices(fake.fetch, urls.urls)}
-      bulkDelete={(control) => bulk.push(control)}
     />,
   );
   const pageQueries = () =>
     fake.calls
       .filter((c) => `${c.method} ${c.path}` === PAGE)
       .map((c) => Object.fromEntries(new URL(c.url).searchParams));
-  return { ...fake, urls, bulk, view, pageQueries };
+  const previews = () => fake.calls.filter((c) => `${c.method} ${c.path}` === PREVIEW).map((c) => c.body);
+  return { ...fake, urls, view, pageQueries, previews };
 }
 
 /** Lets every image the page fetched be drawn. */
@@ -125,7 +130,15 @@ describe('browsing by day', () => {
     });
     expect(heading()).toHaveTextContent('· 7');
     await userEvent.click(screen.getByRole('button', { name: 'Delete this range' }));
-    expect(fake.bulk).toEqual([{ kind: 'range', from: '2026-12-14', to: '2026-12-15' }]);
+    await settle();
+    expect(fake.previews()).toEqual([
+      {
+        vmId: 'vm-1',
+        fromUtc: '2026-12-14T00:00:00.000Z',
+        toUtc: '2026-12-16T00:00:00.000Z',
+        scope: `${longDate('2026-12-14')} – ${longDate('2026-12-15')}`,
+      },
+    ]);
 
     await userEvent.click(screen.getByRole('button', { name: 'Clear' }));
     await settle();
@@ -360,18 +373,125 @@ describe('deleting', () => {
     expect(within(dialog).getByRole('alert')).toHaveTextContent('Failed to delete the screenshot.');
   });
 
-  it('hands each bulk control to the deletion flow', async () => {
+  it('counts what each bulk control covers, and says so when that is nothing', async () => {
     const fake = show({ samples: screenshotRun(3, '2026-12-15T10:00:00Z') });
     await settle();
     await userEvent.click(screen.getByRole('button', { name: 'Delete all for employee' }));
+    await settle();
+    expect(screen.getByText('There are no screenshots to delete there.')).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: 'Delete all from this day' }));
-    await userEvent.click(screen.getAllByRole('checkbox', { name: /^Select screenshot from / })[0] as HTMLElement);
+    await settle();
+    await userEvent.click(screen.getAllByRole('checkbox', { name: /^Select screenshot from / })[1] as HTMLElement);
     await userEvent.click(screen.getByRole('button', { name: 'Delete selected' }));
-    expect(fake.bulk).toEqual([
-      { kind: 'employee' },
-      { kind: 'day', date: '2026-12-15' },
-      { kind: 'selected', ids: ['s1'] },
+    await settle();
+    expect(fake.previews()).toEqual([
+      { vmId: 'vm-1', scope: 'all screenshots for Ada Lovelace' },
+      {
+        vmId: 'vm-1',
+        fromUtc: '2026-12-15T00:00:00.000Z',
+        toUtc: '2026-12-16T00:00:00.000Z',
+        scope: longDate('2026-12-15'),
+      },
+      { vmId: 'vm-1', ids: ['s2'], scope: '1 selected' },
     ]);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    // Each count that found nothing reloaded the view.
+    expect(fake.pageQueries()).toHaveLength(4);
+  });
+
+  it.each([
+    [24, null],
+    [25, '25'],
+  ])(
+    'deletes a selection counted at %i, asking to type %j, then reports, empties the selection and reloads',
+    async (count, word) => {
+      const fake = show(
+        { samples: screenshotRun(30, '2026-12-15T10:00:00Z') },
+        {
+          routes: {
+            [PREVIEW]: () => json(200, { count, bytes: 3 * 1024 * 1024, bytesEstimated: true, asOfUtc: AS_OF }),
+            [BULK]: () => json(200, { outcome: 'Deleted', count, bytes: 3 * 1024 * 1024 }),
+          },
+        },
+      );
+      await settle();
+      await userEvent.click(screen.getByRole('checkbox', { name: 'Select all screenshots on this page' }));
+      await userEvent.click(screen.getByRole('button', { name: 'Delete selected' }));
+      await settle();
+      const dialog = screen.getByRole('dialog', { name: 'Delete 30 selected screenshots' });
+      expect(
+        [...dialog.querySelectorAll('dt')].map((dt) => `${dt.textContent}: ${dt.nextSibling?.textContent}`),
+      ).toEqual(['Scope: 30 selected', 'Employee: Ada Lovelace', `Screenshots: ${count}`, 'Storage freed: ≈ 3.0 MB']);
+      const confirm = within(dialog).getByRole('button', { name: `Delete ${count} screenshots` });
+      if (word === null) {
+        expect(within(dialog).queryByRole('textbox')).toBeNull();
+      } else {
+        expect(confirm).toBeDisabled();
+        await userEvent.type(within(dialog).getByRole('textbox', { name: `Type ${word} to confirm` }), word);
+      }
+      await userEvent.click(confirm);
+      await settle();
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(screen.getByText(`Deleted ${count} screenshots · 3.0 MB freed.`)).toBeInTheDocument();
+      expect(screen.queryByRole('region', { name: 'Selection' })).toBeNull();
+      const sent = fake.calls.filter((c) => `${c.method} ${c.path}` === BULK).map((c) => c.body);
+      expect(sent).toEqual([
+        {
+          vmId: 'vm-1',
+          ids: screenshotRun(30, '2026-12-15T10:00:00Z').map((s) => s.id),
+          scope: '30 selected',
+          asOfUtc: AS_OF,
+          expectedCount: count,
+        },
+      ]);
+      expect(fake.pageQueries()).toHaveLength(2);
+    },
+  );
+
+  it('follows a deletion queued in the background to its end', async () => {
+    const fake = show(
+      { samples: screenshotRun(3, '2026-12-15T10:00:00Z') },
+      {
+        routes: {
+          [PREVIEW]: () => json(200, { count: 450, bytes: 9 * 1024 * 1024, bytesEstimated: false, asOfUtc: AS_OF }),
+          [BULK]: () => json(200, { outcome: 'Queued', jobId: 'job-7' }),
+          'GET /api/data-retention/jobs/job-7': () =>
+            json(200, {
+              status: 'Failed',
+              processedItems: 120,
+              totalItems: 450,
+              bytesFreed: 1024,
+              scopeLabel: 'x',
+              error: null,
+            }),
+        },
+      },
+    );
+    await settle();
+    await userEvent.click(screen.getByRole('button', { name: 'Delete all for employee' }));
+    await settle();
+    const dialog = screen.getByRole('dialog', { name: 'Delete all screenshots for Ada Lovelace' });
+    expect(dialog).toHaveTextContent('This many are deleted in the background with progress shown here.');
+    await userEvent.type(within(dialog).getByRole('textbox'), '450');
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Delete 450 screenshots' }));
+    await settle();
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent(
+      'The background deletion stopped after 120 screenshots: unknown error. You can run it again.',
+    );
+    expect(fake.pageQueries()).toHaveLength(2);
+  });
+
+  it.each([
+    ['the service’s message', () => json(503, { message: 'Storage is busy.' }), 'Storage is busy.'],
+    ['the counting call’s own text', () => new Response('', { status: 500 }), 'Failed to count what would be deleted.'],
+  ])('turns a failed count into an error notice with %s', async (_name, answer, text) => {
+    show({ samples: screenshotRun(3, '2026-12-15T10:00:00Z') }, { routes: { [PREVIEW]: answer } });
+    await settle();
+    await userEvent.click(screen.getByRole('button', { name: 'Delete all for employee' }));
+    await settle();
+    expect(screen.getByRole('alert')).toHaveTextContent(text);
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('shows no selection or deletion control without the capability', async () => {

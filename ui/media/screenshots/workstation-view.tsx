@@ -9,7 +9,9 @@ import { Pager } from '../../core/views/pager';
 import { SelectionBar } from '../../core/views/selection-bar';
 import type { PageNotice } from '../save-panel/panel-state';
 import { deleteScreenshot, PAGE_SIZE, type ScreenshotSample } from './api';
-import type { BulkControl } from './bulk-deletions';
+import { useBulkDeletion } from '../retention/use-bulk-deletion';
+import { deletionRequest } from './bulk-deletion-request';
+import { screenshotDeletion, type BulkControl } from './bulk-deletions';
 import { DaySection } from './day-section';
 import { DeleteScreenshotDialog } from './delete-screenshot-dialog';
 import { GroupCheckBox } from './group-check-box';
@@ -23,28 +25,14 @@ import { viewerPosition } from './viewer-moves';
 
 export const SCREENSHOT_DELETED = 'Screenshot deleted.';
 
-/** What the page lends the view for its bulk deletions and its header. */
+/** What the page lends the view for its header. */
 export interface WorkstationExtras {
   /** The retention badge of screenshots. */
   badge?: ReactNode;
   /** "Save & Clear" for this employee; its notice goes to the view, which then reloads. */
   saveAndClear?: (onNotice: (notice: PageNotice) => void) => ReactNode;
-  /** Starts the count-then-delete flow for a control; gets the view's notice and reload. */
-  bulkDelete?: (control: BulkControl, view: BulkDeletionTarget) => void;
-  /** The deletion flow's dialog and job progress, drawn in the view's places. */
-  bulkDialog?: ReactNode;
-  bulkProgress?: ReactNode;
   /** Reloads what the page shows beside the view (the retention overview). */
   onReload?: () => void;
-}
-
-/** What a bulk deletion does to the view when it counts or ends. */
-export interface BulkDeletionTarget {
-  showNotice(notice: PageNotice): void;
-  clearNotice(): void;
-  clearSelection(): void;
-  closeViewer(): void;
-  reload(): void;
 }
 
 interface Props extends WorkstationExtras {
@@ -67,9 +55,6 @@ function WorkstationScreenshotsView({
   state,
   badge,
   saveAndClear,
-  bulkDelete,
-  bulkDialog,
-  bulkProgress,
   onReload,
 }: Props & { state: WorkstationScreenshots }) {
   const [notice, setNotice] = useState<PageNotice | null>(null);
@@ -84,17 +69,17 @@ function WorkstationScreenshotsView({
     onReload?.();
   }, [reloadView, onReload]);
 
-  const target: BulkDeletionTarget = useMemo(
-    () => ({
-      showNotice: setNotice,
-      clearNotice: () => setNotice(null),
-      clearSelection,
-      closeViewer,
-      reload,
-    }),
-    [clearSelection, closeViewer, reload],
-  );
-  const startBulk = (control: BulkControl) => bulkDelete?.(control, target);
+  const bulk = useBulkDeletion({ kind: 'screenshots', setNotice, reload, clearSelection, client: services.client });
+  const startBulk = (control: BulkControl) => {
+    const deletion = screenshotDeletion(vmId, employee, control);
+    if (deletion === null) return;
+    void bulk.start(
+      deletionRequest(deletion, employee, () => {
+        closeViewer();
+        reload();
+      }),
+    );
+  };
 
   const confirmDelete = async (sample: ScreenshotSample) => {
     await deleteScreenshot(services.client, vmId, sample.id);
@@ -167,7 +152,7 @@ function WorkstationScreenshotsView({
       />
 
       {notice !== null && <InlineNotice tone={notice.tone} text={notice.text} onDismiss={() => setNotice(null)} />}
-      {bulkProgress}
+      {bulk.progress}
 
       {state.error !== null ? (
         <p className="vt-shots__error" role="alert">
@@ -227,7 +212,7 @@ function WorkstationScreenshotsView({
           canPrevious={state.canMove('previous')}
           canNext={state.canMove('next')}
           canDelete={canDelete}
-          covered={deleting !== null || bulkDialog != null}
+          covered={deleting !== null || bulk.dialog !== null}
           services={services}
           onMove={state.move}
           onDelete={setDeleting}
@@ -242,7 +227,7 @@ function WorkstationScreenshotsView({
           onClose={() => setDeleting(null)}
         />
       )}
-      {bulkDialog}
+      {bulk.dialog}
     </div>
   );
 }
