@@ -101,6 +101,8 @@ constexpr std::array<app_kind, 7> apps{{
     {"Teams - Chat", {98, 100, 167}, false},
     {"Salesforce - Accounts", {0, 161, 224}, true},
 }};
+static_assert(static_cast<std::size_t>(desktop_app::salesforce) + 1 == apps.size(),
+              "one kind per application");
 }  // namespace
 
 desktop_canvas::desktop_canvas(int width, int height)
@@ -169,8 +171,13 @@ void draw_desktop(desktop_canvas& cv, const desktop_scene& scene) {
                        static_cast<std::uint64_t>(scene.day * 31 + scene.month)};
   int windows = static_cast<int>(layout.range(1, 3));
   for (int i = 0; i < windows; ++i) {
-    const auto& app =
-        apps[(layout.below(apps.size()) + static_cast<std::uint64_t>(scene.hour)) % apps.size()];
+    // Drawn whether or not it is overridden, so the layout's draws stay in step.
+    auto picked = (layout.below(apps.size()) + static_cast<std::uint64_t>(scene.hour)) % apps.size();
+    const bool front = i == windows - 1;
+    const auto& app = apps[front && scene.front_app ? static_cast<std::size_t>(*scene.front_app) : picked];
+    // Both sides as views: a std::string on one side would make the result a temporary copy.
+    const std::string_view title = front && !scene.front_title.empty() ? std::string_view{scene.front_title}
+                                                                       : std::string_view{app.title};
     int ww = W * layout.range(45, 70) / 100, wh = (H - taskbar) * layout.range(50, 80) / 100;
     int wx = layout.range(0, W - ww), wy = layout.range(0, H - taskbar - wh);
     int bar = std::max(18, H / 30);
@@ -178,7 +185,7 @@ void draw_desktop(desktop_canvas& cv, const desktop_scene& scene) {
     cv.fill(wx, wy, ww, wh, {250, 250, 252});
     cv.fill(wx, wy, ww, bar, app.accent);
     int scale = std::max(1, bar / 12);
-    cv.text(wx + 8, wy + (bar - 7 * scale) / 2, app.title, {255, 255, 255}, scale);
+    cv.text(wx + 8, wy + (bar - 7 * scale) / 2, title, {255, 255, 255}, scale);
     cv.fill(wx + ww - bar, wy, bar, bar, {196, 43, 28});  // close box
     int top = wy + bar + 8;
     if (app.grid) {
@@ -192,7 +199,7 @@ void draw_desktop(desktop_canvas& cv, const desktop_scene& scene) {
       int lines = (wh - bar - 16) / 14;
       for (int l = 0; l < lines; ++l) {
         int len = static_cast<int>(moment.range(ww / 5, ww - 24));
-        if (i == windows - 1 && l == lines - 1 - (scene.progress / 40) % std::max(1, lines))
+        if (front && l == lines - 1 - (scene.progress / 40) % std::max(1, lines))
           len = std::min(len, 8 + (scene.progress % 40) * (ww - 24) / 40);
         cv.fill(wx + 12, top + l * 14, len, 6, l % 5 == 0 ? app.accent : rgb{90, 92, 100});
       }

@@ -4,6 +4,7 @@
 // screenshots and the frames of the recordings are drawn with it, so every image
 // is made here and differs by employee, machine and time.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ private:
   std::vector<std::uint8_t> m_pixels;
 };
 
+// The applications a desktop's windows and taskbar show.
+enum class desktop_app { outlook, excel, word, code, chrome, teams, salesforce };
+
 // What one picture of a desktop shows.
 struct desktop_scene {
   std::uint64_t seed = 0;    // employee/machine: picks wallpaper and window layout
@@ -40,6 +44,10 @@ struct desktop_scene {
   int hour = 9, minute = 0;  // the taskbar clock
   int year = 2025, month = 1, day = 1;
   int progress = 0;  // frame or time within the layout: text grows, cursor moves
+  // The window in front, when the picture must show what an activity record names;
+  // otherwise the layout and the hour pick it. An empty title keeps the application's own.
+  std::optional<desktop_app> front_app;
+  std::string front_title;
 };
 
 void draw_desktop(desktop_canvas& canvas, const desktop_scene& scene);

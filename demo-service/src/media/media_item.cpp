@@ -10,6 +10,10 @@ namespace vt::demo::media {
 std::string_view kind_name(media_kind k) { return k == media_kind::recording ? "Recording" : "Screenshot"; }
 std::string_view kind_lower(media_kind k) { return k == media_kind::recording ? "recording" : "screenshot"; }
 
+std::string_view trigger_name(recording_trigger t) {
+  return t == recording_trigger::on_demand ? "OnDemand" : "Scheduled";
+}
+
 std::optional<media_kind> parse_kind(std::string_view text) {
   if (text == "Recording") return media_kind::recording;
   if (text == "Screenshot") return media_kind::screenshot;

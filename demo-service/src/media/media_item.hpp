@@ -20,6 +20,19 @@ std::string_view kind_name(media_kind k);   // "Recording", "Screenshot"
 std::string_view kind_lower(media_kind k);  // "recording", "screenshot"
 std::optional<media_kind> parse_kind(std::string_view text);
 
+// What the employee was doing when a screenshot was taken; categorised when answered.
+// Empty texts are absent (an agent that could not read a window title sends none).
+struct screen_activity {
+  std::string application;
+  std::string window_title;
+  std::string url;
+  std::string task_label;
+  std::optional<desktop_app> shown;  // the window in front in the picture, titled window_title
+};
+
+enum class recording_trigger { scheduled, on_demand };
+std::string_view trigger_name(recording_trigger t);  // "Scheduled", "OnDemand"
+
 struct media_item {
   std::string id;
   media_kind kind = media_kind::screenshot;
@@ -29,12 +42,18 @@ struct media_item {
   std::string employee_name;
   sys_time captured{};
   std::string file_extension;
-  int duration_seconds = 0;  // recordings only
+  int duration_seconds = 0;                                  // recordings only
+  recording_trigger trigger = recording_trigger::scheduled;  // recordings only
+  screen_activity activity;                                  // screenshots only
+  // A screenshot whose picture was removed while its activity record stays: listed
+  // without an image reference, neither downloadable nor pending.
+  bool image_gone = false;
   media_blob blob;
   std::optional<sys_time> saved_utc;  // set by an accepted receipt: no longer pending
   std::string saved_device;
+  bool receipted = false;  // saved through a receipt call, not already saved when the set was made
 
-  bool pending() const { return !saved_utc; }
+  bool pending() const { return !saved_utc && !image_gone; }
   std::size_t size_bytes() const { return blob.size; }
 };
 

@@ -15,7 +15,10 @@ media_library::media_library() {
 }
 
 media_library::scene_key media_library::key_of(const desktop_scene& s) {
-  return {s.seed, s.machine_name, s.year, s.month, s.day, s.hour, s.minute, s.progress};
+  return {s.seed,       s.machine_name, s.year,
+          s.month,      s.day,          s.hour,
+          s.minute,     s.progress,     s.front_app ? static_cast<int>(*s.front_app) : -1,
+          s.front_title};
 }
 
 void media_library::prepare(const std::vector<desktop_scene>& scenes) {

@@ -30,7 +30,7 @@ public:
   const std::vector<clip_info>& clips() const { return m_clips; }
 
 private:
-  using scene_key = std::tuple<std::uint64_t, std::string, int, int, int, int, int, int>;
+  using scene_key = std::tuple<std::uint64_t, std::string, int, int, int, int, int, int, int, std::string>;
   static scene_key key_of(const desktop_scene& s);
 
   std::mutex m_mutex;

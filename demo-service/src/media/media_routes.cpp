@@ -9,6 +9,7 @@
 #include "routes/kit/whole_number.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vt::demo::media {
 namespace {
@@ -50,7 +51,7 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
     return kit.guarded(read_rule(kind), [media, kind](const route_call& c) {
       auto& store = media->store();
       auto item = store.find(kind, c.rr.param("id"));
-      if (!item)
+      if (!item || item->image_gone)
         return error_response(http::status::not_found,
                               kind == media_kind::recording ? "The recording was not found."
                                                             : "The screenshot was not found.",
@@ -70,6 +71,8 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
     });
   };
 
+  auto browsing_screenshots = screenshot_routes(media);
+  auto browsing_recordings = recording_routes(media);
   route_table routes{
       {http::verb::get, "/api/media-archive/pending",
        kit.guarded(rules::signed_in,
@@ -163,6 +166,11 @@ route_family media_routes(const std::shared_ptr<media_service>& media) {
       {http::verb::get, "/api/recordings/{id}/content", download(media_kind::recording)},
       {http::verb::get, "/api/activity/screenshots/{id}", download(media_kind::screenshot)},
   };
-  return {std::move(routes), media_test_control(media)};
+  for (auto* more : {&browsing_screenshots, &browsing_recordings})
+    routes.insert(routes.end(), std::make_move_iterator(more->begin()), std::make_move_iterator(more->end()));
+  auto control = media_test_control(media);
+  auto bulk = screenshot_test_control(media);
+  control.insert(control.end(), std::make_move_iterator(bulk.begin()), std::make_move_iterator(bulk.end()));
+  return {std::move(routes), std::move(control)};
 }
 }  // namespace vt::demo::media

@@ -1,6 +1,6 @@
 #include "media/media_seed.hpp"
 
-#include "state/seeded_random.hpp"
+#include "media/screen_activity.hpp"
 
 #include <cstdio>
 #include <stdexcept>
@@ -59,22 +59,25 @@ media_item new_item(seeded_random& rnd, media_kind kind, const vm_record& vm, co
   return it;
 }
 
-// The picture is made later for all items at once (see with_pictures).
+// The picture is made later for all items at once (see with_pictures). The activity
+// draws from a generator of its own, so the set's ids, keys and times stay as they were.
 media_item screenshot_item(seeded_random& rnd, const vm_record& vm, const std::string& employee,
                            sys_time captured, std::string key) {
-  return new_item(rnd, media_kind::screenshot, vm, employee, captured, std::move(key));
+  auto it = new_item(rnd, media_kind::screenshot, vm, employee, captured, std::move(key));
+  seeded_random doing{text_seed(it.id)};
+  it.activity = to_activity(pick_activity(activity_choices(vm.department), doing));
+  return it;
 }
 
 // Encodes the pictures of every screenshot in parallel, then gives each its bytes.
 void with_pictures(std::vector<media_item>& items, media_library& library) {
   std::vector<desktop_scene> scenes;
   for (const auto& it : items)
-    if (it.kind == media_kind::screenshot && !it.blob.base)
-      scenes.push_back(scene_for(it.vm_id, it.vm_name, it.captured));
+    if (it.kind == media_kind::screenshot && !it.blob.base) scenes.push_back(scene_of(it));
   library.prepare(scenes);
   for (auto& it : items)
     if (it.kind == media_kind::screenshot && !it.blob.base)
-      it.blob = plain_blob(library.screenshot(scene_for(it.vm_id, it.vm_name, it.captured)), container::jpeg);
+      it.blob = plain_blob(library.screenshot(scene_of(it)), container::jpeg);
 }
 
 media_item recording_item(seeded_random& rnd, const vm_record& vm, const std::string& employee,
@@ -89,20 +92,12 @@ media_item recording_item(seeded_random& rnd, const vm_record& vm, const std::st
   return it;
 }
 
-std::string recording_key(seeded_random& rnd, const vm_record& vm, sys_time captured,
-                          const std::string& suffix) {
-  auto c = civil_of(captured);
-  return "rec/" + std::to_string(c.year) + "/" + two(c.month) + "/" + two(c.day) + "/" + vm.vm_code + "_" +
-         two(c.hour) + two(c.minute) + two(c.second) + "_" + hex(rnd, 8) + suffix + ".mp4";
-}
-
 // Three key styles, as agents of different versions name their files.
 std::string screenshot_key(seeded_random& rnd, const vm_record& vm, sys_time captured, int n) {
   auto c = civil_of(captured);
   switch (n % 3) {
   case 0:
-    return "shots/" + vm.id + "/" + std::to_string(c.year) + two(c.month) + two(c.day) + "T" + two(c.hour) +
-           two(c.minute) + two(c.second) + "_" + hex(rnd, 6) + ".jpg";
+    return dated_screenshot_key(rnd, vm, captured);
   case 1:
     return "shots/" + vm.id + "/" + hex(rnd, 12) + ".jpg";
   default:
@@ -111,6 +106,19 @@ std::string screenshot_key(seeded_random& rnd, const vm_record& vm, sys_time cap
   }
 }
 }  // namespace
+
+std::string recording_key(seeded_random& rnd, const vm_record& vm, sys_time captured,
+                          const std::string& suffix) {
+  auto c = civil_of(captured);
+  return "rec/" + std::to_string(c.year) + "/" + two(c.month) + "/" + two(c.day) + "/" + vm.vm_code + "_" +
+         two(c.hour) + two(c.minute) + two(c.second) + "_" + hex(rnd, 8) + suffix + ".mp4";
+}
+
+std::string dated_screenshot_key(seeded_random& rnd, const vm_record& vm, sys_time captured) {
+  auto c = civil_of(captured);
+  return "shots/" + vm.id + "/" + std::to_string(c.year) + two(c.month) + two(c.day) + "T" + two(c.hour) +
+         two(c.minute) + two(c.second) + "_" + hex(rnd, 6) + ".jpg";
+}
 
 desktop_scene scene_for(const std::string& vm_id, const std::string& vm_name, sys_time captured) {
   auto c = civil_of(captured);

@@ -3,6 +3,7 @@
 #include "media/media_item.hpp"
 #include "media/media_library.hpp"
 #include "state/fleet_store.hpp"
+#include "state/seeded_random.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,12 @@ struct bulk_request {
 // file can be), each with unique bytes, captured over the last hours.
 std::vector<media_item> bulk_media(const std::vector<vm_record>& fleet, const bulk_request& request,
                                    std::uint64_t seed, sys_time now, media_library& library);
+
+// Keys as the agents name their files: "rec/YYYY/MM/DD/{code}_{hhmmss}_{hex}{suffix}.mp4"
+// and "shots/{vmId}/{yyyymmdd}T{hhmmss}_{hex}.jpg".
+std::string recording_key(seeded_random& rnd, const vm_record& vm, sys_time captured,
+                          const std::string& suffix);
+std::string dated_screenshot_key(seeded_random& rnd, const vm_record& vm, sys_time captured);
 
 // A scene for a capture time on a machine.
 desktop_scene scene_for(const std::string& vm_id, const std::string& vm_name, sys_time captured);

@@ -1,6 +1,9 @@
 #include "media/media_service.hpp"
 
 #include "media/media_seed.hpp"
+#include "media/working_days_seed.hpp"
+
+#include <iterator>
 
 namespace vt::demo::media {
 
@@ -10,8 +13,14 @@ media_service::media_service(service_state& state, std::shared_ptr<media_library
 media_store& media_service::store() {
   std::lock_guard lock{m_seed_mutex};
   if (!m_seeded) {
-    auto set = seeded_media(m_state.fleet.snapshot(), m_state.config.seed, std::chrono::system_clock::now(),
-                            *m_library);
+    const auto fleet = m_state.fleet.snapshot();
+    const auto now = std::chrono::system_clock::now();
+    auto set = seeded_media(fleet, m_state.config.seed, now, *m_library);
+    if (const auto* busy = busy_machine(fleet)) {
+      auto days = working_days_media(*busy, m_state.config.seed, now, *m_library);
+      set.items.insert(set.items.end(), std::make_move_iterator(days.begin()),
+                       std::make_move_iterator(days.end()));
+    }
     m_store.replace(std::move(set.items), set.last_saved, std::move(set.last_saved_device));
     m_seeded = true;
   }

@@ -46,6 +46,10 @@ private:
 // The family: its routes hold the service alive as long as the router.
 route_family media_routes(const std::shared_ptr<media_service>& media);
 route_table media_test_control(const std::shared_ptr<media_service>& media);
+// Browsing one workstation's media (part of the family above).
+route_table screenshot_routes(const std::shared_ptr<media_service>& media);
+route_table recording_routes(const std::shared_ptr<media_service>& media);
+route_table screenshot_test_control(const std::shared_ptr<media_service>& media);
 
 // Makes the service, hooks it to the shared state and starts seeding.
 std::shared_ptr<media_service> start_media(service_state& state,

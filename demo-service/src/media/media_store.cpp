@@ -59,9 +59,11 @@ void media_store::index_locked() {
   });
   m_by_key.clear();
   m_by_id.clear();
+  m_by_vm.clear();
   for (std::size_t i = 0; i < m_items.size(); ++i) {
     m_by_key[{m_items[i].kind, m_items[i].key}] = i;
     m_by_id[{m_items[i].kind, m_items[i].id}] = i;
+    m_by_vm[{m_items[i].kind, m_items[i].vm_id}].push_back(i);
   }
 }
 
@@ -130,6 +132,34 @@ std::optional<media_item> media_store::find(media_kind kind, const std::string& 
   return m_items[f->second];
 }
 
+browse_page media_store::newest(media_kind kind, const std::string& vm_id, std::size_t offset,
+                                std::size_t limit, const capture_range& range) const {
+  std::lock_guard lock{m_mutex};
+  browse_page page;
+  auto f = m_by_vm.find({kind, vm_id});
+  if (f == m_by_vm.end()) return page;
+  const auto& at = f->second;
+  auto captured_before = [&](std::size_t i, sys_time t) { return m_items[i].captured < t; };
+  auto lo = range.from ? std::lower_bound(at.begin(), at.end(), *range.from, captured_before) : at.begin();
+  auto hi = range.to ? std::lower_bound(lo, at.end(), *range.to, captured_before) : at.end();
+  page.total = hi > lo ? static_cast<std::size_t>(hi - lo) : 0;
+  if (offset >= page.total) return page;
+  auto count = std::min(limit, page.total - offset);
+  page.items.reserve(count);
+  for (std::size_t n = 0; n < count; ++n) page.items.push_back(m_items[*(hi - 1 - offset - n)]);
+  return page;
+}
+
+std::vector<sys_time> media_store::capture_times(media_kind kind, const std::string& vm_id) const {
+  std::lock_guard lock{m_mutex};
+  std::vector<sys_time> out;
+  if (auto f = m_by_vm.find({kind, vm_id}); f != m_by_vm.end()) {
+    out.reserve(f->second.size());
+    for (auto i : f->second) out.push_back(m_items[i].captured);
+  }
+  return out;
+}
+
 receipt_result media_store::receive(const std::string& device, const std::vector<receipt_entry>& entries,
                                     sys_time now) {
   std::lock_guard lock{m_mutex};
@@ -156,6 +186,7 @@ receipt_result media_store::receive(const std::string& device, const std::vector
     // A receipt sent again (after a failed batch) is accepted again: the file is saved.
     if (!item.saved_utc) item.saved_utc = now;
     item.saved_device = device;
+    item.receipted = true;
     ++out.accepted;
   }
   if (out.accepted > 0) {

@@ -20,6 +20,17 @@ struct pending_page {
   std::string next_cursor;  // empty at the end
 };
 
+// One page of a workstation's media, newest first, and how many the query covers.
+struct browse_page {
+  std::vector<media_item> items;
+  std::size_t total = 0;
+};
+
+// Captures in [from, to): either end may be open.
+struct capture_range {
+  std::optional<sys_time> from, to;
+};
+
 struct receipt_entry {
   media_kind kind;
   std::string key;
@@ -77,6 +88,12 @@ public:
                                                    const std::optional<std::string>& cursor) const;
   std::optional<media_item> find(media_kind kind, const std::string& id) const;
 
+  // One workstation's items of a kind, newest first: `limit` from `offset` within the range.
+  browse_page newest(media_kind kind, const std::string& vm_id, std::size_t offset, std::size_t limit,
+                     const capture_range& range = {}) const;
+  // The capture times of one workstation's items of a kind, oldest first.
+  std::vector<sys_time> capture_times(media_kind kind, const std::string& vm_id) const;
+
   receipt_result receive(const std::string& device, const std::vector<receipt_entry>& entries, sys_time now);
   // Removes the saved media of one workstation captured at or before `as_of`, of the
   // kinds allowed; counts what was not saved, which stays.
@@ -106,6 +123,9 @@ private:
   std::vector<media_item> m_items;
   std::map<std::pair<media_kind, std::string>, std::size_t> m_by_key;
   std::map<std::pair<media_kind, std::string>, std::size_t> m_by_id;
+  // Per workstation and kind, the positions of its items in capture order: a page or a
+  // day count reads only that machine's items, however many the others hold.
+  std::map<std::pair<media_kind, std::string>, std::vector<std::size_t>> m_by_vm;
   status_overrides m_overrides;
   std::optional<sys_time> m_last_saved;
   std::string m_last_saved_device;

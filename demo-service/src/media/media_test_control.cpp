@@ -27,7 +27,7 @@ json item_state(const media_item& it, bool with_hash) {
     j["savedUtc"] = utc_text(*it.saved_utc);
     j["savedDevice"] = it.saved_device;
   }
-  if (with_hash) j["sha256"] = sha256_hex(it.blob.bytes());
+  if (with_hash && it.blob.base) j["sha256"] = sha256_hex(it.blob.bytes());
   return j;
 }
 
@@ -234,12 +234,20 @@ route_table media_test_control(const std::shared_ptr<media_service>& media) {
                 [media](const route_call& c) {
                   bool hash = c.rr.query_value("sha256").value_or("") == "true";
                   json pending = json::array(), saved = json::array();
+                  std::size_t saved_before = 0;
                   auto& store = media->store();
-                  for (const auto& it : store.items())
-                    (it.pending() ? pending : saved).push_back(item_state(it, hash));
-                  return json_response(
-                      http::status::ok,
-                      {{"pending", pending}, {"saved", saved}, {"receiptCalls", store.receipts_posted()}});
+                  for (const auto& it : store.items()) {
+                    if (it.pending())
+                      pending.push_back(item_state(it, hash));
+                    else if (it.receipted)
+                      saved.push_back(item_state(it, hash));
+                    else
+                      ++saved_before;  // the seeded history: saved by another computer earlier
+                  }
+                  return json_response(http::status::ok, {{"pending", pending},
+                                                          {"saved", saved},
+                                                          {"savedBefore", saved_before},
+                                                          {"receiptCalls", store.receipts_posted()}});
                 })},
   };
 }

@@ -1,8 +1,8 @@
 // The media calls through the whole dispatch path, without sockets.
-#include "../unit/service_fixture.hpp"
 #include "auth/crypto.hpp"
 #include "media/media_seed.hpp"
 #include "media/media_service.hpp"
+#include "media_fixture.hpp"
 #include "media_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -13,56 +13,8 @@ namespace vt::demo::media {
 namespace {
 using vt::demo::testing::service_fixture;
 using json = nlohmann::json;
-
-// One library for the whole suite: its pictures are encoded once.
-std::shared_ptr<media_library> shared_library() {
-  static auto library = std::make_shared<media_library>();
-  return library;
-}
-
-struct media_fixture : service_fixture {
-  std::shared_ptr<media_service> media;
-  std::string super_token, admin_token, monitor_token;
-
-  media_fixture() : service_fixture(16) {
-    media = start_media(*state, shared_library());
-    add_family(ctx, media_routes(media), true);
-    super_token = sign_in("super@example.test", "super-pw");
-    admin_token = sign_in("admin@example.test", "admin-pw");
-    monitor_token = sign_in("monitor@example.test", "monitor-pw");
-  }
-
-  response post(std::string target, const json& body, const std::string& token = {}) {
-    std::vector<std::pair<std::string, std::string>> h;
-    if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
-    return call(http::verb::post, std::move(target), body.dump(), h).res;
-  }
-  response post_raw(std::string target, std::string body, const std::string& token) {
-    return call(http::verb::post, std::move(target), std::move(body), {{"Authorization", "Bearer " + token}})
-        .res;
-  }
-
-  // Every pending item of a kind, through the cursor.
-  std::vector<json> list_all(const std::string& kind, int limit = 100) {
-    std::vector<json> out;
-    std::string cursor;
-    for (int guard = 0; guard < 1000; ++guard) {
-      auto target = "/api/media-archive/pending?kind=" + kind + "&limit=" + std::to_string(limit);
-      if (!cursor.empty()) target += "&cursor=" + cursor;
-      auto res = get(target, super_token);
-      EXPECT_EQ(res.result_int(), 200) << res.body();
-      auto b = body(res);
-      for (auto& it : b["items"]) out.push_back(it);
-      if (!b["nextCursor"].is_string() || b["nextCursor"].get<std::string>().empty()) break;
-      cursor = b["nextCursor"].get<std::string>();
-    }
-    return out;
-  }
-
-  json receipt(const json& item) {
-    return {{"kind", item["kind"]}, {"key", item["key"]}, {"sizeBytes", item["sizeBytes"]}};
-  }
-};
+using testing::media_fixture;
+using testing::shared_library;
 
 TEST(MediaRoutes, pending_items_carry_every_field_the_archiver_reads) {
   media_fixture f;

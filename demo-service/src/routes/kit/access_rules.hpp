@@ -35,15 +35,16 @@ inline const access_rule media_delete{role_set::managers,
                                       writing,
                                       {"DeleteRecordings", "DeleteScreenshots"},
                                       "You do not have permission to delete recordings or screenshots."};
-// Bulk deletions of one kind, and changing what the cleanup removes by itself.
+// Deleting recordings or screenshots, one or many: the capability of the kind (recordings also
+// behind their tab); and changing what the cleanup removes by itself.
 inline const access_rule recordings_delete{role_set::managers,
                                            "Recordings",
-                                           reading,
+                                           writing,
                                            {"DeleteRecordings"},
                                            "You do not have permission to delete recordings."};
 inline const access_rule screenshots_delete{role_set::managers,
                                             std::nullopt,
-                                            reading,
+                                            writing,
                                             {"DeleteScreenshots"},
                                             "You do not have permission to delete screenshots."};
 inline const access_rule retention_manage{role_set::managers,
