@@ -133,8 +133,8 @@ describe('the manifest', () => {
     expect(pageRow(page).title).toBe(title);
   });
 
-  it('search works on the dashboard, machines, employees and recordings only', () => {
+  it('search works on the dashboard, machines, employees, recordings and screenshots only', () => {
     const enabled = PAGE_MANIFEST.filter((row) => row.searchable).map((row) => row.id);
-    expect(enabled).toEqual(['dashboard', 'vms', 'employees', 'recordings']);
+    expect(enabled).toEqual(['dashboard', 'vms', 'employees', 'recordings', 'screenshots']);
   });
 });

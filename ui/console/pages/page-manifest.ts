@@ -86,7 +86,7 @@ const ROWS: { readonly [Id in PageId]: Row } = {
     title: 'Screenshots',
     tab: null,
     roles: ALL_ROLES,
-    searchable: false,
+    searchable: true,
     view: built(() => import('../../media/screenshots/screenshots-page')),
   },
   security: {

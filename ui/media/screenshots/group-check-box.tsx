@@ -1,0 +1,29 @@
+// A check box for a group of screenshots: checked when all are selected,
+// partly checked when some are.
+import { useEffect, useRef } from 'react';
+import type { CheckState } from './page-load';
+
+interface Props {
+  label: string;
+  state: CheckState;
+  onToggle(): void;
+  className?: string;
+}
+
+export function GroupCheckBox({ label, state, onToggle, className }: Props) {
+  const box = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (box.current) box.current.indeterminate = state === 'some';
+  }, [state]);
+  return (
+    <input
+      ref={box}
+      type="checkbox"
+      className={`vt-shots__check${className ? ` ${className}` : ''}`}
+      aria-label={label}
+      checked={state === 'all'}
+      aria-checked={state === 'some' ? 'mixed' : state === 'all'}
+      onChange={onToggle}
+    />
+  );
+}
