@@ -465,7 +465,7 @@ describe('activity tab', () => {
 });
 
 describe('recordings tab', () => {
-  it('stands between Activity and Certificates and lists the machine recordings', async () => {
+  it('stands between Activity and Report and lists the machine recordings', async () => {
     const { count } = open({
       routes: {
         'GET /api/vms/vm-1/recordings/page': () =>
@@ -476,7 +476,7 @@ describe('recordings tab', () => {
       },
     });
     const labels = screen.getAllByRole('tab').map((tab) => tab.textContent);
-    expect(labels.slice(labels.indexOf('Activity'))).toEqual(['Activity', 'Recordings', 'Certificates']);
+    expect(labels.slice(labels.indexOf('Activity'))).toEqual(['Activity', 'Recordings', 'Report', 'Certificates']);
     fireEvent.click(screen.getByRole('tab', { name: 'Recordings' }));
     expect(await screen.findByText('5m 0s · 2.0 KB')).toBeTruthy();
     expect(count('GET /api/vms/vm-1/recordings/page')).toBe(1);

@@ -124,7 +124,8 @@ describe('pages and the sidebar', () => {
     ['/vms', true],
     ['/employees', true],
     ['/logs', false],
-    ['/recordings', false],
+    ['/recordings', true],
+    ['/screenshots', true],
   ])('at %s the search box is enabled: %s', async (path, enabled) => {
     mount({ path });
     await settle();
