@@ -35,7 +35,7 @@ async function openDrawer(page: Page, tab?: string): Promise<void> {
   if (tab) await drawer(page).getByRole('tab', { name: tab }).click();
 }
 
-async function registrationStep(page: Page, step: 1 | 2 | 3): Promise<void> {
+async function registrationStep(page: Page, step: 1 | 2 | 3, machine = 1): Promise<void> {
   await machinesPage(page);
   await page.getByRole('button', { name: 'Add VM' }).click();
   const d = registration(page);
@@ -54,8 +54,8 @@ async function registrationStep(page: Page, step: 1 | 2 | 3): Promise<void> {
     await expect(d.getByText(/^Must be a valid Tailscale IP/)).toBeVisible();
     return;
   }
-  await d.getByLabel(/^VM NAME/).fill('FIN-A11Y-01');
-  await d.getByLabel(/^TAILSCALE IP/).fill('100.64.77.1');
+  await d.getByLabel(/^VM NAME/).fill(`FIN-A11Y-0${machine}`);
+  await d.getByLabel(/^TAILSCALE IP/).fill(`100.64.77.${machine}`);
   await d.getByRole('button', { name: 'Continue →' }).click();
   await expect(d.getByText('REVIEW & CONFIRM')).toBeVisible();
 }
@@ -70,6 +70,8 @@ async function refusedDelete(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Yes, delete permanently' }).click();
   await expect(page.getByRole('dialog', { name: 'Delete machine' }).getByRole('alert')).toBeFocused();
 }
+
+let registered = 0;
 
 const states: PageState[] = [
   { name: 'machines', reach: async (page) => void (await machinesPage(page)) },
@@ -158,8 +160,10 @@ const states: PageState[] = [
   {
     name: 'registration-done',
     scope: DIALOG,
+    // The dialog closes 2 s after the machine is added: each scan adds another.
+    fleeting: true,
     async reach(page) {
-      await registrationStep(page, 3);
+      await registrationStep(page, 3, ++registered);
       await registration(page).getByRole('button', { name: 'Add VM' }).click();
       await expect(registration(page).getByText('VM Added Successfully!')).toBeVisible();
     },

@@ -16,6 +16,8 @@ export interface PageState {
    * the width and height in the picture's name: a state that is slow to reach is reached once.
    */
   alsoAt?: Array<{ width: number; height: number }>;
+  /** A state that ends by itself (a dialog that closes after a moment): reached again for each scan. */
+  fleeting?: boolean;
   /** Only this part is scanned: an overlay over a page that has a state of its own. */
   scope?: string | string[];
   reach(page: Page): Promise<void>;
@@ -55,6 +57,7 @@ export function scanInEachPalette(title: string, states: PageState[]): void {
         for (const size of sizes) {
           if (size) await page.setViewportSize(size);
           for (const scheme of size === null ? PALETTES : [...PALETTES].reverse()) {
+            if (state.fleeting && (size !== null || scheme !== PALETTES[0])) await state.reach(page);
             await showPalette(page, scheme);
             const where = size ? ` at ${size.width} x ${size.height}` : '';
             expect(await blockingViolations(page, state.scope), `${scheme}${where}`).toEqual([]);

@@ -2,6 +2,7 @@
 // notice, the error, the player, the pager around the rows and the selection
 // bar. The Screen Recordings page and the machine drawer's tab both show it.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { GroupCheckBox } from '../../core/views/group-check-box';
 import { InlineNotice } from '../../core/views/inline-notice';
 import { LoadingIndicator } from '../../core/views/loading-indicator';
 import { Pager } from '../../core/views/pager';
@@ -122,9 +123,11 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
     <section className="vt-recordings" aria-label="Screen recordings">
       <header className="vt-recordings__header">
         {canDelete && shown.length > 0 && (
-          <SelectAll
+          <GroupCheckBox
+            className="vt-recordings__select-all"
+            label="Select all recordings on this page"
             state={allState}
-            onChange={() => setSelected(allState === 'all' ? new Set() : new Set(shown.map((r) => r.id)))}
+            onToggle={() => setSelected(allState === 'all' ? new Set() : new Set(shown.map((r) => r.id)))}
           />
         )}
         <h3 className="vt-recordings__heading">
@@ -214,23 +217,6 @@ export function RecordingsList({ vmId, employeeName, canDelete, services }: Reco
         />
       )}
     </section>
-  );
-}
-
-function SelectAll({ state, onChange }: { state: 'all' | 'some' | 'none'; onChange(): void }) {
-  const box = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (box.current) box.current.indeterminate = state === 'some';
-  }, [state]);
-  return (
-    <input
-      ref={box}
-      type="checkbox"
-      className="vt-recordings__select-all"
-      aria-label="Select all recordings on this page"
-      checked={state === 'all'}
-      onChange={onChange}
-    />
   );
 }
 

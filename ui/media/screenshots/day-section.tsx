@@ -1,7 +1,7 @@
 // The screenshots of one local day on the shown page.
 import type { ScreenshotDay, ScreenshotSample } from './api';
 import { longDate } from './date-range';
-import { GroupCheckBox } from './group-check-box';
+import { GroupCheckBox } from '../../core/views/group-check-box';
 import { checkState } from './page-load';
 import { dayCountLine, type DaySection as Section } from './screenshot-days';
 import type { ScreenshotServices } from './screenshot-services';
@@ -39,6 +39,7 @@ export function DaySection({
       <header className="vt-shots__day-head">
         {canDelete && (
           <GroupCheckBox
+            className="vt-shots__check"
             label={`Select screenshots shown from ${day}`}
             state={checkState(selected, ids)}
             onToggle={() => onToggleGroup(ids)}

@@ -1,4 +1,5 @@
 // What a loaded page of screenshots leads to, and what the selection keeps.
+import type { GroupCheckState } from '../../core/views/group-check-box';
 import { lastPageOf } from './viewer-moves';
 
 export type LoadOutcome = { kind: 'show' } | { kind: 'goTo'; page: number };
@@ -23,7 +24,7 @@ export function keptSelection(selected: ReadonlySet<string>, shownIds: readonly 
   return selected;
 }
 
-export type CheckState = 'all' | 'some' | 'none';
+export type CheckState = GroupCheckState;
 
 /** A group's check box: checked when every id is selected, partly when some are. */
 export function checkState(selected: ReadonlySet<string>, ids: readonly string[]): CheckState {

@@ -14,7 +14,7 @@ import { deletionRequest } from './bulk-deletion-request';
 import { screenshotDeletion, type BulkControl } from './bulk-deletions';
 import { DaySection } from './day-section';
 import { DeleteScreenshotDialog } from './delete-screenshot-dialog';
-import { GroupCheckBox } from './group-check-box';
+import { GroupCheckBox } from '../../core/views/group-check-box';
 import { checkState } from './page-load';
 import { daySections, daySum, headerCount } from './screenshot-days';
 import { ScreenshotFilterBar } from './screenshot-filter-bar';
@@ -109,6 +109,7 @@ function WorkstationScreenshotsView({
         <div className="vt-shots__head-start">
           {canDelete && samples !== null && samples.length > 0 && (
             <GroupCheckBox
+              className="vt-shots__check"
               label="Select all screenshots on this page"
               state={checkState(selected, pageIds)}
               onToggle={() => state.toggleGroup(pageIds)}

@@ -1,13 +1,14 @@
-// A check box for a group of screenshots: checked when all are selected,
+// A check box for a group of items (a page, a day): checked when all are selected,
 // partly checked when some are.
 import { useEffect, useRef } from 'react';
-import type { CheckState } from './page-load';
+
+export type GroupCheckState = 'all' | 'some' | 'none';
 
 interface Props {
   label: string;
-  state: CheckState;
+  state: GroupCheckState;
   onToggle(): void;
-  className?: string;
+  className: string;
 }
 
 export function GroupCheckBox({ label, state, onToggle, className }: Props) {
@@ -19,7 +20,7 @@ export function GroupCheckBox({ label, state, onToggle, className }: Props) {
     <input
       ref={box}
       type="checkbox"
-      className={`vt-shots__check${className ? ` ${className}` : ''}`}
+      className={className}
       aria-label={label}
       checked={state === 'all'}
       aria-checked={state === 'some' ? 'mixed' : state === 'all'}
