@@ -77,6 +77,8 @@ export async function openLiveView(
   const inputChannel = ticket.remoteControlPermitted ? pc.createDataChannel(INPUT_CHANNEL_LABEL) : null;
 
   pc.ontrack = (event) => {
+    // A live view shows each frame as soon as it is decoded: no playout delay on top.
+    if (event.receiver && 'jitterBufferTarget' in event.receiver) event.receiver.jitterBufferTarget = 0;
     const [stream] = event.streams;
     if (stream) handlers.onStream(stream);
   };
