@@ -50,9 +50,9 @@ export function RecordingsPage({
     );
   else
     body = (
-      <div className="vt-recordings-page__columns">
+      <div className="vt-media-columns">
         <EmployeeList employees={choice.listed} shownId={shown?.id ?? null} onChoose={choice.choose} />
-        <div className="vt-recordings-page__employee">
+        <div className="vt-media-chosen">
           {shown === null ? (
             <p className="vt-recordings-page__pick">Select an employee to view recordings.</p>
           ) : (

@@ -49,9 +49,9 @@ export function ScreenshotsView({ fleet, search, savePanel, workstation }: Props
           </div>
         )
       ) : (
-        <div className="vt-shots__columns">
+        <div className="vt-media-columns">
           <EmployeeList employees={listed} shownId={shown?.id ?? null} onChoose={choose} />
-          <section className="vt-shots__right" aria-label="Employee screenshots">
+          <section className="vt-media-chosen" aria-label="Employee screenshots">
             {shown === null ? (
               <p className="vt-shots__pick">Select an employee to view screenshots.</p>
             ) : (
