@@ -298,7 +298,10 @@ void streaming_session::answer_offer(const std::string& sdp) {
                                                          &callbacks::drop_plain);
   g_signal_emit_by_name(m_webrtc, "set-remote-description", offer, promise);
   gst_webrtc_session_description_free(offer);
+}
 
+void streaming_session::start_producing() {
+  if (closed() || !m_appsrc || m_producer.joinable()) return;
   m_producer = std::thread([this] { produce_frames(); });
 }
 
@@ -548,6 +551,9 @@ void streaming_session::on_answer(GstPromise* promise) {
     m_outbox->answer(text);
     g_signal_emit_by_name(webrtc, "set-local-description", answer, nullptr);
     gst_object_unref(webrtc);
+    // Frames wait for the answer: encoded caps reaching webrtcbin before it answers narrow
+    // the codec it offers back, and an H.264 level unlike the console's leaves video inactive.
+    m_loop.post([self = shared_from_this()] { self->start_producing(); });
   }
   g_free(text);
   gst_webrtc_session_description_free(answer);

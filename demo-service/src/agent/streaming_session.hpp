@@ -69,6 +69,7 @@ private:
   void on_level(const GstStructure* s);
   void link_incoming(GstPad* pad);
 
+  void start_producing();
   void produce_frames();
   // The drawn desktop's caps at a frame rate.
 

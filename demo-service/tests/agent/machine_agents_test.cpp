@@ -230,7 +230,8 @@ TEST_P(prepared_sessions, the_offer_is_met_whatever_was_built_ahead) {
   console.wait_until([] { return false; }, 200ms);
   console.start();
   const int width = p.quality_before_offer ? 320 : 640, height = p.quality_before_offer ? 180 : 360;
-  ASSERT_TRUE(frame_of_size(console, width, height)) << agents->record(spec.session_id).dump();
+  ASSERT_TRUE(frame_of_size(console, width, height))
+      << agents->record(spec.session_id).dump() << ", frames seen: " << console.frames_seen();
   EXPECT_NE(console.answer_sdp().find(p.console_codec + "/90000"), std::string::npos);
   EXPECT_EQ(agents->record(spec.session_id)["videoCodec"], p.console_codec);
   EXPECT_EQ(console.answer_sdp().find("a=sendrecv") != std::string::npos, p.console_talk && p.audio_permitted)
