@@ -27,9 +27,11 @@ build-asan: bootstrap
 	cmake -G Ninja -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_GUI=OFF -DVT_STAND_IN=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
-# libFuzzer targets need clang; they are built in a tree of their own.
+# libFuzzer targets need clang; they are built in a tree of their own. It is only ever built
+# whole and cold, so sources are compiled in batches: each batch instantiates Asio, Beast and
+# the JSON library once instead of once per file (a quarter of the time).
 build-fuzz: bootstrap
-	CXX=clang++-19 CC=clang-19 cmake -G Ninja -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON -DVT_GUI=OFF -DVT_API_ORIGIN=$(API_ORIGIN)
+	CXX=clang++-19 CC=clang-19 cmake -G Ninja -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON -DVT_GUI=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DVT_API_ORIGIN=$(API_ORIGIN)
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 
 # Every build and suite, each timed (the runner builds, so its summary shows the builds too).

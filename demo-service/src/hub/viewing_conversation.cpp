@@ -14,8 +14,6 @@ using json = nlohmann::json;
 namespace {
 constexpr std::size_t max_chat_characters = 2000;
 
-hub_method_result refused(const std::string& text) { return std::unexpected(hub_method_error{text}); }
-
 // A method of the session the calling connection joined.
 template <class F> hub_method_handler on_joined_session(std::weak_ptr<viewing_service> weak, F answer) {
   return [weak, answer](const hub_call& c) -> hub_method_result {

@@ -9,7 +9,6 @@ namespace vt::demo {
 using json = nlohmann::json;
 
 namespace {
-hub_method_result refused(const std::string& text) { return std::unexpected(hub_method_error{text}); }
 
 bool texts(const hub_call& c) {
   for (const auto& a : c.arguments)

@@ -133,6 +133,8 @@ private:
 
 route_family viewing_routes(const std::shared_ptr<viewing_service>& viewing);
 route_table viewing_test_control(const std::shared_ptr<viewing_service>& viewing);
+/** What test control answers for a session that is not live. */
+response no_live_session();
 route_table employee_test_control(const std::shared_ptr<viewing_service>& viewing);
 
 // Creates the viewing service on the hub (nullptr agent: tickets answer 503) and

@@ -5,9 +5,6 @@
 
 namespace vt::demo {
 namespace {
-response no_live_session() {
-  return error_response(http::status::not_found, "No live viewing session has this id.", "not_found");
-}
 response no_session() {
   return error_response(http::status::not_found, "No viewing session has this id.", "not_found");
 }

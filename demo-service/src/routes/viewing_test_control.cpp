@@ -25,10 +25,11 @@ std::expected<milliseconds, response> millis(const json& body, const char* key, 
   return *v ? milliseconds{static_cast<long long>(**v)} : fallback;
 }
 
+}  // namespace
+
 response no_live_session() {
   return error_response(http::status::not_found, "No live viewing session has this id.", "not_found");
 }
-}  // namespace
 
 route_table viewing_test_control(const std::shared_ptr<viewing_service>& viewing) {
   const route_kit kit{viewing->state()};

@@ -23,9 +23,9 @@ std::string allow_header(const std::vector<http::verb>& verbs) {
   return out;
 }
 
-response route_call(const server_context& ctx, const request& req, std::string_view path,
-                    std::string_view query, const std::string& remote,
-                    std::chrono::system_clock::time_point now) {
+response routed_answer(const server_context& ctx, const request& req, std::string_view path,
+                       std::string_view query, const std::string& remote,
+                       std::chrono::system_clock::time_point now) {
   auto m = ctx.routes.match(req.method(), path);
   if (!m.found) {
     if (m.path_known) {
@@ -76,7 +76,7 @@ dispatch_result dispatch(const server_context& ctx, const request& req, const st
             out.res.prepare_payload();
           }
         } else {
-          out.res = route_call(ctx, req, path, query, remote, now);
+          out.res = routed_answer(ctx, req, path, query, remote, now);
           if (fault && fault->truncate) {
             // Announce the whole length, send half: the client sees a cut-off body.
             auto full = out.res.body().size();

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::size_t k_read_block = 1 << 20;
 
-Error system_text(int error) { return std::strerror(error); }
-
 class Fd {
 public:
   explicit Fd(int fd = -1) : m_fd(fd) {}
@@ -138,6 +136,8 @@ Result<void> replace_file_at(int dir, const std::string& name, std::string_view 
 }
 
 }  // namespace
+
+Error system_text(int error) { return std::strerror(error); }
 
 void set_archive_creation_mask(mode_t user_mask) { g_archive_mask.store(static_cast<int>(user_mask & 0777)); }
 

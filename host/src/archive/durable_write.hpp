@@ -65,4 +65,7 @@ Result<WriteResult> hash_file(int fd);
 
 std::string to_hex(const unsigned char* bytes, std::size_t size);
 
+/** The system's words for an errno value, as an error to show. */
+Error system_text(int error);
+
 }  // namespace varnel

@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::string_view k_file_name = "archive.json";
 
-std::string system_text(int error) { return std::strerror(error); }
-
 }  // namespace
 
 std::string serialize_settings(const StoredSettings& settings) {
