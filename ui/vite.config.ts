@@ -44,6 +44,10 @@ function preloadRenderer(): Plugin {
 
 // The page document and style sheet live in assets/ (what the host embeds);
 // the build lands in build/ui, which the host embeds and the stand-in serves.
+const NOT_TESTS = ['node_modules/**', 'e2e/**'];
+// Tests that replace a module of the console with vi.mock: each runs in a module graph of its own.
+const MODULE_MOCKS = ['core/hub/hub-connection.test.ts'];
+
 export default defineConfig({
   root: here('../assets'),
   plugins: [react(), preloadRenderer()],
@@ -56,10 +60,23 @@ export default defineConfig({
   server: { fs: { allow: [here('..')] } },
   test: {
     root: here('.'),
-    exclude: ['node_modules/**', 'e2e/**'],
-    // Rules run in plain Node; only views pay for a document (a file may ask for one).
+    exclude: NOT_TESTS,
+    // Rules run in plain Node; only views pay for a document (a file may ask for one). Files
+    // share their worker's modules and document instead of starting afresh, which took two
+    // thirds of the run; a file that replaces a module with vi.mock needs a fresh module graph
+    // and is listed in MODULE_MOCKS.
+    isolate: false,
     projects: [
-      { extends: true, test: { name: 'rules', environment: 'node', include: ['**/*.test.ts'] } },
+      {
+        extends: true,
+        test: {
+          name: 'rules',
+          environment: 'node',
+          include: ['**/*.test.ts'],
+          exclude: [...NOT_TESTS, ...MODULE_MOCKS],
+        },
+      },
+      { extends: true, test: { name: 'mocks', environment: 'node', include: MODULE_MOCKS, isolate: true } },
       {
         extends: true,
         test: {
