@@ -1,5 +1,5 @@
-import AxeBuilder from '@axe-core/playwright';
 import { test as base, expect, type Page, type Request } from '@playwright/test';
+import axe, { type AxeResults, type RunOptions } from 'axe-core';
 import { fileURLToPath } from 'node:url';
 import { standIn, standInOrigin } from './stand-in';
 
@@ -125,13 +125,20 @@ export async function signedInAs(page: Page, account: { email: string }): Promis
 export async function blockingViolations(page: Page, scope?: string | string[]): Promise<string[]> {
   const scopes = scope === undefined ? [] : Array.isArray(scope) ? scope : [scope];
   return test.step(`${SCAN_STEP} ${scopes.join(' + ') || 'page'}`, async () => {
-    // Every rule over every node as before, but run in the page itself (the default runs it in
-    // parts and finishes in a second, blank page: one more page and one more copy of axe per
-    // scan; the console has no frames to gather) and answering with the violations alone, not
-    // half a megabyte of passes.
-    const builder = new AxeBuilder({ page }).setLegacyMode(true).options({ resultTypes: ['violations'] });
-    for (const s of scopes) builder.include(s);
-    const results = await builder.analyze();
+    // Every rule over every node, run in the page itself (the console has no frames) and
+    // answering with the violations alone, not half a megabyte of passes. axe is put into a
+    // document once: both palettes and every window size scan the same document, and each
+    // injection cost half a second.
+    if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axe.source);
+    const options: RunOptions = { resultTypes: ['violations'] };
+    const results = await page.evaluate(
+      ([include, runOptions]) => {
+        const { axe: inPage } = window as unknown as { axe: typeof axe };
+        const context = include.length > 0 ? { include: [...include] } : document;
+        return inPage.run(context, runOptions) as Promise<AxeResults>;
+      },
+      [scopes, options] as const,
+    );
     return results.violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
