@@ -89,6 +89,6 @@ step suite "C++ unit tests" 900 ctest --test-dir build -L unit --output-on-failu
 step suite "C++ unit tests under ASan and UBSan" 900 ctest --test-dir build/asan -L unit --output-on-failure -j 2
 step suite "Fuzzing (bounded)" 600 ctest --test-dir build/fuzz -L fuzz --output-on-failure
 step suite "Hub interoperability" 300 ctest --test-dir build -L interop --output-on-failure
-step suite "Desktop host GUI tests (Xvfb)" 900 ctest --test-dir build -L gui --output-on-failure
+step suite "Desktop host GUI tests (Xvfb)" 900 ctest --test-dir build -L gui --output-on-failure -j 2
 step suite "End to end (Playwright, Chromium)" 1200 bash -c 'cd ui && npx playwright test'
 finish
