@@ -26,7 +26,9 @@ export default defineConfig({
   use: {
     baseURL: standInOrigin,
     viewport: { width: 1440, height: 900 },
-    trace: 'retain-on-failure',
+    // A trace recorded for every test takes CPU the tests need; ask for one when a test fails:
+    //   npx playwright test e2e/x.spec.ts --trace retain-on-failure
+    trace: 'off',
     launchOptions: {
       executablePath: '/usr/bin/chromium',
       args: [...CHROMIUM_ARGS],
