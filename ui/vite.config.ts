@@ -83,6 +83,7 @@ export default defineConfig({
           name: 'views',
           environment: 'jsdom',
           include: ['**/*.test.tsx'],
+          setupFiles: ['core/testing/shared-document.ts'],
         },
       },
     ],

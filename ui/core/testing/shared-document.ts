@@ -1,0 +1,13 @@
+// View test files share their worker's document: what one test rendered or stored is gone
+// before the next test, whichever file it is in.
+import { cleanup } from '@testing-library/react';
+import { afterEach } from 'vitest';
+
+afterEach(() => {
+  cleanup();
+  document.body.replaceChildren();
+  localStorage.clear();
+  sessionStorage.clear();
+  // jsdom has no matchMedia: a file's stand-in for it goes with the file.
+  Reflect.deleteProperty(window, 'matchMedia');
+});
