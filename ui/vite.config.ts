@@ -64,8 +64,10 @@ export default defineConfig({
     // Rules run in plain Node; only views pay for a document (a file may ask for one). Files
     // share their worker's modules and document instead of starting afresh, which took two
     // thirds of the run; a file that replaces a module with vi.mock needs a fresh module graph
-    // and is listed in MODULE_MOCKS.
+    // and is listed in MODULE_MOCKS. The setup file clears what each test leaves in the document,
+    // so no file cleans up after its own renders.
     isolate: false,
+    setupFiles: ['core/testing/shared-document.ts'],
     projects: [
       {
         extends: true,
@@ -83,7 +85,6 @@ export default defineConfig({
           name: 'views',
           environment: 'jsdom',
           include: ['**/*.test.tsx'],
-          setupFiles: ['core/testing/shared-document.ts'],
         },
       },
     ],

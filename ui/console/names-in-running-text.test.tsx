@@ -1,9 +1,9 @@
 // Names that come from the service, drawn inside running text across the
 // console: each stays isolated from its neighbours, so a direction override in
 // one name cannot reorder the words or names after it.
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import '@testing-library/jest-dom/vitest';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { createApiClient } from '../core/api-client';
 import { isolateName } from '../core/format/names-in-text';
 import { json, routedFetch } from '../core/testing/fake-fetch';
@@ -13,8 +13,6 @@ import { countFleet, fleetInsights } from './insights/fleet-insights';
 import { RegistrationDialog } from './registration/registration-dialog';
 import { ProfileMenu } from './shell/profile-menu';
 import { machineFixture } from './workstations/machine-fixture';
-
-afterEach(cleanup);
 
 const RLO = '\u202E';
 const HEBREW = 'אבי כהן';

@@ -1,5 +1,5 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { createApiClient } from './api-client';
 import {
   createCapabilityCache,
@@ -15,8 +15,6 @@ import {
   setTabPermission,
 } from './permissions-api';
 import { json, routedFetch } from './testing/fake-fetch';
-
-afterEach(cleanup);
 
 function deferred<T>() {
   let resolve!: (value: T) => void;

@@ -1,10 +1,8 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { act, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { createApiClient } from './api-client';
 import { sessionExpired } from './admin-session';
 import { useCurrentRole, useCurrentSubject, useSessionExpired } from './use-session';
-
-afterEach(cleanup);
 
 const token = (payload: object) => `h.${btoa(JSON.stringify(payload)).replace(/=+$/, '')}.s`;
 

@@ -34,7 +34,9 @@ struct hub_method_error {
 // A value, or json() discarded for methods that return nothing.
 using hub_method_result = std::expected<nlohmann::json, hub_method_error>;
 
+// A refusal the caller receives as the method's error text.
 inline hub_method_result refused(const std::string& text) { return std::unexpected(hub_method_error{text}); }
+
 using hub_method_handler = std::function<hub_method_result(const hub_call&)>;
 
 struct hub_method {

@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { ConsoleApp, loadShellFrame } from './console-app';
 import { createFlag } from '../../core/admin-session';
 import type { OwnAccount } from '../../core/own-account';
@@ -13,7 +13,6 @@ import { loadPageViews } from '../pages/page-manifest';
 // The signed-in console opens on a lazily loaded page: its code is loaded here,
 // once, and not inside the first test that draws it.
 beforeAll(() => Promise.all([loadShellFrame(), loadPageViews()]));
-afterEach(cleanup);
 
 const ada: OwnAccount = { displayName: 'Ada Lovelace', email: 'ada@varnel.example', role: 'SuperAdministrator' };
 

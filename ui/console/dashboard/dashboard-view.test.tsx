@@ -1,6 +1,6 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import type { OwnAccount } from '../../core/own-account';
 import { CONSENT_SENTENCE, NO_VMS_REGISTERED, TICKETS_SENTENCE } from '../insights/fleet-insights';
@@ -9,8 +9,6 @@ import { mapWorkstation, type ServiceMachineRecord, type Workstation } from '../
 import type { ActivitySummary } from './api';
 import { DashboardView, type SummaryLoader } from './dashboard-view';
 import { FLEET_NOT_LOADED, NOTHING_KNOWN_TO_REPORT } from '../workstations/fleet-state';
-
-afterEach(cleanup);
 
 let next = 0;
 function record(status: string, extra: Partial<ServiceMachineRecord> = {}): ServiceMachineRecord {

@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, render, screen, within } from '@testing-library/react';
+import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import { fakeShellServices, memoryAddressBar } from '../shell/fake-shell-services';
 import { createNavigation } from '../shell/navigation';
@@ -19,7 +19,6 @@ beforeEach(() => {
     removeEventListener: () => undefined,
   })) as unknown as typeof window.matchMedia;
 });
-afterEach(cleanup);
 
 let next = 0;
 function record(status: string, name = `PC-${next + 1}`): ServiceMachineRecord {

@@ -1,10 +1,8 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { withNames } from '../../core/format/names-in-text';
 import { BreakNotices } from './break-notices';
 import { breakNotice, type BreakNotice } from './break-notifier';
-
-afterEach(cleanup);
 
 const toasts: BreakNotice[] = [
   { id: 1, kind: 'Started', title: 'Break started', body: withNames`${'Ana'} started a 15 min break` },

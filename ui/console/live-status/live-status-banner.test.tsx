@@ -1,9 +1,7 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { LiveStatusBanner } from './live-status-banner';
 import type { LiveStatus } from './live-status-link';
-
-afterEach(cleanup);
 
 describe('live status banner', () => {
   it.each([

@@ -9,7 +9,6 @@ import { MachineDrawer, PRESENCE_UNAVAILABLE } from './machine-drawer';
 import type { MachineServices } from './machine-services';
 
 afterEach(() => {
-  cleanup();
   vi.useRealTimers();
 });
 

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { isolateName } from '../../core/format/names-in-text';
 import { createApiClient } from '../../core/api-client';
@@ -16,7 +16,6 @@ import { SEARCH_STILL_AFTER_MS } from './use-search-still';
 import { NO_MATCHES } from './machine-rules';
 
 afterEach(() => {
-  cleanup();
   vi.useRealTimers();
 });
 

@@ -1,11 +1,9 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { deferred } from '../../core/views/dialog-test-support';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import { RegistrationDialog } from './registration-dialog';
-
-afterEach(cleanup);
 
 function open(route: Route = () => json(201, { id: 'new' })) {
   const fake = routedFetch({ 'POST /api/vms': route });

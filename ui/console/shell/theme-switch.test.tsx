@@ -1,12 +1,11 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 import { guardStore, type KeyValueStore } from '../../core/storage';
 import { currentTheme, otherTheme, ThemeSwitch, themeTooltip } from './theme-switch';
 
 afterEach(() => {
-  cleanup();
   document.documentElement.removeAttribute('data-theme');
 });
 

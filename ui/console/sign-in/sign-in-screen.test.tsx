@@ -2,13 +2,11 @@ import '@testing-library/jest-dom/vitest';
 import { isolateName } from '../../core/format/names-in-text';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { SsoReturnOutcome } from '../../core/admin-session';
 import { ApiError } from '../../core/api-error';
 import { SignInScreen } from './sign-in-screen';
 import type { SharedSignInResult, SignInServices, SsoConnection } from './sign-in-services';
-
-afterEach(cleanup);
 
 interface FakeOptions {
   address?: string;

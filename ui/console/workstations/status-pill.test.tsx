@@ -1,9 +1,7 @@
-import { cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { StatusPill } from './status-pill';
 import type { ConsoleStatus } from './workstation';
-
-afterEach(cleanup);
 
 describe('status pill', () => {
   it.each([

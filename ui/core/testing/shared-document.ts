@@ -1,9 +1,10 @@
-// View test files share their worker's document: what one test rendered or stored is gone
-// before the next test, whichever file it is in.
+// Test files share their worker's modules and, where there is one, its document: what one
+// test rendered or stored is gone before the next test, whichever file it is in.
 import { cleanup } from '@testing-library/react';
 import { afterEach } from 'vitest';
 
 afterEach(() => {
+  if (typeof document === 'undefined') return;
   cleanup();
   document.body.replaceChildren();
   localStorage.clear();

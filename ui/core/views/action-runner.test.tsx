@@ -1,8 +1,6 @@
-import { act, cleanup, renderHook } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { act, renderHook } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { useActionRunner } from './action-runner';
-
-afterEach(cleanup);
 
 function deferred() {
   let resolve!: () => void;

@@ -1,9 +1,7 @@
-import { cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { avatarPair } from '../format/avatar-colours';
 import { Avatar } from './avatar';
-
-afterEach(cleanup);
 
 describe('avatar', () => {
   it('shows the picture when there is one', () => {

@@ -1,9 +1,7 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { ConfirmDialog } from './confirm-dialog';
 import { deferred } from './dialog-test-support';
-
-afterEach(cleanup);
 
 function open(onConfirm: () => Promise<void> = () => Promise.resolve()) {
   const onClose = vi.fn();

@@ -1,9 +1,8 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { COUNT_DURATION_MS, CountingNumber, countingValue, easeOutCubic } from './counting-number';
 
 afterEach(() => {
-  cleanup();
   vi.useRealTimers();
 });
 

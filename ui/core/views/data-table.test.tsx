@@ -1,9 +1,7 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import type { ColourRole } from '../colour-roles';
 import { DataTable, groupRows, type TableColumn } from './data-table';
-
-afterEach(cleanup);
 
 interface Row {
   id: string;

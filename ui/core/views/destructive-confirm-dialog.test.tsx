@@ -1,9 +1,7 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { DestructiveConfirmDialog } from './destructive-confirm-dialog';
 import { deferred } from './dialog-test-support';
-
-afterEach(cleanup);
 
 function open(props: Partial<Parameters<typeof DestructiveConfirmDialog>[0]> = {}) {
   const onClose = vi.fn();

@@ -1,13 +1,11 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState, type ReactElement } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ConfirmDialog } from './confirm-dialog';
 import { DestructiveConfirmDialog } from './destructive-confirm-dialog';
 import { deferred } from './dialog-test-support';
 import { FormDialog } from './form-dialog';
 import { Modal } from './modal';
-
-afterEach(cleanup);
 
 const REFUSAL = 'A machine with an employee attached cannot be deleted.';
 

@@ -1,9 +1,7 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { deferred } from './dialog-test-support';
 import { FormDialog, requiredFilled, trimmedValues, type FormField } from './form-dialog';
-
-afterEach(cleanup);
 
 const fields: FormField[] = [
   { name: 'name', label: 'Name', placeholder: 'Finance', required: true },

@@ -1,5 +1,5 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { memoryStore, refusingStore } from '../../core/testing/memory-store';
 import { settle } from '../../core/testing/settle';
@@ -12,7 +12,6 @@ import { OPEN_TABS_KEY } from './open-tabs';
 import type { Presence } from './tile-presence';
 
 afterEach(() => {
-  cleanup();
   vi.useRealTimers();
 });
 

@@ -9,7 +9,6 @@ import type { ServiceMachineRecord } from '../../console/workstations/workstatio
 import { ActivitySamplesTab, type MachineLoader } from './activity-samples-tab';
 
 afterEach(() => {
-  cleanup();
   vi.restoreAllMocks();
 });
 

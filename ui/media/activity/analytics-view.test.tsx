@@ -1,13 +1,11 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type RecordedCall, type Route } from '../../core/testing/fake-fetch';
 import { settle } from '../../core/testing/settle';
 import { mapWorkstation } from '../../console/workstations/workstation';
 import { AnalyticsView } from './analytics-view';
-
-afterEach(cleanup);
 
 const NOW = new Date('2026-12-16T08:00:00.000Z');
 

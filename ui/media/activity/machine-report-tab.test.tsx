@@ -1,12 +1,10 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import { settle } from '../../core/testing/settle';
 import { MachineReportTab } from './machine-report-tab';
-
-afterEach(cleanup);
 
 // Late evening west of Greenwich is already the next day in UTC.
 const NOW = new Date('2026-12-16T23:30:00.000Z');

@@ -1,12 +1,10 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { machineFixture } from '../../console/workstations/machine-fixture';
 import type { Workstation } from '../../console/workstations/workstation';
 import { EmployeeHeading, EmployeeList, NO_MATCHES, useEmployeeChoice } from './employee-list';
-
-afterEach(cleanup);
 
 const FLEET = [
   machineFixture('a', { employeeName: 'Ada Lovelace', department: 'Research', name: 'WS-ADA' }),

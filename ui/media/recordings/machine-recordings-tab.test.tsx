@@ -1,13 +1,11 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { createCapabilityCache } from '../../core/capabilities';
 import { json, routedFetch } from '../../core/testing/fake-fetch';
 import { settle } from '../../core/testing/settle';
 import { MachineRecordingsTab } from './machine-recordings-tab';
-
-afterEach(cleanup);
 
 describe("a machine's recordings tab", () => {
   it.each([

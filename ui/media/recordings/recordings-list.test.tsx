@@ -1,6 +1,6 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { formatBytes } from '../../core/format/bytes';
 import { formatInstant } from '../../core/local-date-time';
 import { json, routedFetch, type RecordedCall, type Route } from '../../core/testing/fake-fetch';
@@ -8,8 +8,6 @@ import { settle } from '../../core/testing/settle';
 import { RecordingsList } from './recordings-list';
 import type { VideoUrls } from './recordings-services';
 import { testServices } from './recordings-test-support';
-
-afterEach(cleanup);
 
 const MB = 1024 * 1024;
 

@@ -1,14 +1,12 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { mapWorkstation, type Workstation } from '../../console/workstations/workstation';
 import { createCapabilityCache } from '../../core/capabilities';
 import { json, routedFetch } from '../../core/testing/fake-fetch';
 import { settle } from '../../core/testing/settle';
 import { RecordingsPage, SUBTITLE } from './recordings-page';
 import { testServices } from './recordings-test-support';
-
-afterEach(cleanup);
 
 const machine = (id: string, employeeName: string, department: string, name: string): Workstation =>
   mapWorkstation({

@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { createCapabilityCache } from '../../core/capabilities';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
@@ -11,8 +11,6 @@ import { PolicyEditor } from './policy-editor';
 import { RetentionBadge, RetentionBadgeWithDialog } from './retention-badge';
 import { RetentionPanel, VIEW_ONLY_TEXT } from './retention-panel';
 import { useRetentionOverview, type RetentionOverviewState } from './use-retention-overview';
-
-afterEach(cleanup);
 
 function clientFor(routes: Record<string, Route | Route[]>) {
   const fake = routedFetch(routes);

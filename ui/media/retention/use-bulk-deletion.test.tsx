@@ -1,14 +1,12 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import type { PageNotice } from '../save-panel/panel-state';
 import { PREVIEW_FAILED, type DeletionPreview } from './api';
 import { NOTHING_LEFT, useBulkDeletion, type BulkDeletionRequest } from './use-bulk-deletion';
-
-afterEach(cleanup);
 
 const PREVIEW_PATH = 'POST /api/screenshots/delete-preview';
 const DELETE_PATH = 'POST /api/screenshots/bulk-delete';

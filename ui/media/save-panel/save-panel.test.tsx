@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, render, screen, within } from '@testing-library/react';
+import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { createObservableStore } from '../../core/observable-store';
 import type { MediaArchiveStatus } from '../archiver/api';
 import {
@@ -13,8 +13,6 @@ import {
 import { formatLastSaved, saveAndClearNotice } from './panel-state';
 import { SaveAndClearButton } from './save-and-clear-button';
 import { SavePanel, type SavePanelHost } from './save-panel';
-
-afterEach(cleanup);
 
 const NOW = Date.parse('2026-12-15T12:00:00Z');
 const HOUR = 3_600_000;

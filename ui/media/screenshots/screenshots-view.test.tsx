@@ -1,15 +1,13 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { FleetSnapshot } from '../../console/workstations/fleet-store';
 import { machineFixture } from '../../console/workstations/machine-fixture';
 import type { Workstation } from '../../console/workstations/workstation';
 import { FLEET_NOT_LOADED } from '../../console/workstations/fleet-state';
 import { ScreenshotsView, SUBTITLE } from './screenshots-view';
 import { useState } from 'react';
-
-afterEach(cleanup);
 
 const FLEET = [
   machineFixture('a', { employeeName: 'Ada Lovelace', department: 'Research', name: 'WS-ADA' }),

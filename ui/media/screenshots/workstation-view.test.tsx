@@ -1,7 +1,7 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { settle } from '../../core/testing/settle';
 import { json } from '../../core/testing/fake-fetch';
 import { longDate } from './date-range';
@@ -18,7 +18,6 @@ import { SCREENSHOT_DELETED, WorkstationView } from './workstation-view';
 import { inTimeZone } from '../../core/testing/time-zone';
 
 inTimeZone('UTC');
-afterEach(cleanup);
 // A page of 100 tiles takes a while to draw in a simulated document.
 vi.setConfig({ testTimeout: 20_000 });
 
