@@ -1,5 +1,5 @@
 // Lint: the direction of imports, plus TypeScript's recommended rules.
-// Imports run downward only: core <- subsystems (console/*, media/*, live/*, portal/*) <- faces
+// Imports run downward only: core <- subsystems (console/*, media/*, live/*, policies/*, portal/*) <- faces
 // (console/app, main.tsx). Within the console the shell sits above the pages: it shows
 // them through the page manifest, and pages reach it only through their props and
 // useConsole(). A block per folder; the blocks do not overlap, because a later block's
@@ -8,7 +8,7 @@ import tseslint from 'typescript-eslint';
 
 const UP = {
   subsystems: {
-    group: ['**/console/**', '**/media/**', '**/live/**', '**/portal/**'],
+    group: ['**/console/**', '**/media/**', '**/live/**', '**/policies/**', '**/portal/**'],
     message: 'core sits below the subsystems.',
   },
   face: {
@@ -21,7 +21,7 @@ const UP = {
   },
   manifest: { group: ['**/pages/page-manifest'], message: 'Only the shell and the face read the page manifest.' },
   console: {
-    group: ['**/console/**', '**/media/**', '**/live/**'],
+    group: ['**/console/**', '**/media/**', '**/live/**', '**/policies/**'],
     message: 'The employee portal does not reach into the console.',
   },
 };
@@ -50,7 +50,7 @@ export default tseslint.config(
   direction(['console/shell/**/*.{ts,tsx}'], [], UP.face),
   direction(['console/pages/**/*.{ts,tsx}'], [], UP.face, UP.shell),
   direction(
-    ['console/**/*.{ts,tsx}', 'media/**/*.{ts,tsx}', 'live/**/*.{ts,tsx}'],
+    ['console/**/*.{ts,tsx}', 'media/**/*.{ts,tsx}', 'live/**/*.{ts,tsx}', 'policies/**/*.{ts,tsx}'],
     ['console/app/**', 'console/shell/**', 'console/pages/**'],
     UP.face,
     UP.shell,

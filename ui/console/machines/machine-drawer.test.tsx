@@ -65,6 +65,7 @@ function open(
     <MachineDrawer
       machine={options.machine ?? machine()}
       superAdministrator={options.superAdministrator ?? true}
+      canManage={options.superAdministrator ?? true}
       services={services}
       onClose={onClose}
       onOpenLiveView={onOpenLiveView}
@@ -406,8 +407,8 @@ describe('metrics tab', () => {
     open();
     const overview = screen.getByRole('tab', { name: 'Overview' });
     fireEvent.keyDown(overview, { key: 'ArrowRight' });
-    expect(screen.getByRole('tab', { name: 'Metrics' }).getAttribute('aria-selected')).toBe('true');
-    fireEvent.keyDown(screen.getByRole('tab', { name: 'Metrics' }), { key: 'End' });
+    expect(screen.getByRole('tab', { name: 'Policy' }).getAttribute('aria-selected')).toBe('true');
+    fireEvent.keyDown(screen.getByRole('tab', { name: 'Policy' }), { key: 'End' });
     expect(document.activeElement).toBe(screen.getByRole('tab', { name: 'Certificates' }));
     await settle();
   });

@@ -17,6 +17,10 @@ import { DRAWER_TABS, viewerLine, type DrawerTab } from './machine-rules';
 import type { MachineServices } from './machine-services';
 import { MachineRecordingsTab } from '../../media/recordings/machine-recordings-tab';
 import { MetricsTab } from './metrics-tab';
+import { MachinePolicyTab } from '../../policies/monitoring/machine-policy-tab';
+import { MachineLimitsTab } from '../../policies/time-limits/machine-limits-tab';
+import { MachineSoftwareTab } from '../../policies/approvals/machine-software-tab';
+import { MachineTransfersTab } from '../../policies/approvals/machine-transfers-tab';
 import { OverviewTab } from './overview-tab';
 import { useUninstallPassword } from './uninstall-password';
 import { drawerStreamAction } from './live-view-action';
@@ -28,6 +32,8 @@ export const PRESENCE_UNAVAILABLE = 'Viewing state unavailable — could not rea
 interface Props {
   machine: Workstation;
   superAdministrator: boolean;
+  /** Whether the administrator's role may change the machine's policy, limits and approvals. */
+  canManage: boolean;
   services: MachineServices;
   onClose(): void;
   /** Closes the drawer and opens the machine's live view. */
@@ -65,7 +71,15 @@ function usePresence(machineId: string, poll: boolean, services: MachineServices
   return { presence, failed };
 }
 
-export function MachineDrawer({ machine, superAdministrator, services, onClose, onOpenLiveView, onDeleted }: Props) {
+export function MachineDrawer({
+  machine,
+  superAdministrator,
+  canManage,
+  services,
+  onClose,
+  onOpenLiveView,
+  onDeleted,
+}: Props) {
   const id = useId();
   const [tab, setTab] = useState<DrawerTab>('overview');
   const [statusOverride, setStatusOverride] = useState<ConsoleStatus | null>(null);
@@ -234,6 +248,18 @@ export function MachineDrawer({ machine, superAdministrator, services, onClose, 
               password={password}
               onDeleted={onDeleted}
             />
+          )}
+          {tab === 'policy' && (
+            <MachinePolicyTab machineId={machine.id} canManage={canManage} client={services.client} />
+          )}
+          {tab === 'software' && (
+            <MachineSoftwareTab machineId={machine.id} canManage={canManage} client={services.client} />
+          )}
+          {tab === 'limits' && (
+            <MachineLimitsTab machineId={machine.id} canManage={canManage} client={services.client} />
+          )}
+          {tab === 'transfers' && (
+            <MachineTransfersTab machineId={machine.id} canManage={canManage} client={services.client} />
           )}
           {tab === 'metrics' && <MetricsTab machine={machine} shownStatus={shownStatus} />}
           {tab === 'activity' && <ActivityTab machineId={machine.id} client={services.client} />}

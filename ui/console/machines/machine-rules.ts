@@ -139,10 +139,24 @@ export function maskedPassword(password: string): string {
   return '•'.repeat(Math.min(characterCount(password), MASK_LIMIT));
 }
 
-export type DrawerTab = 'overview' | 'metrics' | 'activity' | 'recordings' | 'report' | 'certificates';
+export type DrawerTab =
+  | 'overview'
+  | 'policy'
+  | 'software'
+  | 'limits'
+  | 'transfers'
+  | 'metrics'
+  | 'activity'
+  | 'recordings'
+  | 'report'
+  | 'certificates';
 
 export const DRAWER_TABS: readonly { id: DrawerTab; label: string }[] = [
   { id: 'overview', label: 'Overview' },
+  { id: 'policy', label: 'Policy' },
+  { id: 'software', label: 'Software' },
+  { id: 'limits', label: 'Time Limits' },
+  { id: 'transfers', label: 'Transfers' },
   { id: 'metrics', label: 'Metrics' },
   { id: 'activity', label: 'Activity' },
   { id: 'recordings', label: 'Recordings' },

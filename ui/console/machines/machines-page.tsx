@@ -3,7 +3,7 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { roleColourVar, roleSoftVar } from '../../core/colour-roles';
 import { errorMessage } from '../../core/api-error';
-import { isSuperAdministrator } from '../../core/permissions';
+import { canManage, isSuperAdministrator } from '../../core/permissions';
 import { isolateName, joinText, nameOf, type RunningText as Pieces } from '../../core/format/names-in-text';
 import { Avatar } from '../../core/views/avatar';
 import { PlusIcon } from '../../core/views/icons';
@@ -272,6 +272,7 @@ export function MachinesPage({
           key={drawer.id}
           machine={drawer}
           superAdministrator={superAdministrator}
+          canManage={canManage(role)}
           services={services}
           onClose={() => setDrawer(null)}
           onOpenLiveView={(machine) => {

@@ -127,7 +127,7 @@ const ROWS: { readonly [Id in PageId]: Row } = {
     tab: 'Policies',
     roles: MANAGERS,
     searchable: false,
-    view: unbuilt,
+    view: built(() => import('../../policies/monitoring/policies-page')),
   },
   // Reached only through the sidebar, and shown only while the service has the feature on.
   varneldns: {

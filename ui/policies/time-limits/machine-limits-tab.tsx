@@ -1,0 +1,13 @@
+// PLACEHOLDER: replaced by the helper that builds this tab.
+import type { RequestClient } from '../../core/request/service-call';
+
+export interface MachineLimitsTabProps {
+  machineId: string;
+  /** SuperAdministrator or Administrator: may change what the tab shows. */
+  canManage: boolean;
+  client: RequestClient;
+}
+
+export function MachineLimitsTab(_props: MachineLimitsTabProps) {
+  return null;
+}
