@@ -21,7 +21,8 @@ response save_global(service_state& state, const route_call& c) {
   auto toggles = read_toggles(c.body);
   if (!toggles) return bad_request(toggles.error());
   auto record = state.policies.save_global(std::move(*toggles), c.rr.now);
-  record_audit(state, c, "MonitoringPolicyUpdated", std::nullopt, "Success", "scope=global;" + version_note(record));
+  record_audit(state, c, "MonitoringPolicyUpdated", std::nullopt, "Success",
+               "scope=global;" + version_note(record));
   return json_response(http::status::ok, record);
 }
 
@@ -49,13 +50,14 @@ response change_machine(service_state& state, const route_call& c) {
   auto current = state.policies.effective(c.vm.id);
   auto body = current["toggles"];
   for (const auto& [key, value] : c.body.items()) {
-    if (!is_policy_key(key) || !value.is_boolean()) return bad_request("Give policy switches as true or false.");
+    if (!is_policy_key(key) || !value.is_boolean())
+      return bad_request("Give policy switches as true or false.");
     body[key] = value;
   }
   auto toggles = read_toggles(body);
   if (!toggles) return bad_request(toggles.error());
-  auto saved = state.policies.save_machine(c.vm.id, std::move(*toggles), current["version"].get<std::int64_t>(),
-                                           c.rr.now);
+  auto saved = state.policies.save_machine(c.vm.id, std::move(*toggles),
+                                           current["version"].get<std::int64_t>(), c.rr.now);
   if (std::holds_alternative<stale_policy>(saved))
     return error_response(http::status::conflict, stale_text, "version_conflict");
   return json_response(http::status::ok, std::get<json>(saved));
@@ -90,7 +92,8 @@ route_family policy_routes(service_state& state) {
           },
           {
               {http::verb::post, "/__test/monitoring-policies/vm/{vmId}",
-               kit.open(reads::machine_and_body, [&state](const route_call& c) { return change_machine(state, c); })},
+               kit.open(reads::machine_and_body,
+                        [&state](const route_call& c) { return change_machine(state, c); })},
           }};
 }
 }  // namespace vt::demo

@@ -19,7 +19,8 @@ struct policy_fixture : service_fixture {
     monitor_token = sign_in("monitor@example.test", "monitor-pw");  // a role that only watches
   }
 
-  response send(http::verb method, const std::string& target, const std::string& token, std::string body = {}) {
+  response send(http::verb method, const std::string& target, const std::string& token,
+                std::string body = {}) {
     std::vector<std::pair<std::string, std::string>> h;
     if (!token.empty()) h.emplace_back("Authorization", "Bearer " + token);
     return call(method, target, std::move(body), h).res;
@@ -110,7 +111,8 @@ TEST(MonitoringPolicyVersions, AMachineSaveNamesTheVersionItWasEditedFromElseCon
     auto version = std::string{c.what}.ends_with("the global policy's version")
                        ? fx.read("/api/monitoring-policies/global")["version"].get<int>()
                        : loaded["version"].get<int>() + c.version_offset;
-    auto edited = toggles_with(loaded["toggles"], {{"twoWayChat", !loaded["toggles"]["twoWayChat"].get<bool>()}});
+    auto edited =
+        toggles_with(loaded["toggles"], {{"twoWayChat", !loaded["toggles"]["twoWayChat"].get<bool>()}});
     auto res = fx.put(fx.machine_path(c.machine), with_version(edited, version));
     ASSERT_EQ(res.result_int(), c.status) << res.body();
     auto after = fx.read(fx.effective_path(c.machine));
@@ -132,8 +134,8 @@ TEST(MonitoringPolicyVersions, AMachineSaveNamesTheVersionItWasEditedFromElseCon
 TEST(MonitoringPolicyVersions, AStaleSaveAfterAnotherAdministratorsSaveIsRefused) {
   policy_fixture fx;
   auto loaded = fx.read(fx.effective_path(following));
-  auto other = fx.call(http::verb::post, "/__test/monitoring-policies/vm/" + fx.vm_id(following),
-                       R"({"audio":true})");
+  auto other =
+      fx.call(http::verb::post, "/__test/monitoring-policies/vm/" + fx.vm_id(following), R"({"audio":true})");
   ASSERT_EQ(other.res.result_int(), 200) << other.res.body();
   auto res = fx.put(fx.machine_path(following), with_version(loaded["toggles"], loaded["version"]));
   EXPECT_EQ(res.result_int(), 409);
@@ -154,10 +156,29 @@ TEST(MonitoringPolicyBodies, EverySwitchAsABooleanAndNothingElse) {
   };
   const body_case cases[] = {
       {"a missing switch", without("maintenanceMode"), "\"maintenanceMode\" is missing"},
-      {"an unknown switch", toggles_with(defaults, {{"screenSharing", true}}), "Unknown policy switch \"screenSharing\""},
-      {"a text for a switch", [&] { auto b = defaults; b["audio"] = "true"; return b; }(), "\"audio\" must be true or false"},
-      {"a number for a switch", [&] { auto b = defaults; b["antiTamper"] = 1; return b; }(), "\"antiTamper\" must be true or false"},
-      {"null for a switch", [&] { auto b = defaults; b["microphone"] = nullptr; return b; }(), "\"microphone\" must be true or false"},
+      {"an unknown switch", toggles_with(defaults, {{"screenSharing", true}}),
+       "Unknown policy switch \"screenSharing\""},
+      {"a text for a switch",
+       [&] {
+         auto b = defaults;
+         b["audio"] = "true";
+         return b;
+       }(),
+       "\"audio\" must be true or false"},
+      {"a number for a switch",
+       [&] {
+         auto b = defaults;
+         b["antiTamper"] = 1;
+         return b;
+       }(),
+       "\"antiTamper\" must be true or false"},
+      {"null for a switch",
+       [&] {
+         auto b = defaults;
+         b["microphone"] = nullptr;
+         return b;
+       }(),
+       "\"microphone\" must be true or false"},
       {"a list", json::array(), "JSON object"},
   };
   for (const auto& c : cases) {
@@ -165,11 +186,13 @@ TEST(MonitoringPolicyBodies, EverySwitchAsABooleanAndNothingElse) {
     policy_fixture fx;
     auto global = fx.put("/api/monitoring-policies/global", c.body);
     EXPECT_EQ(global.result_int(), 400) << global.body();
-    EXPECT_NE(service_fixture::body(global)["message"].get<std::string>().find(c.message_part), std::string::npos);
+    EXPECT_NE(service_fixture::body(global)["message"].get<std::string>().find(c.message_part),
+              std::string::npos);
     auto body = c.body.is_object() ? with_version(c.body, 0) : c.body;
     auto machine = fx.put(fx.machine_path(following), body);
     EXPECT_EQ(machine.result_int(), 400) << machine.body();
-    EXPECT_NE(service_fixture::body(machine)["message"].get<std::string>().find(c.message_part), std::string::npos);
+    EXPECT_NE(service_fixture::body(machine)["message"].get<std::string>().find(c.message_part),
+              std::string::npos);
     EXPECT_EQ(fx.read("/api/monitoring-policies/global")["version"], 0);
     EXPECT_TRUE(fx.read(fx.effective_path(following))["virtualMachineId"].is_null());
   }
@@ -182,11 +205,8 @@ TEST(MonitoringPolicyBodies, AMachineSaveNeedsAWholeVersionAndTheGlobalSaveTakes
     std::optional<json> version;
   };
   const version_case cases[] = {
-      {"no version", std::nullopt},
-      {"a negative version", -1},
-      {"a fractional version", 0.5},
-      {"a text version", "0"},
-      {"a null version", nullptr},
+      {"no version", std::nullopt}, {"a negative version", -1},  {"a fractional version", 0.5},
+      {"a text version", "0"},      {"a null version", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,8 +234,8 @@ TEST(MonitoringPolicyAccess, ReadsNeedThePoliciesTabAndChangesAManagerWithItWrit
     SCOPED_TRACE(c.who);
     policy_fixture fx;
     std::string who{c.who};
-    auto token = who == "super" ? fx.super_token
-                 : who == "admin" ? fx.admin_token
+    auto token = who == "super"     ? fx.super_token
+                 : who == "admin"   ? fx.admin_token
                  : who == "monitor" ? fx.monitor_token
                                     : std::string{};
     for (const auto& path : {std::string{"/api/monitoring-policies/global"}, fx.effective_path(own),
@@ -224,8 +244,9 @@ TEST(MonitoringPolicyAccess, ReadsNeedThePoliciesTabAndChangesAManagerWithItWrit
     EXPECT_EQ(fx.send(http::verb::put, fx.machine_path(following), token, with_version(defaults, 0).dump())
                   .result_int(),
               c.write);
-    EXPECT_EQ(fx.send(http::verb::put, "/api/monitoring-policies/global", token, defaults.dump()).result_int(),
-              c.write);
+    EXPECT_EQ(
+        fx.send(http::verb::put, "/api/monitoring-policies/global", token, defaults.dump()).result_int(),
+        c.write);
     EXPECT_EQ(fx.read("/api/monitoring-policies/global")["version"], c.write == 200 ? 1 : 0);
   }
 }
@@ -233,7 +254,8 @@ TEST(MonitoringPolicyAccess, ReadsNeedThePoliciesTabAndChangesAManagerWithItWrit
 TEST(MonitoringPolicyAccess, APoliciesTabAtNoneRefusesTheReads) {
   policy_fixture fx;
   ASSERT_EQ(fx.put("/api/tab-permissions/administrator/admin", json{{"tab", "Policies"}, {"level", "None"}})
-                .result_int() / 100,
+                    .result_int() /
+                100,
             2);
   EXPECT_EQ(fx.get("/api/monitoring-policies/global", fx.admin_token).result_int(), 403);
   EXPECT_EQ(fx.get(fx.effective_path(own), fx.admin_token).result_int(), 403);
@@ -278,8 +300,12 @@ TEST(MonitoringPolicyAudit, EverySaveLeavesAnEventAndARefusedOneSaysSo) {
   };
   ASSERT_EQ(fx.put("/api/monitoring-policies/global", to_json(built_in_toggles())).result_int(), 200);
   auto loaded = fx.read(fx.effective_path(following));
-  ASSERT_EQ(fx.put(fx.machine_path(following), with_version(loaded["toggles"], loaded["version"])).result_int(), 200);
-  ASSERT_EQ(fx.put(fx.machine_path(following), with_version(loaded["toggles"], loaded["version"])).result_int(), 409);
+  ASSERT_EQ(
+      fx.put(fx.machine_path(following), with_version(loaded["toggles"], loaded["version"])).result_int(),
+      200);
+  ASSERT_EQ(
+      fx.put(fx.machine_path(following), with_version(loaded["toggles"], loaded["version"])).result_int(),
+      409);
 
   auto all = events("");
   ASSERT_EQ(all.size(), 3u);
@@ -318,9 +344,10 @@ TEST(MaintenanceList, HoldsTheMachinesWhoseEffectivePolicyHasMaintenanceOn) {
 
   // The global policy in maintenance takes every machine that follows it, not those with their own.
   auto global = fx.read("/api/monitoring-policies/global");
-  ASSERT_EQ(fx.put("/api/monitoring-policies/global", toggles_with(global["toggles"], {{"maintenanceMode", true}}))
-                .result_int(),
-            200);
+  ASSERT_EQ(
+      fx.put("/api/monitoring-policies/global", toggles_with(global["toggles"], {{"maintenanceMode", true}}))
+          .result_int(),
+      200);
   auto all = fx.maintenance_ids();
   EXPECT_TRUE(all.contains(fx.vm_id(1)));
   EXPECT_FALSE(all.contains(fx.vm_id(own)));
@@ -359,9 +386,11 @@ TEST(LockoutSwitch, FollowsTheMachinesViolationLockoutAndPausesInMaintenance) {
     }();
     ASSERT_FALSE(id.empty());
     auto loaded = fresh.read("/api/monitoring-policies/vm/" + id + "/effective");
-    auto toggles = toggles_with(loaded["toggles"], {{"violationLockout", c.lockout}, {"maintenanceMode", c.maintenance}});
-    ASSERT_EQ(fresh.put("/api/monitoring-policies/vm/" + id, with_version(toggles, loaded["version"])).result_int(),
-              200);
+    auto toggles = toggles_with(loaded["toggles"],
+                                {{"violationLockout", c.lockout}, {"maintenanceMode", c.maintenance}});
+    ASSERT_EQ(
+        fresh.put("/api/monitoring-policies/vm/" + id, with_version(toggles, loaded["version"])).result_int(),
+        200);
     auto v = fresh.read("/api/security-violations?cleared=false&vmId=" + id)[0];
     EXPECT_EQ(v["lockoutInEffect"], c.in_effect);
     EXPECT_EQ(v["violationLockoutEnabled"], c.enabled);
