@@ -52,12 +52,20 @@ export function MachinePolicyTab({ machineId, canManage, client, onMaintenanceCh
   );
   const editor = usePolicyEditor(source);
 
-  if (editor.loading) return <LoadingIndicator text={LOADING_POLICY} />;
+  if (editor.loading) {
+    return (
+      <div className="vt-mon-tab">
+        <LoadingIndicator text={LOADING_POLICY} />
+      </div>
+    );
+  }
   if (editor.record === null || editor.edited === null) {
     return (
-      <div className="vt-mon-failed" role="alert">
-        <p className="vt-mon-failed__title">{TAB_LOAD_FAILED_TITLE}</p>
-        <p className="vt-mon-failed__text">{editor.loadError ?? MACHINE_LOAD_FAILED}</p>
+      <div className="vt-mon-tab">
+        <div className="vt-mon-failed" role="alert">
+          <p className="vt-mon-failed__title">{TAB_LOAD_FAILED_TITLE}</p>
+          <p className="vt-mon-failed__text">{editor.loadError ?? MACHINE_LOAD_FAILED}</p>
+        </div>
       </div>
     );
   }

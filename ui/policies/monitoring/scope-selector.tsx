@@ -138,6 +138,7 @@ export function ScopeSelector({ machines, value, disabled = false, onChange }: P
           className="vt-mon-scope__toggle"
           tabIndex={-1}
           aria-label={open ? 'Close the list' : 'Open the list'}
+          aria-expanded={open}
           disabled={disabled}
           onMouseDown={(event) => event.preventDefault()}
           onClick={() => (open ? hide() : show())}
