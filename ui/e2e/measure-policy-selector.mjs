@@ -7,7 +7,7 @@
 // for that origin. Goals: open under 200 ms, keystroke under 50 ms.
 //   node e2e/measure-policy-selector.mjs [--service PATH] [--port N] [--fleet N] [--runs N]
 import { chromium } from '@playwright/test';
-import { startMeasuredStandIn } from './measure-stand-in.mjs';
+import { median, signedInPage, startMeasuredStandIn } from './measure-stand-in.mjs';
 
 const { origin, admin, fleet, runs, child } = await startMeasuredStandIn({ port: 5218, runs: 5 });
 
@@ -40,21 +40,11 @@ function installMarks() {
   }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 const fmt = (n) => n.toFixed(1);
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 try {
-  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-  await page.addInitScript(installMarks);
-  await page.goto(origin + '/');
-  await page.getByLabel('Email address').fill(admin.email);
-  await page.getByLabel('Password', { exact: true }).fill(admin.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.locator('.vt-profile__button').waitFor();
+  const page = await signedInPage(browser, { origin, admin, initScript: installMarks });
   await page.getByRole('navigation', { name: 'Console pages' }).getByText('Policies', { exact: true }).click();
   await page.getByText(/^\d+ of 16 capabilities enabled$/).waitFor({ timeout: 60_000 });
 

@@ -1,16 +1,7 @@
 // The stand-in's side of the policies end-to-end tests: another administrator's change
 // to a machine's policy, and an account's tab permission set through the accounts API.
-import { control, demoSettings, standInOrigin, superAdministrator } from './stand-in';
-
-async function superToken(): Promise<string> {
-  const admin = superAdministrator();
-  const login = await fetch(`${standInOrigin}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: admin.email, password: admin.password, totpCode: null }),
-  });
-  return ((await login.json()) as { accessToken: string }).accessToken;
-}
+import { accessToken } from './hub-control';
+import { control, demoSettings, standInOrigin } from './stand-in';
 
 export const policies = {
   /** Another administrator saves these switches of the machine's policy, which becomes its own. */
@@ -23,7 +14,7 @@ export const policies = {
     if (!account?.id) throw new Error(`no administrator ${email}`);
     const answer = await fetch(`${standInOrigin}/api/tab-permissions/administrator/${account.id}`, {
       method: 'PUT',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${await superToken()}` },
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${await accessToken()}` },
       body: JSON.stringify({ tab, level }),
     });
     if (!answer.ok) throw new Error(`tab permission: ${answer.status} ${await answer.text()}`);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createApiClient } from '../../core/api-client';
-import { ApiError } from '../../core/api-error';
+import { failureOf } from '../../core/testing/api-failure';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import {
   GLOBAL_LOAD_FAILED,
@@ -19,15 +19,6 @@ type Client = ReturnType<typeof createApiClient>;
 function service(routes: Record<string, Route | Route[]>) {
   const fake = routedFetch(routes);
   return { client: createApiClient({ origin: 'http://service', fetch: fake.fetch }), ...fake };
-}
-
-async function failureOf(promise: Promise<unknown>): Promise<ApiError> {
-  const raised = await promise.then(
-    () => null,
-    (error: unknown) => error,
-  );
-  expect(raised).toBeInstanceOf(ApiError);
-  return raised as ApiError;
 }
 
 const TOGGLES = togglesWith('audio', 'antiTamper');

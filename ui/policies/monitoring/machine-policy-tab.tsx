@@ -21,6 +21,7 @@ import {
   tabSaveLabel,
 } from './policy-rules';
 import { PolicySwitches } from './policy-switches';
+import { FailureLine } from './failure-line';
 import { usePolicyEditor } from './use-policy-editor';
 import './monitoring.css';
 
@@ -79,11 +80,7 @@ export function MachinePolicyTab({ machineId, canManage, client, onMaintenanceCh
       ) : (
         <p className="vt-mon-read-only">{READ_ONLY_LINE}</p>
       )}
-      {editor.saveError !== null && (
-        <p className="vt-mon-error" role="alert">
-          {editor.saveError}
-        </p>
-      )}
+      <FailureLine text={editor.saveError} />
       <PolicySwitches
         toggles={editor.edited}
         disabled={!canManage || editor.saving}

@@ -25,6 +25,7 @@ import {
   pageSubtitle,
 } from './policy-rules';
 import { PolicySwitches } from './policy-switches';
+import { FailureLine } from './failure-line';
 import { machineEntryLabel, type ScopeMachine } from './scope-entries';
 import { ScopeSelector } from './scope-selector';
 import { usePolicyEditor } from './use-policy-editor';
@@ -78,11 +79,7 @@ export function PoliciesView({ client, machines, onMaintenanceChanged, children 
       </header>
 
       {editor.loading && <LoadingIndicator text={LOADING_POLICY} />}
-      {editor.loadError !== null && (
-        <p className="vt-mon-error" role="alert">
-          {editor.loadError}
-        </p>
-      )}
+      <FailureLine text={editor.loadError} />
       {editor.record !== null && editor.edited !== null && (
         <section className="vt-mon-card" aria-label={PAGE_HEADING}>
           {machineId !== null && <PolicyNoticeBox notice={pageNotice(own)} own={own} />}
@@ -96,11 +93,7 @@ export function PoliciesView({ client, machines, onMaintenanceChanged, children 
             </div>
             <PolicyActions editor={editor} saveLabel={pageSaveLabel(editor.saving, machineId !== null, own)} />
           </div>
-          {editor.saveError !== null && (
-            <p className="vt-mon-error" role="alert">
-              {editor.saveError}
-            </p>
-          )}
+          <FailureLine text={editor.saveError} />
           <PolicySwitches
             toggles={editor.edited}
             disabled={editor.saving}
