@@ -63,7 +63,8 @@ export const hub = {
   },
 };
 
-async function accessToken(): Promise<string> {
+/** A super administrator's access token for calls the tests make through the API themselves. */
+export async function accessToken(): Promise<string> {
   const admin = superAdministrator();
   const login = await fetch(`${standInOrigin}/api/auth/login`, {
     method: 'POST',

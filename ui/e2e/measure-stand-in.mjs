@@ -9,6 +9,24 @@ import { fileURLToPath } from 'node:url';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 
+/** The middle value of the figures (the upper one of an even count). */
+export function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+/** A page of a new Chromium window at the origin, signed in through the sign-in screen. */
+export async function signedInPage(browser, { origin, admin, initScript }) {
+  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(origin + '/');
+  await page.getByLabel('Email address').fill(admin.email);
+  await page.getByLabel('Password', { exact: true }).fill(admin.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.locator('.vt-profile__button').waitFor();
+  return page;
+}
+
 /** A command-line option `--name value`, else the fallback. */
 export function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);

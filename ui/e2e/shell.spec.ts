@@ -11,10 +11,10 @@ test.describe('addresses and history', () => {
   });
 
   test('a page not built yet shows its title and one line saying so', async ({ page }) => {
-    await openConsoleAt(page, '/policies');
-    await expect(consoleFrame(page).title).toHaveText('Policies');
-    const area = page.getByRole('main', { name: 'Policies' });
-    await expect(area.getByRole('heading', { level: 2, name: 'Policies' })).toBeVisible();
+    await openConsoleAt(page, '/settings');
+    await expect(consoleFrame(page).title).toHaveText('Settings');
+    const area = page.getByRole('main', { name: 'Settings' });
+    await expect(area.getByRole('heading', { level: 2, name: 'Settings' })).toBeVisible();
     await expect(area.getByText('This page is not available in this version yet.')).toBeVisible();
   });
 

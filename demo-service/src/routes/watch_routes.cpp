@@ -23,13 +23,9 @@ route_family watch_routes(service_state& state) {
                                else
                                  return bad_request("\"cleared\" must be true or false.");
                              }
-                             return json_response(http::status::ok,
-                                                  state.watch.violations(cleared, c.rr.query_value("vmId")));
-                           })},
-              {http::verb::get, "/api/monitoring-policies/maintenance",
-               kit.guarded(rules::policies_read,
-                           [&state](const route_call&) {
-                             return json_response(http::status::ok, state.watch.maintenance());
+                             auto list = state.watch.violations(cleared, c.rr.query_value("vmId"));
+                             state.policies.apply_lockout_switch(list);
+                             return json_response(http::status::ok, list);
                            })},
               {http::verb::get, "/api/install-requests/pending",
                kit.guarded(rules::machines_read,

@@ -10,6 +10,7 @@ service_state::service_state(service_settings s, state_config c)
       admin_sessions(c.refresh_token_lifetime),
       login_limiter(c.login_failures_allowed, c.login_window),
       watch(c.seed),
+      policies(c.seed),
       audit(c.seed),
       vm_secrets(c.seed),
       certificates(c.seed),
@@ -17,11 +18,13 @@ service_state::service_state(service_settings s, state_config c)
       activity(c.seed, category_rules) {
   viewing.set_default_ice_servers(settings.streaming.ice_servers);
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
+  policies.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
   machine_forgetting.on_forget([this](const std::string& id) { vm_secrets.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { certificates.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { presence.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { watch.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { policies.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { activity.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { reports.forget(id); });
 }
@@ -49,6 +52,7 @@ void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now)
 void service_state::reset() {
   fleet.reset();
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
+  policies.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
   accounts.reset();
   admin_sessions.reset();

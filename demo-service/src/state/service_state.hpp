@@ -9,6 +9,7 @@
 #include "state/certificate_store.hpp"
 #include "state/fleet_store.hpp"
 #include "state/machine_cascade.hpp"
+#include "state/policy_store.hpp"
 #include "state/presence_store.hpp"
 #include "state/rate_limiter.hpp"
 #include "state/report_store.hpp"
@@ -53,6 +54,7 @@ struct service_state {
   rate_limiter login_limiter;
   test_control_state test_control;
   watch_store watch;
+  policy_store policies;  // the maintenance list and the lockout switch follow from them
   audit_store audit;
   vm_secrets_store vm_secrets;
   certificate_store certificates;

@@ -54,8 +54,7 @@ std::string windows_user(const vm_record& vm) {
 
 void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_point now) {
   seeded_random rnd{m_seed ^ 0x5741544348ull};
-  json violations = json::array(), maintenance = json::array(), installs = json::array(),
-       files = json::array();
+  json violations = json::array(), installs = json::array(), files = json::array();
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     const auto& vm = fleet[i];
     if (i % 6 == 2 || i % 11 == 9) {
@@ -83,7 +82,6 @@ void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_
            {"autoClearUtc", lockout && i % 24 == 2 ? json(format_utc(now + minutes(45))) : json(nullptr)},
            {"screenshotRef", lockout ? json("snap-" + vm.id.substr(0, 8)) : json(nullptr)}});
     }
-    if (i % 10 == 5) maintenance.push_back({{"virtualMachineId", vm.id}, {"employeeName", vm.employee_name}});
     if (i % 8 == 3) {
       const auto& [proc, publisher] = installers[rnd.below(installers.size())];
       installs.push_back(
@@ -115,7 +113,6 @@ void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_
   }
   std::lock_guard lock{m_mutex};
   m_violations = std::move(violations);
-  m_maintenance = std::move(maintenance);
   m_installs = std::move(installs);
   m_transfers = std::move(files);
 }
@@ -132,10 +129,6 @@ json watch_store::violations(std::optional<bool> cleared, const std::optional<st
   return out;
 }
 
-json watch_store::maintenance() const {
-  std::lock_guard lock{m_mutex};
-  return m_maintenance;
-}
 json watch_store::pending_installs() const {
   std::lock_guard lock{m_mutex};
   return m_installs;
@@ -184,7 +177,7 @@ json watch_store::posture(system_clock::time_point now) const {
 void watch_store::forget(const std::string& vm_id) {
   std::lock_guard lock{m_mutex};
   auto of_machine = [&](const nlohmann::json& entry) { return entry.value("virtualMachineId", "") == vm_id; };
-  for (auto* list : {&m_violations, &m_maintenance, &m_installs, &m_transfers}) {
+  for (auto* list : {&m_violations, &m_installs, &m_transfers}) {
     auto& items = list->get_ref<nlohmann::json::array_t&>();
     std::erase_if(items, of_machine);
   }

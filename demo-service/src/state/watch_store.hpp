@@ -1,7 +1,6 @@
 #pragma once
-// The estate-wide lists the console shell polls: security violations, machines in
-// maintenance mode, installs and file transfers waiting for approval, and the
-// security posture. Generated from the seed and the fleet.
+// The estate-wide lists the console shell polls: security violations, installs and
+// file transfers waiting for approval, and the security posture. Generated from the seed and the fleet.
 #include "state/fleet_store.hpp"
 
 #include <nlohmann/json.hpp>
@@ -20,7 +19,6 @@ public:
 
   // `cleared`: nullopt = all, false = outstanding only, true = cleared only.
   nlohmann::json violations(std::optional<bool> cleared, const std::optional<std::string>& vm_id) const;
-  nlohmann::json maintenance() const;
   nlohmann::json pending_installs() const;
   nlohmann::json pending_transfers() const;
   nlohmann::json posture(std::chrono::system_clock::time_point now) const;
@@ -33,7 +31,6 @@ private:
   mutable std::mutex m_mutex;
   std::uint64_t m_seed;
   nlohmann::json m_violations = nlohmann::json::array();
-  nlohmann::json m_maintenance = nlohmann::json::array();
   nlohmann::json m_installs = nlohmann::json::array();
   nlohmann::json m_transfers = nlohmann::json::array();
 };

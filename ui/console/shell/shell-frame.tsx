@@ -131,12 +131,14 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
   );
   const maintenanceIds = useMemo(() => new Set(lists.maintenance.map((entry) => entry.machineId)), [lists.maintenance]);
   const refreshMachines = useCallback(() => fleet.reload(), [fleet]);
+  const refreshWatchLists = useCallback(() => watch.refresh(), [watch]);
   const stores = useMemo<ConsoleStores>(
     () => ({
       fleet: machines,
       refreshMachines,
       tamperLockoutIds,
       maintenanceIds,
+      refreshWatchLists,
       breaks: breaks.summaryByVm,
       account,
       role,
@@ -149,6 +151,7 @@ export function ShellFrame({ services, navigation, account, roleLabel, onSignOut
       refreshMachines,
       tamperLockoutIds,
       maintenanceIds,
+      refreshWatchLists,
       breaks.summaryByVm,
       account,
       role,

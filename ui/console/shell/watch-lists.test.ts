@@ -149,6 +149,50 @@ describe('watch lists while signed in', () => {
   });
 });
 
+describe('a refresh after a page changed something', () => {
+  it('polls the four lists at once and asks nothing else again', async () => {
+    const loaders = answeringLoaders();
+    const lists = createWatchLists(loaders);
+    lists.start();
+    await settle();
+    lists.refresh();
+    await settle();
+    expect(callCounts(loaders)).toEqual({
+      tamperLockouts: 2,
+      maintenance: 2,
+      pendingInstalls: 2,
+      pendingTransfers: 2,
+      posture: 1,
+      tabPermissions: 1,
+      varnelDnsEnabled: 1,
+    });
+  });
+
+  it('a poll sent before the refresh and answered after it does not bring the old list back', async () => {
+    const before = deferred<WatchEntry[]>();
+    const answers = [() => before.promise, () => Promise.resolve([bo])];
+    const maintenance = vi.fn(() => (answers.shift() ?? (() => Promise.resolve([bo])))());
+    const lists = createWatchLists(answeringLoaders({ maintenance }));
+    lists.start();
+    lists.refresh();
+    await settle();
+    expect(lists.getSnapshot().maintenance).toEqual([bo]);
+    before.resolve([ann]);
+    await settle();
+    expect(lists.getSnapshot().maintenance).toEqual([bo]);
+  });
+
+  it('asks nothing while signed out', () => {
+    const loaders = answeringLoaders();
+    const lists = createWatchLists(loaders);
+    lists.refresh();
+    lists.start();
+    lists.stop();
+    lists.refresh();
+    expect(vi.mocked(loaders.maintenance).mock.calls.length).toBe(1);
+  });
+});
+
 describe('watch lists after sign-out', () => {
   it('stop empties every list, tells the listeners, aborts the requests and polls no more', async () => {
     const loaders = answeringLoaders();

@@ -3,6 +3,7 @@
 // the previous list; everything that answers after stop() is dropped.
 import { useSyncExternalStore } from 'react';
 import { createObservableStore, sameMembers } from '../../core/observable-store';
+import { NewestAnswer } from '../../core/request/newest-answer';
 import type { TabPermission } from '../../core/permissions';
 import type { SecurityPosture } from './api';
 import type { PendingInstall, PendingTransfer, WatchEntry } from './notifications';
@@ -47,6 +48,8 @@ export interface WatchLists {
   start(): void;
   /** Signed out: stops the polls, drops late answers and empties every list. */
   stop(): void;
+  /** Polls the four lists now (after a change a page made); nothing while signed out. */
+  refresh(): void;
 }
 
 export const EMPTY_WATCH: WatchSnapshot = {
@@ -66,6 +69,8 @@ export function createWatchLists(loaders: WatchLoaders, timers: IntervalTimers =
   const store = createObservableStore<WatchSnapshot>(EMPTY_WATCH, sameMembers);
   let session: AbortController | null = null;
   let interval: unknown = null;
+  // A poll sent before a refresh must not bring back the list the refresh replaced.
+  const newest = Object.fromEntries(POLLED.map((key) => [key, new NewestAnswer()])) as Record<PolledKey, NewestAnswer>;
 
   const update = (signal: AbortSignal, patch: Partial<WatchSnapshot>) => {
     if (signal.aborted) return;
@@ -81,7 +86,10 @@ export function createWatchLists(loaders: WatchLoaders, timers: IntervalTimers =
 
   const poll = (signal: AbortSignal) => {
     for (const key of POLLED) {
-      settle(signal, loaders[key](signal) as Promise<WatchSnapshot[PolledKey]>, (list) => ({ [key]: list }));
+      const ticket = newest[key].issue();
+      settle(signal, loaders[key](signal) as Promise<WatchSnapshot[PolledKey]>, (list) =>
+        newest[key].isNewest(ticket) ? { [key]: list } : {},
+      );
     }
   };
 
@@ -109,6 +117,9 @@ export function createWatchLists(loaders: WatchLoaders, timers: IntervalTimers =
       if (interval !== null) timers.clearInterval(interval);
       interval = null;
       store.set(EMPTY_WATCH);
+    },
+    refresh() {
+      if (session) poll(session.signal);
     },
   };
 }

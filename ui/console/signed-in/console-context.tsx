@@ -16,6 +16,8 @@ export interface ConsoleStores {
   /** Machine ids under tamper lockout and in maintenance mode. */
   tamperLockoutIds: ReadonlySet<string>;
   maintenanceIds: ReadonlySet<string>;
+  /** Asks for the watch lists now, after a page changed what they show (maintenance mode). */
+  refreshWatchLists(): void;
   /** Today's break state per machine id. */
   breaks: ReadonlyMap<string, BreakSummaryEntry>;
   /** The signed-in administrator, or none while it loads. */
@@ -32,6 +34,11 @@ export interface ConsoleStores {
 const ConsoleContext = createContext<ConsoleStores | null>(null);
 
 export const ConsoleStoresProvider = ConsoleContext.Provider;
+
+/** The stores, or none for a view drawn outside the signed-in console (a view test). */
+export function useConsoleIfSignedIn(): ConsoleStores | null {
+  return useContext(ConsoleContext);
+}
 
 export function useConsole(): ConsoleStores {
   const stores = useContext(ConsoleContext);

@@ -21,6 +21,8 @@ inline const access_rule live_viewing{role_set::managers, "LiveMonitoring", read
 
 inline const access_rule security_read{role_set::any_admin, "Security", reading};
 inline const access_rule policies_read{role_set::any_admin, "Policies", reading};
+// Policies are changed by the managers, unless their Policies tab is read-only or off.
+inline const access_rule policies_write{role_set::managers, "Policies", writing};
 inline const access_rule logs_read{role_set::any_admin, "Logs", reading};
 inline const access_rule analytics_read{role_set::any_admin, "Analytics", reading};
 // Categorisation rules: the managers' roles decide; a read-only Analytics tab does not
