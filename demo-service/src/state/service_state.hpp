@@ -4,6 +4,7 @@
 #include "state/account_store.hpp"
 #include "state/activity_book.hpp"
 #include "state/activity_sources.hpp"
+#include "state/approval_store.hpp"
 #include "state/audit_store.hpp"
 #include "state/category_rules.hpp"
 #include "state/certificate_store.hpp"
@@ -54,6 +55,7 @@ struct service_state {
   test_control_state test_control;
   watch_store watch;
   audit_store audit;
+  approval_store approvals;  // after audit: its timers record there
   vm_secrets_store vm_secrets;
   certificate_store certificates;
   viewing_store viewing;  // the viewing service (with the hub) resets and cascades it
