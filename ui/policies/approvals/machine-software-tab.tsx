@@ -1,13 +1,214 @@
-// PLACEHOLDER: replaced by the helper that builds this tab.
+// The `software` tab of a workstation's details panel: installs held for a
+// decision, what was installed or removed today, and the installed apps.
+import { memo, useCallback, useEffect, useMemo, useState, type ChangeEvent } from 'react';
+import { errorMessage } from '../../core/api-error';
+import { formatInstant } from '../../core/local-date-time';
 import type { RequestClient } from '../../core/request/service-call';
+import { CheckIcon, CloseIcon } from '../../core/views/icons';
+import { browserImageUrls, type ImageUrls } from '../../media/screenshots/screenshot-services';
+import {
+  APPROVE_INSTALL_FAILED,
+  DAILY_FAILED,
+  DENY_INSTALL_FAILED,
+  INSTALLS_FAILED,
+  SOFTWARE_FAILED,
+  decideInstall,
+  fetchDailyReport,
+  fetchInstalledApps,
+  fetchPendingInstalls,
+  type DailySoftwareReport,
+  type InstallRequest,
+  type InstalledApp,
+} from './api';
+import { isNewApp, whoText } from './approval-texts';
+import { DecisionButtons } from './decision-buttons';
+import { installedOnly, searchApps } from './installed-app-search';
+import { RequestSnapshot } from './request-snapshot';
+import { StatusChip } from './status-chip';
+import { useHeldRequests } from './use-held-requests';
+import './approvals.css';
 
 export interface MachineSoftwareTabProps {
   machineId: string;
   /** SuperAdministrator or Administrator: may change what the tab shows. */
   canManage: boolean;
   client: RequestClient;
+  imageUrls?: ImageUrls;
+  now?: () => Date;
 }
 
-export function MachineSoftwareTab(_props: MachineSoftwareTabProps) {
-  return null;
+const systemNow = () => new Date();
+
+const AppRow = memo(function AppRow({ app, isNew }: { app: InstalledApp; isNew: boolean }) {
+  return (
+    <li className="vt-apps__row">
+      <bdi className="vt-apps__name">{app.name}</bdi>
+      {isNew && <StatusChip label="new" colour="green" />}
+      <bdi className="vt-apps__publisher">{app.publisher ?? ''}</bdi>
+      <bdi className="vt-apps__version">{app.version ?? ''}</bdi>
+    </li>
+  );
+});
+
+function DailyReport({ report }: { report: DailySoftwareReport }) {
+  if (report.installed.length === 0 && report.removed.length === 0)
+    return <p className="vt-held__empty">Nothing was installed or removed today.</p>;
+  return (
+    <ul className="vt-daily">
+      {report.installed.map((app, i) => (
+        <li key={`i${i}`} className="vt-daily__row">
+          <span className="vt-daily__mark vt-daily__mark--installed">
+            <CheckIcon size={14} />
+          </span>
+          <bdi className="vt-daily__name">{app.name}</bdi>
+          <span className="vt-daily__facts">{[app.publisher, app.version].filter(Boolean).join(' · ')}</span>
+          <StatusChip label="installed" colour="green" />
+        </li>
+      ))}
+      {report.removed.map((app, i) => (
+        <li key={`r${i}`} className="vt-daily__row">
+          <span className="vt-daily__mark vt-daily__mark--removed">
+            <CloseIcon size={14} />
+          </span>
+          <bdi>{app.name}</bdi>
+          <span className="vt-daily__facts">{app.publisher ?? ''}</span>
+          <StatusChip label="removed" colour="red" />
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+export function MachineSoftwareTab({
+  machineId,
+  canManage,
+  client,
+  imageUrls = browserImageUrls,
+  now = systemNow,
+}: MachineSoftwareTabProps) {
+  const [failure, setFailure] = useState<string | null>(null);
+  const [apps, setApps] = useState<InstalledApp[] | null>(null);
+  const [report, setReport] = useState<DailySoftwareReport | null>(null);
+  const [search, setSearch] = useState('');
+
+  const installs = useHeldRequests<InstallRequest>({
+    listKey: machineId,
+    load: (signal) => fetchPendingInstalls(client, machineId, signal),
+    decide: async (item, decision) => {
+      await decideInstall(client, item.id, decision);
+      return null;
+    },
+    decisionFailed: (decision) => (decision === 'approve' ? APPROVE_INSTALL_FAILED : DENY_INSTALL_FAILED),
+    loadFailed: INSTALLS_FAILED,
+    showFailure: setFailure,
+  });
+
+  useEffect(() => {
+    const controller = new AbortController();
+    setApps(null);
+    setReport(null);
+    const failed = (fallback: string) => (error: unknown) => {
+      if (!controller.signal.aborted) setFailure(errorMessage(error, fallback));
+    };
+    fetchInstalledApps(client, machineId, controller.signal).then(setApps, failed(SOFTWARE_FAILED));
+    fetchDailyReport(client, machineId, controller.signal).then(setReport, failed(DAILY_FAILED));
+    return () => controller.abort();
+  }, [client, machineId]);
+
+  const searchable = useMemo(() => (apps === null ? null : installedOnly(apps)), [apps]);
+  const shown = useMemo(() => (searchable === null ? [] : searchApps(searchable, search)), [searchable, search]);
+  const [at] = useState(now);
+  const onSearch = useCallback((e: ChangeEvent<HTMLInputElement>) => setSearch(e.target.value), []);
+
+  return (
+    <div className="vt-drawer__tab-body vt-held">
+      {failure && (
+        <p className="vt-held__failure" role="alert">
+          {failure}
+        </p>
+      )}
+      <section className="vt-held__section" aria-labelledby="vt-software-waiting">
+        <h3 id="vt-software-waiting" className="vt-held__heading vt-held__heading--amber">
+          Waiting for approval
+        </h3>
+        {installs.items === null ? (
+          <p className="vt-held__empty">Loading…</p>
+        ) : installs.items.length === 0 ? (
+          <p className="vt-held__empty">No installs are waiting. New installs on this computer will appear here.</p>
+        ) : (
+          <ul className="vt-held__cards">
+            {installs.items.map((r) => (
+              <li key={r.id} className="vt-held__card" aria-label={r.processName}>
+                <RequestSnapshot
+                  screenshotRef={r.screenshotRef}
+                  description="What was being installed"
+                  client={client}
+                  imageUrls={imageUrls}
+                />
+                <div className="vt-held__body">
+                  <bdi className="vt-held__title">{r.processName}</bdi>
+                  {r.publisher && (
+                    <p className="vt-held__line">
+                      Publisher: <bdi>{r.publisher}</bdi>
+                    </p>
+                  )}
+                  {r.filePath && (
+                    <p className="vt-held__line vt-held__path">
+                      <bdi>{r.filePath}</bdi>
+                    </p>
+                  )}
+                  <p className="vt-held__line vt-held__who">
+                    <bdi>{whoText(r)}</bdi> · {formatInstant(r.createdUtc) ?? r.createdUtc}
+                  </p>
+                </div>
+                {canManage && (
+                  <DecisionButtons
+                    subject={r.processName}
+                    busy={installs.busy.has(r.id)}
+                    onDecide={(decision) => void installs.decide(r, decision)}
+                  />
+                )}
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+
+      <section className="vt-held__section" aria-labelledby="vt-software-daily">
+        <h3 id="vt-software-daily" className="vt-held__heading vt-held__heading--blue">
+          {report ? `Installed & removed on ${report.date}` : 'Installed & removed today'}
+        </h3>
+        {report === null ? <p className="vt-held__empty">Loading…</p> : <DailyReport report={report} />}
+      </section>
+
+      <section className="vt-held__section" aria-labelledby="vt-software-apps">
+        <h3 id="vt-software-apps" className="vt-held__heading">
+          {searchable === null ? 'Installed apps' : `Installed apps (${searchable.length})`}
+        </h3>
+        <input
+          type="search"
+          className="vt-apps__search"
+          placeholder="Search installed apps…"
+          aria-label="Search installed apps"
+          value={search}
+          onChange={onSearch}
+        />
+        {searchable === null ? (
+          <p className="vt-held__empty">Loading…</p>
+        ) : shown.length === 0 ? (
+          <p className="vt-held__empty">
+            {searchable.length === 0
+              ? 'No installed apps reported yet. The agent reports them within a few minutes of coming online.'
+              : 'No apps match your search.'}
+          </p>
+        ) : (
+          <ul className="vt-apps" aria-label="Installed apps">
+            {shown.map((app) => (
+              <AppRow key={app.id} app={app} isNew={isNewApp(app, at)} />
+            ))}
+          </ul>
+        )}
+      </section>
+    </div>
+  );
 }
