@@ -22,12 +22,24 @@ std::optional<std::string> optional_text(const json& body, const char* key,
   return std::nullopt;
 }
 
-// When the request was held: `heldMinutesAgo` before the store's now (0 by default).
-std::expected<system_clock::time_point, response> held_at(service_state& state, const json& body) {
+// Where and when a request was held: the body's machine, `heldMinutesAgo` before the
+// store's now (0 by default), and the machine's Windows account.
+struct held_where {
+  vm_record vm;
+  system_clock::time_point at;
+  std::string windows_user;
+};
+
+std::expected<held_where, response> held_on(service_state& state, const json& body) {
+  auto vm_id = text_member(body, "virtualMachineId");
+  if (!vm_id) return std::unexpected(bad_request("\"virtualMachineId\" is required."));
+  auto vm = find_vm(state, *vm_id);
+  if (!vm) return std::unexpected(vm.error());
   auto ago =
       member_whole(body, "heldMinutesAgo", {0, 60 * 24 * 30}, "\"heldMinutesAgo\" must be 0 to 43200.");
   if (!ago) return std::unexpected(ago.error());
-  return state.approvals.now() - minutes(ago->value_or(0));
+  auto user = "CONTOSO\\" + vm->employee_name.substr(0, vm->employee_name.find(' '));
+  return held_where{*vm, state.approvals.now() - minutes(ago->value_or(0)), user};
 }
 
 std::optional<transfer_status> transfer_status_named(std::string_view text) {
@@ -38,52 +50,42 @@ std::optional<transfer_status> transfer_status_named(std::string_view text) {
 }
 
 response inject_install(service_state& state, const route_call& c) {
-  auto vm_id = text_member(c.body, "virtualMachineId");
-  if (!vm_id) return bad_request("\"virtualMachineId\" is required.");
-  auto vm = find_vm(state, *vm_id);
-  if (!vm) return vm.error();
-  auto created = held_at(state, c.body);
-  if (!created) return created.error();
-  auto user = "CONTOSO\\" + vm->employee_name.substr(0, vm->employee_name.find(' '));
+  auto held = held_on(state, c.body);
+  if (!held) return held.error();
   install_request r;
   r.id = random_uuid();
-  r.vm_id = vm->id;
+  r.vm_id = held->vm.id;
   r.process_name = text_member(c.body, "processName").value_or("Setup.exe");
   r.publisher = optional_text(c.body, "publisher", std::nullopt);
   r.file_path = optional_text(c.body, "filePath", "C:\\Users\\Public\\Downloads\\" + r.process_name);
-  r.employee_name = optional_text(c.body, "employeeName", vm->employee_name);
-  r.windows_user = optional_text(c.body, "windowsUser", user);
-  r.created = *created;
+  r.employee_name = optional_text(c.body, "employeeName", held->vm.employee_name);
+  r.windows_user = optional_text(c.body, "windowsUser", held->windows_user);
+  r.created = held->at;
   r.screenshot_ref = optional_text(c.body, "screenshotRef", std::nullopt);
   r.snapshot_taken = c.body.value("snapshot", false);
   return json_response(http::status::created, install_json(state, state.approvals.add_install(std::move(r))));
 }
 
 response inject_transfer(service_state& state, const route_call& c) {
-  auto vm_id = text_member(c.body, "virtualMachineId");
-  if (!vm_id) return bad_request("\"virtualMachineId\" is required.");
-  auto vm = find_vm(state, *vm_id);
-  if (!vm) return vm.error();
-  auto created = held_at(state, c.body);
-  if (!created) return created.error();
+  auto held = held_on(state, c.body);
+  if (!held) return held.error();
   auto size = member_whole(c.body, "sizeBytes", {0, 1ull << 50}, "\"sizeBytes\" must be a whole number.");
   if (!size) return size.error();
   auto status = transfer_status_named(text_member(c.body, "status").value_or("Pending"));
   if (!status) return bad_request("status must be Pending, Approved, Denied, Expired or Used.");
-  auto user = "CONTOSO\\" + vm->employee_name.substr(0, vm->employee_name.find(' '));
   transfer_request t;
   t.id = random_uuid();
-  t.vm_id = vm->id;
+  t.vm_id = held->vm.id;
   t.status = *status;
   t.file_name = text_member(c.body, "fileName").value_or("archive.zip");
   t.size_bytes = static_cast<std::int64_t>(size->value_or(1536));
   t.detected_type = optional_text(c.body, "detectedType", "zip");
   t.site = optional_text(c.body, "site", "wetransfer.com");
   t.sha256 = text_member(c.body, "sha256").value_or(std::string(64, '0'));
-  t.employee_name = optional_text(c.body, "employeeName", vm->employee_name);
-  t.windows_user = optional_text(c.body, "windowsUser", user);
-  t.created = *created;
-  if (*status != transfer_status::pending) t.decided = *created;
+  t.employee_name = optional_text(c.body, "employeeName", held->vm.employee_name);
+  t.windows_user = optional_text(c.body, "windowsUser", held->windows_user);
+  t.created = held->at;
+  if (*status != transfer_status::pending) t.decided = held->at;
   t.screenshot_ref = optional_text(c.body, "screenshotRef", std::nullopt);
   t.snapshot_taken = c.body.value("snapshot", false);
   return json_response(http::status::created,

@@ -75,6 +75,19 @@ decision_refusal not_pending(transfer_status s) {
     return {409, "This file's approval has expired."};
   }
 }
+
+// A decision on a waiting request of the list; the refusal says why another cannot be decided.
+template <class Request, class Status>
+std::expected<Request, decision_refusal> decide_in(std::vector<Request>& list, const std::string& id,
+                                                   const char* unknown, Status decided,
+                                                   system_clock::time_point now) {
+  auto it = std::ranges::find(list, id, &Request::id);
+  if (it == list.end()) return std::unexpected(decision_refusal{404, unknown});
+  if (it->status != Status::pending) return std::unexpected(not_pending(it->status));
+  it->status = decided;
+  it->decided = now;
+  return *it;
+}
 }  // namespace
 
 std::string_view status_text(install_status s) {
@@ -257,32 +270,22 @@ std::vector<transfer_request> approval_store::transfers(const std::optional<std:
 
 std::expected<install_request, decision_refusal> approval_store::decide_install(const std::string& id,
                                                                                 bool approve) {
-  timer_run run;
   std::lock_guard lock{m_mutex};
   auto now = m_clock();
+  timer_run run;
   run_timers_locked(now, run);
-  auto it = std::ranges::find(m_installs, id, &install_request::id);
-  if (it == m_installs.end())
-    return std::unexpected(decision_refusal{404, "No install request has this id."});
-  if (it->status != install_status::pending) return std::unexpected(not_pending(it->status));
-  it->status = approve ? install_status::approved : install_status::denied;
-  it->decided = now;
-  return *it;
+  return decide_in(m_installs, id, "No install request has this id.",
+                   approve ? install_status::approved : install_status::denied, now);
 }
 
 std::expected<transfer_request, decision_refusal> approval_store::decide_transfer(const std::string& id,
                                                                                   bool approve) {
-  timer_run run;
   std::lock_guard lock{m_mutex};
   auto now = m_clock();
+  timer_run run;
   run_timers_locked(now, run);
-  auto it = std::ranges::find(m_transfers, id, &transfer_request::id);
-  if (it == m_transfers.end())
-    return std::unexpected(decision_refusal{404, "No file-transfer request has this id."});
-  if (it->status != transfer_status::pending) return std::unexpected(not_pending(it->status));
-  it->status = approve ? transfer_status::approved : transfer_status::denied;
-  it->decided = now;
-  return *it;
+  return decide_in(m_transfers, id, "No file-transfer request has this id.",
+                   approve ? transfer_status::approved : transfer_status::denied, now);
 }
 
 std::expected<transfer_request, decision_refusal> approval_store::mark_sent(const std::string& id) {

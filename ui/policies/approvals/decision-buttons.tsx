@@ -8,28 +8,27 @@ interface Props {
   onDecide: (decision: Decision) => void;
 }
 
+const BUTTONS: { decision: Decision; label: string; look: string }[] = [
+  { decision: 'deny', label: 'Deny', look: 'vt-button--danger' },
+  { decision: 'approve', label: 'Approve', look: 'vt-button--primary' },
+];
+
 export function DecisionButtons({ subject, busy, onDecide }: Props) {
   return (
     <div className="vt-held__buttons" aria-busy={busy || undefined}>
       {busy && <span className="vt-spinner" aria-hidden="true" />}
-      <button
-        type="button"
-        className="vt-button vt-button--danger vt-button--small"
-        aria-description={subject}
-        disabled={busy}
-        onClick={() => onDecide('deny')}
-      >
-        Deny
-      </button>
-      <button
-        type="button"
-        className="vt-button vt-button--primary vt-button--small"
-        aria-description={subject}
-        disabled={busy}
-        onClick={() => onDecide('approve')}
-      >
-        Approve
-      </button>
+      {BUTTONS.map(({ decision, label, look }) => (
+        <button
+          key={decision}
+          type="button"
+          className={`vt-button ${look} vt-button--small`}
+          aria-description={subject}
+          disabled={busy}
+          onClick={() => onDecide(decision)}
+        >
+          {label}
+        </button>
+      ))}
     </div>
   );
 }

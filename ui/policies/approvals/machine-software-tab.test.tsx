@@ -146,6 +146,21 @@ describe('the software tab', () => {
     expect(screen.getByText('No apps match your search.')).toBeInTheDocument();
   });
 
+  it('pages a long list a hundred at a time and goes back to the first page on a new search', async () => {
+    const many = Array.from({ length: 250 }, (_, i) => app(`App ${String(i).padStart(3, '0')}`));
+    show({ 'GET /api/vms/vm-1/software': () => json(200, many) });
+    await settle();
+    const list = screen.getByRole('list', { name: 'Installed apps' });
+    expect(within(list).getAllByRole('listitem')).toHaveLength(100);
+    fireEvent.click(screen.getByRole('button', { name: 'Page 3' }));
+    expect(within(list).getAllByRole('listitem')).toHaveLength(50);
+    expect(within(list).getAllByRole('listitem')[0]).toHaveTextContent('App 200');
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Search installed apps' }), { target: { value: ' 0' } });
+    expect(within(list).getAllByRole('listitem')).toHaveLength(100);
+    expect(within(list).getAllByRole('listitem')[0]).toHaveTextContent('App 000');
+    expect(screen.getByRole('button', { name: 'Page 1' })).toHaveAttribute('aria-current', 'page');
+  });
+
   it('shows a failed load in the error line and keeps "Loading…" where nothing arrived', async () => {
     show({ 'GET /api/vms/vm-1/software': () => json(500, {}) });
     await settle();

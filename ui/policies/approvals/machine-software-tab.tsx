@@ -5,6 +5,7 @@ import { errorMessage } from '../../core/api-error';
 import { formatInstant } from '../../core/local-date-time';
 import type { RequestClient } from '../../core/request/service-call';
 import { CheckIcon, CloseIcon } from '../../core/views/icons';
+import { Pager } from '../../core/views/pager';
 import { browserImageUrls, type ImageUrls } from '../../media/screenshots/screenshot-services';
 import {
   APPROVE_INSTALL_FAILED,
@@ -21,9 +22,8 @@ import {
   type InstalledApp,
 } from './api';
 import { isNewApp, whoText } from './approval-texts';
-import { DecisionButtons } from './decision-buttons';
+import { HeldCard } from './held-card';
 import { installedOnly, searchApps } from './installed-app-search';
-import { RequestSnapshot } from './request-snapshot';
 import { StatusChip } from './status-chip';
 import { useHeldRequests } from './use-held-requests';
 import './approvals.css';
@@ -38,6 +38,9 @@ export interface MachineSoftwareTabProps {
 }
 
 const systemNow = () => new Date();
+
+/** Rows of installed apps drawn at once: a long list is paged, so a search draws little. */
+export const APPS_PAGE_SIZE = 100;
 
 const AppRow = memo(function AppRow({ app, isNew }: { app: InstalledApp; isNew: boolean }) {
   return (
@@ -60,8 +63,10 @@ function DailyReport({ report }: { report: DailySoftwareReport }) {
           <span className="vt-daily__mark vt-daily__mark--installed">
             <CheckIcon size={14} />
           </span>
-          <bdi className="vt-daily__name">{app.name}</bdi>
-          <span className="vt-daily__facts">{[app.publisher, app.version].filter(Boolean).join(' · ')}</span>
+          <span className="vt-daily__what">
+            <bdi className="vt-daily__name">{app.name}</bdi>
+            <span className="vt-daily__facts">{[app.publisher, app.version].filter(Boolean).join(' · ')}</span>
+          </span>
           <StatusChip label="installed" colour="green" />
         </li>
       ))}
@@ -70,8 +75,10 @@ function DailyReport({ report }: { report: DailySoftwareReport }) {
           <span className="vt-daily__mark vt-daily__mark--removed">
             <CloseIcon size={14} />
           </span>
-          <bdi>{app.name}</bdi>
-          <span className="vt-daily__facts">{app.publisher ?? ''}</span>
+          <span className="vt-daily__what">
+            <bdi>{app.name}</bdi>
+            <span className="vt-daily__facts">{app.publisher ?? ''}</span>
+          </span>
           <StatusChip label="removed" colour="red" />
         </li>
       ))}
@@ -90,6 +97,7 @@ export function MachineSoftwareTab({
   const [apps, setApps] = useState<InstalledApp[] | null>(null);
   const [report, setReport] = useState<DailySoftwareReport | null>(null);
   const [search, setSearch] = useState('');
+  const [page, setPage] = useState(1);
 
   const installs = useHeldRequests<InstallRequest>({
     listKey: machineId,
@@ -118,7 +126,11 @@ export function MachineSoftwareTab({
   const searchable = useMemo(() => (apps === null ? null : installedOnly(apps)), [apps]);
   const shown = useMemo(() => (searchable === null ? [] : searchApps(searchable, search)), [searchable, search]);
   const [at] = useState(now);
-  const onSearch = useCallback((e: ChangeEvent<HTMLInputElement>) => setSearch(e.target.value), []);
+  const onSearch = useCallback((e: ChangeEvent<HTMLInputElement>) => {
+    setSearch(e.target.value);
+    setPage(1);
+  }, []);
+  const pageRows = shown.slice((page - 1) * APPS_PAGE_SIZE, page * APPS_PAGE_SIZE);
 
   return (
     <div className="vt-drawer__tab-body vt-held">
@@ -138,37 +150,31 @@ export function MachineSoftwareTab({
         ) : (
           <ul className="vt-held__cards">
             {installs.items.map((r) => (
-              <li key={r.id} className="vt-held__card" aria-label={r.processName}>
-                <RequestSnapshot
-                  screenshotRef={r.screenshotRef}
-                  description="What was being installed"
-                  client={client}
-                  imageUrls={imageUrls}
-                />
-                <div className="vt-held__body">
-                  <bdi className="vt-held__title">{r.processName}</bdi>
-                  {r.publisher && (
-                    <p className="vt-held__line">
-                      Publisher: <bdi>{r.publisher}</bdi>
-                    </p>
-                  )}
-                  {r.filePath && (
-                    <p className="vt-held__line vt-held__path">
-                      <bdi>{r.filePath}</bdi>
-                    </p>
-                  )}
-                  <p className="vt-held__line vt-held__who">
-                    <bdi>{whoText(r)}</bdi> · {formatInstant(r.createdUtc) ?? r.createdUtc}
+              <HeldCard
+                key={r.id}
+                title={r.processName}
+                screenshotRef={r.screenshotRef}
+                snapshotDescription="What was being installed"
+                client={client}
+                imageUrls={imageUrls}
+                canDecide={canManage}
+                busy={installs.busy.has(r.id)}
+                onDecide={(decision) => void installs.decide(r, decision)}
+              >
+                {r.publisher && (
+                  <p className="vt-held__line">
+                    Publisher: <bdi>{r.publisher}</bdi>
                   </p>
-                </div>
-                {canManage && (
-                  <DecisionButtons
-                    subject={r.processName}
-                    busy={installs.busy.has(r.id)}
-                    onDecide={(decision) => void installs.decide(r, decision)}
-                  />
                 )}
-              </li>
+                {r.filePath && (
+                  <p className="vt-held__line vt-held__path">
+                    <bdi>{r.filePath}</bdi>
+                  </p>
+                )}
+                <p className="vt-held__line vt-held__who">
+                  <bdi>{whoText(r)}</bdi> · {formatInstant(r.createdUtc) ?? r.createdUtc}
+                </p>
+              </HeldCard>
             ))}
           </ul>
         )}
@@ -202,11 +208,21 @@ export function MachineSoftwareTab({
               : 'No apps match your search.'}
           </p>
         ) : (
-          <ul className="vt-apps" aria-label="Installed apps">
-            {shown.map((app) => (
-              <AppRow key={app.id} app={app} isNew={isNewApp(app, at)} />
-            ))}
-          </ul>
+          <>
+            <ul className="vt-apps" aria-label="Installed apps">
+              {pageRows.map((app) => (
+                <AppRow key={app.id} app={app} isNew={isNewApp(app, at)} />
+              ))}
+            </ul>
+            <Pager
+              page={page}
+              pageSize={APPS_PAGE_SIZE}
+              total={shown.length}
+              noun="installed apps"
+              position="bottom"
+              onPageChange={setPage}
+            />
+          </>
         )}
       </section>
     </div>

@@ -13,8 +13,7 @@ import {
   type TransferRequest,
 } from './api';
 import { fileFacts, shortDigest, transferChip, whoText } from './approval-texts';
-import { DecisionButtons } from './decision-buttons';
-import { RequestSnapshot } from './request-snapshot';
+import { HeldCard } from './held-card';
 import { StatusChip } from './status-chip';
 import { useHeldRequests } from './use-held-requests';
 import './approvals.css';
@@ -70,31 +69,25 @@ export function MachineTransfersTab({
         ) : (
           <ul className="vt-held__cards">
             {waiting.map((t) => (
-              <li key={t.id} className="vt-held__card" aria-label={t.fileName}>
-                <RequestSnapshot
-                  screenshotRef={t.screenshotRef}
-                  description="The screen when the file was held"
-                  client={client}
-                  imageUrls={imageUrls}
-                />
-                <div className="vt-held__body">
-                  <bdi className="vt-held__title">{t.fileName}</bdi>
-                  <p className="vt-held__line">{fileFacts(t)}</p>
-                  <p className="vt-held__line vt-held__who">
-                    <bdi>{whoText(t)}</bdi> · {localTime(t.createdUtc)}
-                  </p>
-                  <p className="vt-held__line vt-held__digest" title={t.sha256}>
-                    {shortDigest(t.sha256)}
-                  </p>
-                </div>
-                {canManage && (
-                  <DecisionButtons
-                    subject={t.fileName}
-                    busy={transfers.busy.has(t.id)}
-                    onDecide={(decision) => void transfers.decide(t, decision)}
-                  />
-                )}
-              </li>
+              <HeldCard
+                key={t.id}
+                title={t.fileName}
+                screenshotRef={t.screenshotRef}
+                snapshotDescription="The screen when the file was held"
+                client={client}
+                imageUrls={imageUrls}
+                canDecide={canManage}
+                busy={transfers.busy.has(t.id)}
+                onDecide={(decision) => void transfers.decide(t, decision)}
+              >
+                <p className="vt-held__line">{fileFacts(t)}</p>
+                <p className="vt-held__line vt-held__who">
+                  <bdi>{whoText(t)}</bdi> · {localTime(t.createdUtc)}
+                </p>
+                <p className="vt-held__line vt-held__digest" title={t.sha256}>
+                  {shortDigest(t.sha256)}
+                </p>
+              </HeldCard>
             ))}
           </ul>
         )}
