@@ -30,7 +30,7 @@ const std::vector<held_file> held_files = {{"Q3-forecast-final.zip", "wetransfer
 // The fleet's first machine has been in use longest: a long list to page and search.
 constexpr std::size_t long_list = 320;
 
-std::string windows_user(const vm_record& vm) {
+std::string windows_account(const vm_record& vm) {
   return "CONTOSO\\" + vm.employee_name.substr(0, vm.employee_name.find(' '));
 }
 
@@ -165,9 +165,9 @@ void approval_store::reset(const std::vector<vm_record>& fleet) {
       r.vm_id = vm.id;
       r.process_name = proc;
       if (i % 16 != 11) r.publisher = publisher;
-      r.file_path = "C:\\Users\\" + windows_user(vm).substr(8) + "\\Downloads\\" + proc;
+      r.file_path = "C:\\Users\\" + windows_account(vm).substr(8) + "\\Downloads\\" + proc;
       r.employee_name = vm.employee_name;
-      r.windows_user = windows_user(vm);
+      r.windows_user = windows_account(vm);
       // Held recently enough that the seeded ones are still waiting.
       r.created = now - minutes(rnd.range(1, default_approval_timeout_minutes * 2 / 3));
       r.snapshot_taken = i % 3 != 2;
@@ -187,7 +187,7 @@ void approval_store::reset(const std::vector<vm_record>& fleet) {
         t.site = f.site;
         t.sha256 = hex_digest(rnd);
         t.employee_name = vm.employee_name;
-        t.windows_user = windows_user(vm);
+        t.windows_user = windows_account(vm);
         t.created = status == transfer_status::pending ? now - minutes(rnd.range(1, 240))
                                                        : now - hours(rnd.range(26, 24 * 6));
         if (status != transfer_status::pending) t.decided = t.created + minutes(rnd.range(2, 60));

@@ -2,7 +2,6 @@
 // decision, what was installed or removed today, and the installed apps.
 import { memo, useCallback, useEffect, useMemo, useState, type ChangeEvent } from 'react';
 import { errorMessage } from '../../core/api-error';
-import { formatInstant } from '../../core/local-date-time';
 import type { RequestClient } from '../../core/request/service-call';
 import { CheckIcon, CloseIcon } from '../../core/views/icons';
 import { Pager } from '../../core/views/pager';
@@ -21,8 +20,9 @@ import {
   type InstallRequest,
   type InstalledApp,
 } from './api';
-import { isNewApp, whoText } from './approval-texts';
-import { HeldCard } from './held-card';
+import { isNewApp } from './approval-texts';
+import { WaitingSection } from './waiting-section';
+import { WhoLine } from './who-line';
 import { installedOnly, searchApps } from './installed-app-search';
 import { StatusChip } from './status-chip';
 import { useHeldRequests } from './use-held-requests';
@@ -139,46 +139,32 @@ export function MachineSoftwareTab({
           {failure}
         </p>
       )}
-      <section className="vt-held__section" aria-labelledby="vt-software-waiting">
-        <h3 id="vt-software-waiting" className="vt-held__heading vt-held__heading--amber">
-          Waiting for approval
-        </h3>
-        {installs.items === null ? (
-          <p className="vt-held__empty">Loading…</p>
-        ) : installs.items.length === 0 ? (
-          <p className="vt-held__empty">No installs are waiting. New installs on this computer will appear here.</p>
-        ) : (
-          <ul className="vt-held__cards">
-            {installs.items.map((r) => (
-              <HeldCard
-                key={r.id}
-                title={r.processName}
-                screenshotRef={r.screenshotRef}
-                snapshotDescription="What was being installed"
-                client={client}
-                imageUrls={imageUrls}
-                canDecide={canManage}
-                busy={installs.busy.has(r.id)}
-                onDecide={(decision) => void installs.decide(r, decision)}
-              >
-                {r.publisher && (
-                  <p className="vt-held__line">
-                    Publisher: <bdi>{r.publisher}</bdi>
-                  </p>
-                )}
-                {r.filePath && (
-                  <p className="vt-held__line vt-held__path">
-                    <bdi>{r.filePath}</bdi>
-                  </p>
-                )}
-                <p className="vt-held__line vt-held__who">
-                  <bdi>{whoText(r)}</bdi> · {formatInstant(r.createdUtc) ?? r.createdUtc}
-                </p>
-              </HeldCard>
-            ))}
-          </ul>
+      <WaitingSection
+        headingId="vt-software-waiting"
+        items={installs.items}
+        held={installs}
+        empty="No installs are waiting. New installs on this computer will appear here."
+        titleOf={(r) => r.processName}
+        snapshotDescription="What was being installed"
+        client={client}
+        imageUrls={imageUrls}
+        canDecide={canManage}
+        lines={(r) => (
+          <>
+            {r.publisher && (
+              <p className="vt-held__line">
+                Publisher: <bdi>{r.publisher}</bdi>
+              </p>
+            )}
+            {r.filePath && (
+              <p className="vt-held__line vt-held__path">
+                <bdi>{r.filePath}</bdi>
+              </p>
+            )}
+            <WhoLine request={r} />
+          </>
         )}
-      </section>
+      />
 
       <section className="vt-held__section" aria-labelledby="vt-software-daily">
         <h3 id="vt-software-daily" className="vt-held__heading vt-held__heading--blue">

@@ -12,8 +12,9 @@ import {
   fetchTransfers,
   type TransferRequest,
 } from './api';
-import { fileFacts, shortDigest, transferChip, whoText } from './approval-texts';
-import { HeldCard } from './held-card';
+import { fileFacts, shortDigest, transferChip } from './approval-texts';
+import { WaitingSection } from './waiting-section';
+import { WhoLine } from './who-line';
 import { StatusChip } from './status-chip';
 import { useHeldRequests } from './use-held-requests';
 import './approvals.css';
@@ -58,40 +59,26 @@ export function MachineTransfersTab({
           {failure}
         </p>
       )}
-      <section className="vt-held__section" aria-labelledby="vt-transfers-waiting">
-        <h3 id="vt-transfers-waiting" className="vt-held__heading vt-held__heading--amber">
-          Waiting for approval
-        </h3>
-        {items === null ? (
-          <p className="vt-held__empty">Loading…</p>
-        ) : waiting.length === 0 ? (
-          <p className="vt-held__empty">No files are waiting. A zip the employee tries to upload will appear here.</p>
-        ) : (
-          <ul className="vt-held__cards">
-            {waiting.map((t) => (
-              <HeldCard
-                key={t.id}
-                title={t.fileName}
-                screenshotRef={t.screenshotRef}
-                snapshotDescription="The screen when the file was held"
-                client={client}
-                imageUrls={imageUrls}
-                canDecide={canManage}
-                busy={transfers.busy.has(t.id)}
-                onDecide={(decision) => void transfers.decide(t, decision)}
-              >
-                <p className="vt-held__line">{fileFacts(t)}</p>
-                <p className="vt-held__line vt-held__who">
-                  <bdi>{whoText(t)}</bdi> · {localTime(t.createdUtc)}
-                </p>
-                <p className="vt-held__line vt-held__digest" title={t.sha256}>
-                  {shortDigest(t.sha256)}
-                </p>
-              </HeldCard>
-            ))}
-          </ul>
+      <WaitingSection
+        headingId="vt-transfers-waiting"
+        items={items === null ? null : waiting}
+        held={transfers}
+        empty="No files are waiting. A zip the employee tries to upload will appear here."
+        titleOf={(t) => t.fileName}
+        snapshotDescription="The screen when the file was held"
+        client={client}
+        imageUrls={imageUrls}
+        canDecide={canManage}
+        lines={(t) => (
+          <>
+            <p className="vt-held__line">{fileFacts(t)}</p>
+            <WhoLine request={t} />
+            <p className="vt-held__line vt-held__digest" title={t.sha256}>
+              {shortDigest(t.sha256)}
+            </p>
+          </>
         )}
-      </section>
+      />
       <section className="vt-held__section" aria-labelledby="vt-transfers-earlier">
         <h3 id="vt-transfers-earlier" className="vt-held__heading">
           Earlier requests
