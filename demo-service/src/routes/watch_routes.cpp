@@ -27,22 +27,12 @@ route_family watch_routes(service_state& state) {
                              state.policies.apply_lockout_switch(list);
                              return json_response(http::status::ok, list);
                            })},
-              {http::verb::get, "/api/install-requests/pending",
-               kit.guarded(rules::machines_read,
-                           [&state](const route_call&) {
-                             return json_response(http::status::ok, state.watch.pending_installs());
-                           })},
-              {http::verb::get, "/api/file-transfer-requests/pending",
-               kit.guarded(rules::machines_read,
-                           [&state](const route_call&) {
-                             return json_response(http::status::ok, state.watch.pending_transfers());
-                           })},
               {http::verb::get, "/api/varneldns/status",
-               kit.guarded(rules::signed_in,
-                           [&state](const route_call&) {
-                             return json_response(http::status::ok,
-                                                  {{"enabled", state.watch.varneldns_enabled()}});
-                           })},
+               kit.guarded(
+                   rules::signed_in,
+                   [&state](const route_call&) {
+                     return json_response(http::status::ok, {{"enabled", state.watch.varneldns_enabled()}});
+                   })},
           },
           {}};
 }

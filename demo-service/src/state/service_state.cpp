@@ -12,6 +12,7 @@ service_state::service_state(service_settings s, state_config c)
       watch(c.seed),
       policies(c.seed),
       audit(c.seed),
+      approvals(c.seed, audit),
       vm_secrets(c.seed),
       certificates(c.seed),
       presence(viewing),
@@ -25,6 +26,7 @@ service_state::service_state(service_settings s, state_config c)
   machine_forgetting.on_forget([this](const std::string& id) { presence.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { watch.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { policies.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { approvals.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { activity.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { reports.forget(id); });
 }
@@ -44,6 +46,7 @@ void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now)
   std::vector<std::string> admin_ids;
   for (const auto& a : settings.administrators) admin_ids.push_back(a.id);
   audit.reset(machines, admin_ids, now);
+  approvals.reset(machines);
   vm_secrets.reset(machines);
   certificates.reset(machines, now);
   presence.reset();

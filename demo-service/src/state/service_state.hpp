@@ -4,6 +4,7 @@
 #include "state/account_store.hpp"
 #include "state/activity_book.hpp"
 #include "state/activity_sources.hpp"
+#include "state/approval_store.hpp"
 #include "state/audit_store.hpp"
 #include "state/category_rules.hpp"
 #include "state/certificate_store.hpp"
@@ -56,6 +57,7 @@ struct service_state {
   watch_store watch;
   policy_store policies;  // the maintenance list and the lockout switch follow from them
   audit_store audit;
+  approval_store approvals;  // after audit: its timers record there
   vm_secrets_store vm_secrets;
   certificate_store certificates;
   viewing_store viewing;  // the viewing service (with the hub) resets and cascades it

@@ -32,19 +32,6 @@ const std::vector<violation_kind> kinds = {
     {"GitHubUnapproved", "Low", "VarnelDns", "Opened a repository of an unapproved organisation.",
      "https://github.com/some-org/tool", nullptr, false},
 };
-const std::vector<std::pair<const char*, const char*>> installers = {
-    {"SteamSetup.exe", "Valve Corporation"},
-    {"ZoomInstallerFull.exe", "Zoom Video Communications, Inc."},
-    {"node-v20.11.0-x64.msi", "OpenJS Foundation"},
-    {"Spotify Setup.exe", "Spotify AB"},
-    {"AnyDesk.exe", "AnyDesk Software GmbH"},
-    {"TeamViewer_Setup_x64.exe", "TeamViewer Germany GmbH"}};
-const std::vector<std::pair<const char*, const char*>> transfers = {
-    {"Q3-forecast-final.zip", "wetransfer.com"},
-    {"customer-export.7z", "drive.google.com"},
-    {"source-backup.tar.gz", "dropbox.com"},
-    {"Präsentation-Entwurf.zip", "mega.nz"}};
-
 std::string windows_user(const vm_record& vm) {
   auto space = vm.employee_name.find(' ');
   std::string first = vm.employee_name.substr(0, space);
@@ -54,7 +41,7 @@ std::string windows_user(const vm_record& vm) {
 
 void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_point now) {
   seeded_random rnd{m_seed ^ 0x5741544348ull};
-  json violations = json::array(), installs = json::array(), files = json::array();
+  json violations = json::array();
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     const auto& vm = fleet[i];
     if (i % 6 == 2 || i % 11 == 9) {
@@ -82,39 +69,9 @@ void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_
            {"autoClearUtc", lockout && i % 24 == 2 ? json(format_utc(now + minutes(45))) : json(nullptr)},
            {"screenshotRef", lockout ? json("snap-" + vm.id.substr(0, 8)) : json(nullptr)}});
     }
-    if (i % 8 == 3) {
-      const auto& [proc, publisher] = installers[rnd.below(installers.size())];
-      installs.push_back(
-          {{"id", rnd.uuid()},
-           {"virtualMachineId", vm.id},
-           {"processName", proc},
-           {"publisher", i % 16 == 11 ? json(nullptr) : json(publisher)},
-           {"filePath", std::string{"C:\\Users\\"} + windows_user(vm).substr(8) + "\\Downloads\\" + proc},
-           {"employeeName", vm.employee_name},
-           {"windowsUser", windows_user(vm)},
-           {"createdUtc", format_utc(now - minutes(rnd.range(1, 90)))},
-           {"screenshotRef", nullptr}});
-    }
-    if (i % 9 == 4) {
-      const auto& [file, site] = transfers[rnd.below(transfers.size())];
-      files.push_back({{"id", rnd.uuid()},
-                       {"virtualMachineId", vm.id},
-                       {"status", "Pending"},
-                       {"fileName", file},
-                       {"sizeBytes", rnd.range(40'000, 90'000'000)},
-                       {"detectedType", "zip"},
-                       {"site", site},
-                       {"sha256", std::string(64, 'a' + static_cast<char>(i % 6))},
-                       {"employeeName", vm.employee_name},
-                       {"windowsUser", windows_user(vm)},
-                       {"createdUtc", format_utc(now - minutes(rnd.range(1, 240)))},
-                       {"screenshotRef", nullptr}});
-    }
   }
   std::lock_guard lock{m_mutex};
   m_violations = std::move(violations);
-  m_installs = std::move(installs);
-  m_transfers = std::move(files);
 }
 
 json watch_store::violations(std::optional<bool> cleared, const std::optional<std::string>& vm_id) const {
@@ -127,15 +84,6 @@ json watch_store::violations(std::optional<bool> cleared, const std::optional<st
     out.push_back(v);
   }
   return out;
-}
-
-json watch_store::pending_installs() const {
-  std::lock_guard lock{m_mutex};
-  return m_installs;
-}
-json watch_store::pending_transfers() const {
-  std::lock_guard lock{m_mutex};
-  return m_transfers;
 }
 
 json watch_store::posture(system_clock::time_point now) const {
@@ -177,9 +125,6 @@ json watch_store::posture(system_clock::time_point now) const {
 void watch_store::forget(const std::string& vm_id) {
   std::lock_guard lock{m_mutex};
   auto of_machine = [&](const nlohmann::json& entry) { return entry.value("virtualMachineId", "") == vm_id; };
-  for (auto* list : {&m_violations, &m_installs, &m_transfers}) {
-    auto& items = list->get_ref<nlohmann::json::array_t&>();
-    std::erase_if(items, of_machine);
-  }
+  std::erase_if(m_violations.get_ref<nlohmann::json::array_t&>(), of_machine);
 }
 }  // namespace vt::demo

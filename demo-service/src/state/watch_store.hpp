@@ -1,6 +1,6 @@
 #pragma once
-// The estate-wide lists the console shell polls: security violations, installs and
-// file transfers waiting for approval, and the security posture. Generated from the seed and the fleet.
+// The estate-wide lists the console shell polls: security violations and the
+// security posture. Generated from the seed and the fleet.
 #include "state/fleet_store.hpp"
 
 #include <nlohmann/json.hpp>
@@ -19,19 +19,15 @@ public:
 
   // `cleared`: nullopt = all, false = outstanding only, true = cleared only.
   nlohmann::json violations(std::optional<bool> cleared, const std::optional<std::string>& vm_id) const;
-  nlohmann::json pending_installs() const;
-  nlohmann::json pending_transfers() const;
   nlohmann::json posture(std::chrono::system_clock::time_point now) const;
   bool varneldns_enabled() const { return true; }
 
-  // A deleted machine's violations and requests go with it.
+  // A deleted machine's violations go with it.
   void forget(const std::string& vm_id);
 
 private:
   mutable std::mutex m_mutex;
   std::uint64_t m_seed;
   nlohmann::json m_violations = nlohmann::json::array();
-  nlohmann::json m_installs = nlohmann::json::array();
-  nlohmann::json m_transfers = nlohmann::json::array();
 };
 }  // namespace vt::demo

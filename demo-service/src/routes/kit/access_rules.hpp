@@ -13,6 +13,8 @@ inline const access_rule signed_in{};
 inline const access_rule machines_read{role_set::any_admin, "VirtualMachines", reading};
 inline const access_rule machines_super_read{role_set::super_only, "VirtualMachines", reading};
 inline const access_rule machines_super_write{role_set::super_only, "VirtualMachines", writing};
+// Deciding a held install or file: the managers, unless their Virtual Machines tab is read-only.
+inline const access_rule approvals_decide{role_set::managers, "VirtualMachines", writing};
 // Registration is also offered on the Employees page to administrators who manage it.
 inline const access_rule machine_registration{role_set::managers, "Employees", writing};
 inline const access_rule presence_read{role_set::managers, std::nullopt, reading};
