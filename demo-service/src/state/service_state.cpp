@@ -14,7 +14,8 @@ service_state::service_state(service_settings s, state_config c)
       vm_secrets(c.seed),
       certificates(c.seed),
       presence(viewing),
-      activity(c.seed, category_rules) {
+      activity(c.seed, category_rules),
+      timed_access(c.seed) {
   viewing.set_default_ice_servers(settings.streaming.ice_servers);
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
@@ -24,6 +25,7 @@ service_state::service_state(service_settings s, state_config c)
   machine_forgetting.on_forget([this](const std::string& id) { watch.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { activity.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { reports.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { timed_access.forget(id); });
 }
 
 bool service_state::delete_machine(const std::string& vm_id) {
@@ -44,6 +46,7 @@ void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now)
   vm_secrets.reset(machines);
   certificates.reset(machines, now);
   presence.reset();
+  timed_access.reset(machines, now);
 }
 
 void service_state::reset() {
