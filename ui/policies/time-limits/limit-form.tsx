@@ -69,32 +69,36 @@ export function LimitForm({ title, initial, submitLabel, busy, onSubmit, onInval
         ))}
       </div>
       <div className="vt-limit-form__row">
-        <label className="vt-limit-form__label" htmlFor={minutesId}>
-          Minutes allowed
-        </label>
-        <input
-          id={minutesId}
-          className="vt-input vt-limit-form__minutes"
-          type="number"
-          inputMode="numeric"
-          min={1}
-          step={1}
-          value={draft.minutes}
-          onChange={(event) => change({ minutes: event.target.value })}
-        />
-        <span className="vt-limit-form__unit">minutes</span>
-        <label className="vt-limit-form__label" htmlFor={repeatId}>
-          How often
-        </label>
-        <select
-          id={repeatId}
-          className="vt-input vt-limit-form__repeat"
-          value={draft.repeat}
-          onChange={(event) => change({ repeat: event.target.value as LimitRepeat })}
-        >
-          <option value="Daily">every day</option>
-          <option value="Once">one time</option>
-        </select>
+        <span className="vt-limit-form__pair">
+          <label className="vt-limit-form__label" htmlFor={minutesId}>
+            Minutes allowed
+          </label>
+          <input
+            id={minutesId}
+            className="vt-input vt-limit-form__minutes"
+            type="number"
+            inputMode="numeric"
+            min={1}
+            step={1}
+            value={draft.minutes}
+            onChange={(event) => change({ minutes: event.target.value })}
+          />
+          <span className="vt-limit-form__unit">minutes</span>
+        </span>
+        <span className="vt-limit-form__pair">
+          <label className="vt-limit-form__label" htmlFor={repeatId}>
+            How often
+          </label>
+          <select
+            id={repeatId}
+            className="vt-input vt-limit-form__repeat"
+            value={draft.repeat}
+            onChange={(event) => change({ repeat: event.target.value as LimitRepeat })}
+          >
+            <option value="Daily">every day</option>
+            <option value="Once">one time</option>
+          </select>
+        </span>
       </div>
       <p id={hintId} className="vt-limit-form__hint">
         {formHint(draft.repeat)}

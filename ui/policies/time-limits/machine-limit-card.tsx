@@ -52,7 +52,12 @@ export function MachineLimitCard({ machineId, status, canManage, list, client, o
   } as CSSProperties;
 
   return (
-    <li className={`vt-limit${rule.enabled ? '' : ' vt-limit--off'}`} style={style} aria-busy={mine || undefined}>
+    <li
+      className={`vt-limit${rule.enabled ? '' : ' vt-limit--off'}`}
+      style={style}
+      data-rule={rule.id}
+      aria-busy={mine || undefined}
+    >
       <div className="vt-limit__line">
         <KindMark kind={rule.kind} />
         <bdi className="vt-limit__name">{name}</bdi>
