@@ -123,7 +123,7 @@ export function EveryComputerLimitsCard({ client, superAdministrator }: EveryCom
         <p className="vt-limits__note">Only a super administrator can set a limit for every computer.</p>
       )}
       {list.error && (
-        <p className="vt-limits__error" role="alert">
+        <p className="vt-notice vt-notice--error vt-limits__error" role="alert">
           {list.error}
         </p>
       )}

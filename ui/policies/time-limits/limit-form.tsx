@@ -32,7 +32,7 @@ export function LimitForm({ title, initial, submitLabel, busy, onSubmit, onInval
   };
 
   return (
-    <form className="vt-limit-form" aria-labelledby={titleId} noValidate onSubmit={submit}>
+    <form className="vt-limit-form" aria-labelledby={titleId} aria-describedby={hintId} noValidate onSubmit={submit}>
       <h4 id={titleId} className="vt-limit-form__title">
         {title}
       </h4>

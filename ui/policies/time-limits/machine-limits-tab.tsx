@@ -77,7 +77,7 @@ export function MachineLimitsTab({
           </div>
         )}
         {list.error && (
-          <p className="vt-limits__error" role="alert">
+          <p className="vt-notice vt-notice--error vt-limits__error" role="alert">
             {list.error}
           </p>
         )}
