@@ -41,3 +41,15 @@ export async function openLimitsTab(page: Page, machine: FleetMachine): Promise<
 /** The card of a limit in the tab, by its display name. */
 export const limitCard = (tab: Locator, name: string) =>
   tab.locator('li.vt-limit').filter({ has: tab.page().getByText(name, { exact: true }) });
+
+/** The Policies page's card of the limits for every computer, loaded. */
+export async function openEveryComputerCard(page: Page, role = 'SuperAdministrator'): Promise<Locator> {
+  await openConsoleAt(page, '/policies', role);
+  const card = page.getByRole('region', { name: 'Website & app time limits — every computer' });
+  await expect(card).not.toHaveAttribute('aria-busy', 'true');
+  return card;
+}
+
+/** A row of the every-computer card, by its display name. */
+export const limitRow = (card: Locator, name: string) =>
+  card.locator('li.vt-limit-row').filter({ has: card.page().getByText(name, { exact: true }) });

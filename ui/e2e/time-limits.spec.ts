@@ -1,6 +1,13 @@
 import { expect, test } from './fixtures';
 import { standIn } from './stand-in';
-import { limitCard, openLimitsTab, quietMachine, timeLimits } from './time-limits-control';
+import {
+  limitCard,
+  limitRow,
+  openEveryComputerCard,
+  openLimitsTab,
+  quietMachine,
+  timeLimits,
+} from './time-limits-control';
 
 // A machine's Time Limits tab against the stand-in: an offline machine uses none of its time, so
 // every figure on a card is exact.
@@ -78,4 +85,51 @@ test('a limit the form refuses is not sent', async ({ page }) => {
   }
   expect(await standIn.calls('/api/timed-access/rules')).toBe(0);
   await expect(form).toBeVisible();
+});
+
+test('the Policies page card adds, changes, restarts and removes a limit for every computer', async ({ page }) => {
+  const card = await openEveryComputerCard(page);
+  await expect(limitRow(card, 'YouTube (www.youtube.com)')).toContainText('1 h every day');
+  await expect(limitRow(card, 'Steam (steam)')).toContainText('10 h one time');
+  // A machine's own limits are not listed here.
+  await expect(card.getByText('Spotify (spotify)')).toBeHidden();
+
+  await card.getByRole('button', { name: 'Add a time limit for every computer' }).click();
+  const form = card.getByRole('form', { name: 'New time limit for every computer' });
+  await form.getByRole('combobox', { name: 'Website or app' }).selectOption('App');
+  await form.getByRole('button', { name: 'Teams' }).click();
+  await form.getByRole('spinbutton', { name: 'Minutes allowed' }).fill('45');
+  await form.getByRole('button', { name: 'Add limit' }).click();
+  const teams = limitRow(card, 'Teams (ms-teams)');
+  await expect(teams).toContainText('45 min every day');
+  await expect(teams.getByRole('button', { name: 'Start over with the full time on every computer' })).toBeHidden();
+
+  await teams.getByRole('button', { name: 'Change the limit on ms-teams' }).click();
+  const change = card.getByRole('form', { name: 'Change the limit on Teams (ms-teams)' });
+  await change.getByRole('spinbutton', { name: 'Minutes allowed' }).fill('90');
+  await change.getByRole('combobox', { name: 'How often' }).selectOption('Once');
+  await change.getByRole('button', { name: 'Save' }).click();
+  await expect(teams).toContainText('1 h 30 min one time');
+
+  const ruleId = (await teams.getAttribute('data-rule')) ?? '';
+  await teams.getByRole('button', { name: 'Start over with the full time on every computer' }).click();
+  await expect.poll(() => standIn.calls(`/api/timed-access/rules/${ruleId}/restart`)).toBe(1);
+
+  // Saving a limit that was off switches it on.
+  const facebook = limitRow(card, 'Facebook (www.facebook.com)');
+  await expect(facebook).toContainText('off');
+  await facebook.getByRole('button', { name: 'Change the limit on www.facebook.com' }).click();
+  await card.getByRole('button', { name: 'Save' }).click();
+  await expect(facebook).not.toContainText('off');
+
+  await teams.getByRole('button', { name: 'Remove the limit on ms-teams' }).click();
+  await expect(teams).toBeHidden();
+  await expect(card.getByRole('alert')).toBeHidden();
+});
+
+test('an administrator reads the limits for every computer without any button', async ({ page }) => {
+  const card = await openEveryComputerCard(page, 'Administrator');
+  await expect(card.getByText('Only a super administrator can set a limit for every computer.')).toBeVisible();
+  await expect(limitRow(card, 'YouTube (www.youtube.com)')).toBeVisible();
+  await expect(card.getByRole('button')).toHaveCount(0);
 });

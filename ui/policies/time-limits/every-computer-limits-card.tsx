@@ -51,6 +51,7 @@ export function EveryComputerLimitsCard({ client, superAdministrator }: EveryCom
             <li
               key={rule.id}
               className={`vt-limit-row${rule.enabled ? '' : ' vt-limit--off'}`}
+              data-rule={rule.id}
               aria-busy={mine || undefined}
             >
               <KindMark kind={rule.kind} />
