@@ -15,6 +15,8 @@ debian_packages=(
   libssl-dev
   # stand-in service
   libboost1.81-dev nlohmann-json3-dev
+  # daily time limits end at midnight US Eastern: zone rules from the system's tz database
+  libhowardhinnant-date-dev tzdata
   # the stand-in's media: JPEG screenshots, H.264/MP4 recordings encoded at build time
   # (openh264enc is in plugins-bad; avdec_h264 in libav decodes them in the tests)
   libjpeg62-turbo-dev gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -16,7 +16,8 @@ service_state::service_state(service_settings s, state_config c)
       vm_secrets(c.seed),
       certificates(c.seed),
       presence(viewing),
-      activity(c.seed, category_rules) {
+      activity(c.seed, category_rules),
+      timed_access(c.seed) {
   viewing.set_default_ice_servers(settings.streaming.ice_servers);
   watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
   policies.reset(fleet.snapshot(), std::chrono::system_clock::now());
@@ -29,6 +30,7 @@ service_state::service_state(service_settings s, state_config c)
   machine_forgetting.on_forget([this](const std::string& id) { approvals.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { activity.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { reports.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { timed_access.forget(id); });
 }
 
 bool service_state::delete_machine(const std::string& vm_id) {
@@ -50,6 +52,7 @@ void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now)
   vm_secrets.reset(machines);
   certificates.reset(machines, now);
   presence.reset();
+  timed_access.reset(machines, now);
 }
 
 void service_state::reset() {

@@ -16,6 +16,7 @@
 #include "state/report_store.hpp"
 #include "state/session_store.hpp"
 #include "state/test_control_state.hpp"
+#include "state/timed_access_store.hpp"
 #include "state/viewing_store.hpp"
 #include "state/vm_secrets_store.hpp"
 #include "state/watch_store.hpp"
@@ -65,6 +66,7 @@ struct service_state {
   category_rule_book category_rules;
   activity_book activity;  // categorised by category_rules at answer time
   report_store reports;
+  timed_access_store timed_access;
   activity_sources activity_feeds;                 // the hub and the media archive fill these in
   std::vector<std::function<void()>> reset_hooks;  // add before the listener starts
   machine_cascade machine_forgetting;              // stores outside this struct add theirs too

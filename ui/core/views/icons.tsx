@@ -180,6 +180,38 @@ export const TrashIcon = ({ size = 16 }: { size?: number }) => (
   </Icon>
 );
 
+/** A globe: a website. */
+export const GlobeIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <circle cx="12" cy="12" r="8.5" />
+    <path d="M3.5 12h17M12 3.5c2.4 2.6 3.5 5.4 3.5 8.5s-1.1 5.9-3.5 8.5c-2.4-2.6-3.5-5.4-3.5-8.5s1.1-5.9 3.5-8.5z" />
+  </Icon>
+);
+
+/** A program window: an application. */
+export const AppWindowIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <rect x="3.5" y="4.5" width="17" height="15" rx="2" />
+    <path d="M3.5 9h17M7 6.8h.01M9.5 6.8h.01" />
+  </Icon>
+);
+
+/** An arrow coming round: starting over. */
+export const RestartIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M4.5 12a7.5 7.5 0 1 0 2.2-5.3" />
+    <path d="M4.5 4v4h4" />
+  </Icon>
+);
+
+/** A pencil: changing something. */
+export const PencilIcon = ({ size = 16 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M15.5 4.5l4 4L9 19H5v-4z" />
+    <path d="M13 7l4 4" />
+  </Icon>
+);
+
 /** A share's direction: rising (at or above the mark) or falling. */
 export const TrendUpIcon = ({ size = 14 }: { size?: number }) => (
   <Icon size={size}>

@@ -34,6 +34,13 @@ inline const access_rule category_rules_write{role_set::managers, "Analytics", r
 inline const access_rule reports_read{role_set::any_admin, "VirtualMachines", reading};
 inline const access_rule reports_write{role_set::any_admin, "VirtualMachines", writing};
 
+// Time limits: a machine's own in its details panel (the managers), those for every
+// machine on the Policies page (a super administrator). A change is admitted for the
+// managers, then held to the rule of the limit it touches.
+inline const access_rule time_limits_change{role_set::managers, std::nullopt, writing};
+inline const access_rule machine_time_limits_write{role_set::managers, "VirtualMachines", writing};
+inline const access_rule every_machine_time_limits_write{role_set::super_only, "Policies", writing};
+
 inline const access_rule administrators_read{role_set::super_only, "Administrators", reading};
 inline const access_rule administrators_write{role_set::super_only, "Administrators", writing};
 
