@@ -6,7 +6,7 @@
 // first machine 2,000 applications, and a UI build made for that origin. Goal: under 50 ms a key.
 //   node e2e/measure-software-search.mjs [--service PATH] [--port N] [--runs N] [--apps N]
 import { chromium } from '@playwright/test';
-import { option, startMeasuredStandIn } from './measure-stand-in.mjs';
+import { median, option, signedInPage, startMeasuredStandIn } from './measure-stand-in.mjs';
 
 const apps = Number(option('apps', '2000'));
 const { origin, admin, runs, child } = await startMeasuredStandIn({
@@ -50,21 +50,11 @@ function installMarks() {
   }).observe(document, { subtree: true, childList: true, characterData: true });
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 const fmt = (n) => n.toFixed(1);
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 try {
-  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-  await page.addInitScript(installMarks);
-  await page.goto(origin + '/');
-  await page.getByLabel('Email address').fill(admin.email);
-  await page.getByLabel('Password', { exact: true }).fill(admin.password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.locator('.vt-profile__button').waitFor();
+  const page = await signedInPage(browser, { origin, admin, initScript: installMarks });
   await page.goto(origin + '/vms');
   const firstRow = page.locator('table[aria-label="Virtual machines"] tbody tr[data-machine]').first();
   await firstRow.waitFor();
