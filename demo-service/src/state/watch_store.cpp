@@ -1,6 +1,7 @@
 #include "state/watch_store.hpp"
 
 #include "state/seeded_random.hpp"
+#include "state/utc_text.hpp"
 
 namespace vt::demo {
 using json = nlohmann::json;
@@ -72,6 +73,67 @@ void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_
   }
   std::lock_guard lock{m_mutex};
   m_violations = std::move(violations);
+  m_ahead = std::chrono::minutes{0};
+}
+
+system_clock::time_point watch_store::now() const {
+  std::lock_guard lock{m_mutex};
+  return system_clock::now() + m_ahead;
+}
+
+void watch_store::advance(std::chrono::minutes by) {
+  std::lock_guard lock{m_mutex};
+  m_ahead += by;
+}
+
+int watch_store::release_due_locked(system_clock::time_point now) {
+  int released = 0;
+  for (auto& v : m_violations) {
+    if (!v["clearedUtc"].is_null() || !v["autoClearUtc"].is_string()) continue;
+    auto due = parse_utc(v["autoClearUtc"].get<std::string>());
+    if (!due || *due > now) continue;
+    v["clearedUtc"] = format_utc(*due);
+    v["lockoutInEffect"] = false;
+    ++released;
+  }
+  return released;
+}
+
+int watch_store::release_due(system_clock::time_point now) {
+  std::lock_guard lock{m_mutex};
+  return release_due_locked(now);
+}
+
+watch_store::change watch_store::clear(const std::string& id, system_clock::time_point now) {
+  std::lock_guard lock{m_mutex};
+  release_due_locked(now);
+  for (auto& v : m_violations) {
+    if (v["id"] != id) continue;
+    if (v["clearedUtc"].is_null()) v["clearedUtc"] = format_utc(now);
+    v["lockoutInEffect"] = false;
+    return {200, {}, v};
+  }
+  return {404, "No security violation has this id.", nullptr};
+}
+
+watch_store::change watch_store::set_lock_timer(const std::string& id, int mins, system_clock::time_point now) {
+  std::lock_guard lock{m_mutex};
+  release_due_locked(now);
+  for (auto& v : m_violations) {
+    if (v["id"] != id) continue;
+    if (!v["clearedUtc"].is_null() || !v["lockoutInEffect"].get<bool>())
+      return {409, "This violation is not holding a lock.", nullptr};
+    if (!v["autoClearUtc"].is_null()) return {409, "This lock already has an auto-release time.", nullptr};
+    v["autoClearUtc"] = format_utc(now + minutes(mins));
+    return {200, {}, v};
+  }
+  return {404, "No security violation has this id.", nullptr};
+}
+
+json watch_store::raise(const json& violation) {
+  std::lock_guard lock{m_mutex};
+  m_violations.insert(m_violations.begin(), violation);
+  return violation;
 }
 
 json watch_store::violations(std::optional<bool> cleared, const std::optional<std::string>& vm_id) const {

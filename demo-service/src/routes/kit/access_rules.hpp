@@ -22,6 +22,8 @@ inline const access_rule presence_read{role_set::managers, std::nullopt, reading
 inline const access_rule live_viewing{role_set::managers, "LiveMonitoring", reading};
 
 inline const access_rule security_read{role_set::any_admin, "Security", reading};
+// Releasing locks and clearing violations: whoever has the Security tab to write.
+inline const access_rule security_write{role_set::any_admin, "Security", writing};
 inline const access_rule policies_read{role_set::any_admin, "Policies", reading};
 // Policies are changed by the managers, unless their Policies tab is read-only or off.
 inline const access_rule policies_write{role_set::managers, "Policies", writing};
