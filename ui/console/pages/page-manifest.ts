@@ -95,7 +95,7 @@ const ROWS: { readonly [Id in PageId]: Row } = {
     tab: 'Security',
     roles: SUPER_ONLY,
     searchable: false,
-    view: unbuilt,
+    view: built(() => import('../../policies/security-center/security-center-page')),
   },
   logs: {
     label: 'Activity Logs',
