@@ -1,10 +1,11 @@
 // The Security Violations panel: the outstanding (or every) violation, reloaded
 // quietly every 15 seconds unless a dialog is open.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage } from '../../core/api-error';
 import type { RequestClient } from '../../core/request/service-call';
 import type { ImageUrls } from '../../media/screenshots/screenshot-services';
 import { clearViolation, fetchViolations, setLockTimer, VIOLATIONS_FAILED, type SecurityViolation } from './api';
+import { queuedClient } from './snapshot-queue';
 import { ReleaseDialog, TimerDialog } from './violation-dialogs';
 import { ViolationRow } from './violation-row';
 import { lockedLine, lockoutOffLine } from './violation-rules';
@@ -30,6 +31,7 @@ export function ViolationsPanel({ client, imageUrls, now, onChanged }: Props) {
   const [failure, setFailure] = useState<string | null>(null);
   const [open, setOpen] = useState<Open>(null);
   const generation = useRef(0);
+  const snapshots = useMemo(() => queuedClient(client), [client]);
 
   const load = useCallback(
     async (silent: boolean) => {
@@ -110,7 +112,7 @@ export function ViolationsPanel({ client, imageUrls, now, onChanged }: Props) {
               key={v.id}
               violation={v}
               now={at}
-              client={client}
+              client={snapshots}
               imageUrls={imageUrls}
               onRelease={(violation) => setOpen({ kind: 'release', violation })}
               onTimer={(violation) => setOpen({ kind: 'timer', violation })}
