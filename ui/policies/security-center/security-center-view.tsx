@@ -1,4 +1,4 @@
-// The Security Center: the posture, the violations panel and the statement of
+// The Security Center under the shell's own heading: the posture, the violations panel and the statement of
 // the monitoring model.
 import type { RequestClient } from '../../core/request/service-call';
 import type { ImageUrls } from '../../media/screenshots/screenshot-services';
@@ -16,7 +16,6 @@ export interface SecurityCenterProps {
 export function SecurityCenterView({ client, imageUrls, now, onChanged }: SecurityCenterProps) {
   return (
     <div className="vt-security">
-      <h1>Security Center</h1>
       <PostureSection client={client} />
       <ViolationsPanel client={client} imageUrls={imageUrls} now={now} onChanged={onChanged} />
       <section className="vt-card" aria-labelledby="vt-model-title">
