@@ -14,6 +14,15 @@ json violation_text_or_null(const json& body, const char* key) {
   return text ? json(*text) : json(nullptr);
 }
 
+// The real screenshot of the machine nearest the moment of the lock, for `snapshot`.
+json lock_snapshot_ref(service_state& state, const std::string& vm_id, std::chrono::system_clock::time_point at) {
+  if (!state.activity_feeds.screenshots) return nullptr;
+  auto shots = state.activity_feeds.screenshots(vm_id);
+  if (shots.empty()) return nullptr;
+  auto distance = [at](const auto& shot) { return abs(shot.first - at); };
+  return std::ranges::min(shots, {}, distance).second;
+}
+
 response raise_violation(service_state& state, const route_call& c) {
   auto vm_id = text_member(c.body, "virtualMachineId");
   if (!vm_id) return bad_request("\"virtualMachineId\" is required.");
@@ -38,7 +47,8 @@ response raise_violation(service_state& state, const route_call& c) {
          {"requiresLockout", lock},
          {"violationLockoutEnabled", true},
          {"autoClearUtc", nullptr},
-         {"screenshotRef", nullptr}};
+         {"screenshotRef", c.body.value("snapshot", false) ? lock_snapshot_ref(state, vm->id, state.watch.now())
+                                                           : json(nullptr)}};
   json list = json::array({v});
   // No lock while the machine's lockout is off or maintenance is on.
   state.policies.apply_lockout_switch(list);
