@@ -10,7 +10,12 @@
 import { chromium } from '@playwright/test';
 import { median, option, signedInPage, startMeasuredStandIn } from './measure-stand-in.mjs';
 
-const { origin, admin, runs, child } = await startMeasuredStandIn({ port: 5219, runs: 5, fleet: 200, testControl: true });
+const { origin, admin, runs, child } = await startMeasuredStandIn({
+  port: 5219,
+  runs: 5,
+  fleet: 200,
+  testControl: true,
+});
 const violations = Number(option('violations', '1000'));
 const fmt = (n) => n.toFixed(1);
 
@@ -21,13 +26,20 @@ async function raiseViolations() {
     body: JSON.stringify({ email: admin.email, password: admin.password }),
   });
   const { accessToken } = await login.json();
-  const vms = await (await fetch(`${origin}/api/vms?page=1&pageSize=500`, { headers: { Authorization: `Bearer ${accessToken}` } })).json();
+  const vms = await (
+    await fetch(`${origin}/api/vms?page=1&pageSize=500`, { headers: { Authorization: `Bearer ${accessToken}` } })
+  ).json();
   const items = Array.isArray(vms) ? vms : vms.items;
   for (let i = 0; i < violations; i++) {
     const answer = await fetch(`${origin}/__test/security/violations`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ virtualMachineId: items[i % items.length].id, lock: true, snapshot: true, detail: `Measured ${i}` }),
+      body: JSON.stringify({
+        virtualMachineId: items[i % items.length].id,
+        lock: true,
+        snapshot: true,
+        detail: `Measured ${i}`,
+      }),
     });
     if (!answer.ok) throw new Error(`raising a violation failed: ${answer.status}`);
   }

@@ -22,11 +22,25 @@ async function machine(index: number) {
 
 test('a raised lock shows in the bell and the panel, and its timer releases it on time', async ({ page }) => {
   const m = await machine(0);
-  await security.raise({ virtualMachineId: m.id, lock: true, detail: 'Stopped the agent service by hand.' });
+  await security.raise({
+    virtualMachineId: m.id,
+    lock: true,
+    snapshot: true,
+    detail: 'Stopped the agent service by hand.',
+  });
   await openConsoleAt(page, '/security');
   const row = rowOf(page, 'Stopped the agent service by hand.');
   await expect(row).toContainText('LOCKED');
   await expect(row).toContainText(m.employeeName);
+  // Snapshots are fetched only for rows in view.
+  await row.scrollIntoViewIfNeeded();
+  const thumb = row.getByRole('img', { name: 'Snapshot taken at the moment of the tamper attempt' });
+  await expect(thumb).toBeVisible();
+  expect(await thumb.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBeGreaterThan(0);
+  await thumb.click();
+  await expect(page.getByRole('dialog', { name: 'Tamper snapshot' })).toBeVisible();
+  await page.getByRole('dialog', { name: 'Tamper snapshot' }).click();
+  await expect(page.getByRole('dialog', { name: 'Tamper snapshot' })).toHaveCount(0);
 
   await consoleFrame(page).bell.click();
   await expect(consoleFrame(page).panel).toContainText('locked for a tamper violation');

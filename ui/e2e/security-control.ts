@@ -3,7 +3,14 @@
 import { control } from './stand-in';
 
 export const security = {
-  async raise(fields: { virtualMachineId: string; type?: string; severity?: string; lock?: boolean; detail?: string }) {
+  async raise(fields: {
+    virtualMachineId: string;
+    type?: string;
+    severity?: string;
+    lock?: boolean;
+    snapshot?: boolean;
+    detail?: string;
+  }) {
     return (await (await control('POST', 'security/violations', fields)).json()) as { id: string };
   },
   async advance(minutes: number): Promise<{ released: number }> {

@@ -35,7 +35,13 @@ const posture = {
   generatedUtc: '2026-05-04T09:59:00Z',
   controls: [
     { key: 'a', label: 'Transport', state: 'Enforced', summary: 'TLS only.', facts: [] },
-    { key: 'b', label: 'Odd', state: 'Mystery', summary: 'Unknown.', facts: [{ label: 'Checked', value: 'No', ok: false }] },
+    {
+      key: 'b',
+      label: 'Odd',
+      state: 'Mystery',
+      summary: 'Unknown.',
+      facts: [{ label: 'Checked', value: 'No', ok: false }],
+    },
   ],
 };
 
@@ -68,9 +74,12 @@ describe('the Security Center', () => {
     await screen.findByText('Nothing outstanding. Every reported violation has been cleared.');
     if (tick) await userEvent.click(screen.getByRole('checkbox', { name: 'Include cleared violations' }));
     expect(await screen.findByText(text)).toBeInTheDocument();
-    expect(fake.calls.filter((c) => c.path === '/api/security-violations').at(-1)?.url.includes('cleared=false')).toBe(
-      !tick,
-    );
+    expect(
+      fake.calls
+        .filter((c) => c.path === '/api/security-violations')
+        .at(-1)
+        ?.url.includes('cleared=false'),
+    ).toBe(!tick);
   });
 
   it('a failed Unfreeze keeps the dialog open and says the machine is still locked', async () => {

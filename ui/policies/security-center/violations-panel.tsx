@@ -89,10 +89,10 @@ export function ViolationsPanel({ client, imageUrls, now, onChanged }: Props) {
         </button>
       </div>
       <p>
-        Reported by the monitoring agent and GitHub Guard on enrolled machines. A violation marked <strong>LOCKED</strong>{' '}
-        is holding a full-screen notice on that employee’s screen — you can release it right away, or schedule it to
-        lift itself after a set time. A machine whose <strong>Violation lockout</strong> policy is switched off shows no
-        notice, and its violations are marked accordingly.
+        Reported by the monitoring agent and GitHub Guard on enrolled machines. A violation marked{' '}
+        <strong>LOCKED</strong> is holding a full-screen notice on that employee’s screen — you can release it right
+        away, or schedule it to lift itself after a set time. A machine whose <strong>Violation lockout</strong> policy
+        is switched off shows no notice, and its violations are marked accordingly.
       </p>
       {loading && <p role="status">Loading violations...</p>}
       {failure !== null && <p role="alert">{failure}</p>}
