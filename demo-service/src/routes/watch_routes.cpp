@@ -67,11 +67,11 @@ route_family watch_routes(service_state& state) {
                                  state.watch.set_lock_timer(id, static_cast<int>(*n), state.watch.now()));
                            })},
               {http::verb::get, "/api/varneldns/status",
-               kit.guarded(rules::signed_in,
-                           [&state](const route_call&) {
-                             return json_response(http::status::ok,
-                                                  {{"enabled", state.watch.varneldns_enabled()}});
-                           })},
+               kit.guarded(
+                   rules::signed_in,
+                   [&state](const route_call&) {
+                     return json_response(http::status::ok, {{"enabled", state.watch.varneldns_enabled()}});
+                   })},
           },
           watch_test_control(state)};
 }

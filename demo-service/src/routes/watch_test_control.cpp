@@ -15,7 +15,8 @@ json violation_text_or_null(const json& body, const char* key) {
 }
 
 // The real screenshot of the machine nearest the moment of the lock, for `snapshot`.
-json lock_snapshot_ref(service_state& state, const std::string& vm_id, std::chrono::system_clock::time_point at) {
+json lock_snapshot_ref(service_state& state, const std::string& vm_id,
+                       std::chrono::system_clock::time_point at) {
   if (!state.activity_feeds.screenshots) return nullptr;
   auto shots = state.activity_feeds.screenshots(vm_id);
   if (shots.empty()) return nullptr;
@@ -47,8 +48,9 @@ response raise_violation(service_state& state, const route_call& c) {
          {"requiresLockout", lock},
          {"violationLockoutEnabled", true},
          {"autoClearUtc", nullptr},
-         {"screenshotRef", c.body.value("snapshot", false) ? lock_snapshot_ref(state, vm->id, state.watch.now())
-                                                           : json(nullptr)}};
+         {"screenshotRef", c.body.value("snapshot", false)
+                               ? lock_snapshot_ref(state, vm->id, state.watch.now())
+                               : json(nullptr)}};
   json list = json::array({v});
   // No lock while the machine's lockout is off or maintenance is on.
   state.policies.apply_lockout_switch(list);
@@ -62,14 +64,15 @@ route_table watch_test_control(service_state& state) {
       {http::verb::post, "/__test/security/violations",
        kit.open(reads::body, [&state](const route_call& c) { return raise_violation(state, c); })},
       {http::verb::post, "/__test/security/advance",
-       kit.open(reads::body,
-                [&state](const route_call& c) {
-                  auto n = required_whole(c.body, "minutes", {0, 60 * 24 * 30}, "\"minutes\" must be 0 to 43200.");
-                  if (!n) return n.error();
-                  state.watch.advance(std::chrono::minutes(*n));
-                  int released = state.watch.release_due(state.watch.now());
-                  return json_response(http::status::ok, {{"released", released}});
-                })},
+       kit.open(
+           reads::body,
+           [&state](const route_call& c) {
+             auto n = required_whole(c.body, "minutes", {0, 60 * 24 * 30}, "\"minutes\" must be 0 to 43200.");
+             if (!n) return n.error();
+             state.watch.advance(std::chrono::minutes(*n));
+             int released = state.watch.release_due(state.watch.now());
+             return json_response(http::status::ok, {{"released", released}});
+           })},
   };
 }
 }  // namespace vt::demo

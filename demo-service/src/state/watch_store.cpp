@@ -116,7 +116,8 @@ watch_store::change watch_store::clear(const std::string& id, system_clock::time
   return {404, "No security violation has this id.", nullptr};
 }
 
-watch_store::change watch_store::set_lock_timer(const std::string& id, int mins, system_clock::time_point now) {
+watch_store::change watch_store::set_lock_timer(const std::string& id, int mins,
+                                                system_clock::time_point now) {
   std::lock_guard lock{m_mutex};
   release_due_locked(now);
   for (auto& v : m_violations) {

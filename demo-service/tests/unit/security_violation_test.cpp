@@ -48,7 +48,8 @@ TEST(SecurityViolations, RaisedLockIsListedOutstandingAndClearLiftsIt) {
   auto cleared = fx.find(id);
   EXPECT_FALSE(cleared["lockoutInEffect"].get<bool>());
   EXPECT_TRUE(cleared["clearedUtc"].is_string());
-  for (const auto& v : service_fixture::body(fx.get("/api/security-violations?cleared=false", fx.super_token)))
+  for (const auto& v :
+       service_fixture::body(fx.get("/api/security-violations?cleared=false", fx.super_token)))
     EXPECT_NE(v["id"], id);
   EXPECT_EQ(fx.send(http::verb::post, "/api/security-violations/no-such/clear").result_int(), 404);
 }
@@ -99,10 +100,13 @@ TEST(SecurityViolations, OnlyTheSecurityTabMayReleaseOrTime) {
   violation_fixture fx;
   auto admin = fx.sign_in("admin@example.test", "admin-pw");
   auto id = fx.raise(0, true);
-  EXPECT_EQ(fx.send(http::verb::post, "/api/security-violations/" + id + "/clear", nullptr, admin).result_int(), 403);
-  EXPECT_EQ(fx.send(http::verb::post, "/api/security-violations/" + id + "/lock-timer", {{"minutes", 60}}, admin)
-                .result_int(),
-            403);
+  EXPECT_EQ(
+      fx.send(http::verb::post, "/api/security-violations/" + id + "/clear", nullptr, admin).result_int(),
+      403);
+  EXPECT_EQ(
+      fx.send(http::verb::post, "/api/security-violations/" + id + "/lock-timer", {{"minutes", 60}}, admin)
+          .result_int(),
+      403);
   EXPECT_TRUE(fx.find(id)["lockoutInEffect"].get<bool>());
 }
 }  // namespace
