@@ -9,6 +9,7 @@ void register_core_routes(server_context& ctx, service_state& state, const std::
   add_family(ctx, account_routes(state), test_control);
   add_family(ctx, vm_routes(state), test_control);
   add_family(ctx, watch_routes(state), test_control);
+  add_family(ctx, violation_routes(state), test_control);
   add_family(ctx, policy_routes(state), test_control);
   add_family(ctx, approval_routes(state), test_control);
   add_family(ctx, vm_admin_routes(state), test_control);

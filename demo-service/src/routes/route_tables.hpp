@@ -18,7 +18,8 @@ route_family employee_auth_routes(service_state& state);
 route_family account_routes(service_state& state);
 route_family vm_routes(service_state& state);
 route_family watch_routes(service_state& state);
-route_table watch_test_control(service_state& state);  // "/__test/security/..."
+route_family violation_routes(service_state& state);
+route_table violation_test_control(service_state& state);  // "/__test/security/..."
 route_family policy_routes(service_state& state);         // monitoring policies and the maintenance list
 route_family approval_routes(service_state& state);       // held installs and file transfers, software
 route_table approval_test_control(service_state& state);  // "/__test/approvals/..."

@@ -9,7 +9,7 @@ service_state::service_state(service_settings s, state_config c)
       accounts(settings),
       admin_sessions(c.refresh_token_lifetime),
       login_limiter(c.login_failures_allowed, c.login_window),
-      watch(c.seed),
+      violations(c.seed),
       policies(c.seed),
       audit(c.seed),
       approvals(c.seed, audit),
@@ -19,13 +19,13 @@ service_state::service_state(service_settings s, state_config c)
       activity(c.seed, category_rules),
       timed_access(c.seed) {
   viewing.set_default_ice_servers(settings.streaming.ice_servers);
-  watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
+  violations.reset(fleet.snapshot(), std::chrono::system_clock::now());
   policies.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
   machine_forgetting.on_forget([this](const std::string& id) { vm_secrets.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { certificates.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { presence.forget(id); });
-  machine_forgetting.on_forget([this](const std::string& id) { watch.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { violations.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { policies.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { approvals.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { activity.forget(id); });
@@ -57,7 +57,7 @@ void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now)
 
 void service_state::reset() {
   fleet.reset();
-  watch.reset(fleet.snapshot(), std::chrono::system_clock::now());
+  violations.reset(fleet.snapshot(), std::chrono::system_clock::now());
   policies.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
   accounts.reset();

@@ -19,6 +19,7 @@
 #include "state/timed_access_store.hpp"
 #include "state/viewing_store.hpp"
 #include "state/vm_secrets_store.hpp"
+#include "state/violation_store.hpp"
 #include "state/watch_store.hpp"
 
 #include <chrono>
@@ -56,6 +57,7 @@ struct service_state {
   rate_limiter login_limiter;
   test_control_state test_control;
   watch_store watch;
+  violation_store violations;
   policy_store policies;  // the maintenance list and the lockout switch follow from them
   audit_store audit;
   approval_store approvals;  // after audit: its timers record there

@@ -1,153 +1,12 @@
 #include "state/watch_store.hpp"
 
-#include "state/seeded_random.hpp"
-#include "state/utc_text.hpp"
+#include "state/fleet_store.hpp"
+
+#include <string_view>
 
 namespace vt::demo {
 using json = nlohmann::json;
-using namespace std::chrono;
-
-namespace {
-struct violation_kind {
-  const char* type;
-  const char* severity;
-  const char* source;
-  const char* detail;
-  const char* url;
-  const char* app;
-  bool lockout;
-};
-const std::vector<violation_kind> kinds = {
-    {"PersonalAccountAccess", "Medium", "Agent", "Signed in to a personal Gmail account.",
-     "https://mail.google.com", nullptr, true},
-    {"TamperAttempt", "High", "Agent", "Attempted to stop the monitoring service.", nullptr, "sc.exe", true},
-    {"UnauthorizedSite", "Low", "Agent", "Visited a blocked website.", "https://www.reddit.com", nullptr,
-     false},
-    {"DnsPhishingBlocked", "Critical", "VarnelDns", "Blocked a known phishing domain.",
-     "https://paypa1-secure.example", nullptr, false},
-    {"VpnProxyDetected", "Medium", "VarnelDns", "A VPN client was detected.", nullptr, "ProtonVPN.exe",
-     false},
-    {"RemovalAttempt", "High", "Agent", "Tried to uninstall the agent.", nullptr, "msiexec.exe", true},
-    {"ArchiveUpload", "Medium", "Agent", "Tried to upload a zip archive.", "https://wetransfer.com", nullptr,
-     false},
-    {"GitHubUnapproved", "Low", "VarnelDns", "Opened a repository of an unapproved organisation.",
-     "https://github.com/some-org/tool", nullptr, false},
-};
-std::string windows_user(const vm_record& vm) {
-  auto space = vm.employee_name.find(' ');
-  std::string first = vm.employee_name.substr(0, space);
-  return "CONTOSO\\" + first;
-}
-}  // namespace
-
-void watch_store::reset(const std::vector<vm_record>& fleet, system_clock::time_point now) {
-  seeded_random rnd{m_seed ^ 0x5741544348ull};
-  json violations = json::array();
-  for (std::size_t i = 0; i < fleet.size(); ++i) {
-    const auto& vm = fleet[i];
-    if (i % 6 == 2 || i % 11 == 9) {
-      const auto& k = kinds[(i / 6 + rnd.below(3)) % kinds.size()];
-      bool cleared = i % 18 == 14;
-      bool lockout = k.lockout && !cleared && i % 12 == 2;
-      auto detected = now - minutes(rnd.range(3, 60 * 48));
-      violations.push_back(
-          {{"id", rnd.uuid()},
-           {"virtualMachineId", vm.id},
-           {"type", k.type},
-           {"severity", k.severity},
-           {"source", k.source},
-           {"policyLabel", std::string{k.source} == "VarnelDns" ? json("Default protection") : json(nullptr)},
-           {"detail", k.detail},
-           {"targetUrl", k.url ? json(k.url) : json(nullptr)},
-           {"targetApplication", k.app ? json(k.app) : json(nullptr)},
-           {"employeeName", vm.employee_name},
-           {"windowsUser", windows_user(vm)},
-           {"detectedUtc", format_utc(detected)},
-           {"clearedUtc", cleared ? json(format_utc(detected + minutes(30))) : json(nullptr)},
-           {"lockoutInEffect", lockout},
-           {"requiresLockout", k.lockout},
-           {"violationLockoutEnabled", k.lockout},
-           {"autoClearUtc", lockout && i % 24 == 2 ? json(format_utc(now + minutes(45))) : json(nullptr)},
-           {"screenshotRef", lockout ? json("snap-" + vm.id.substr(0, 8)) : json(nullptr)}});
-    }
-  }
-  std::lock_guard lock{m_mutex};
-  m_violations = std::move(violations);
-  m_ahead = std::chrono::minutes{0};
-}
-
-system_clock::time_point watch_store::now() const {
-  std::lock_guard lock{m_mutex};
-  return system_clock::now() + m_ahead;
-}
-
-void watch_store::advance(std::chrono::minutes by) {
-  std::lock_guard lock{m_mutex};
-  m_ahead += by;
-}
-
-int watch_store::release_due_locked(system_clock::time_point now) {
-  int released = 0;
-  for (auto& v : m_violations) {
-    if (!v["clearedUtc"].is_null() || !v["autoClearUtc"].is_string()) continue;
-    auto due = parse_utc(v["autoClearUtc"].get<std::string>());
-    if (!due || *due > now) continue;
-    v["clearedUtc"] = format_utc(*due);
-    v["lockoutInEffect"] = false;
-    ++released;
-  }
-  return released;
-}
-
-int watch_store::release_due(system_clock::time_point now) {
-  std::lock_guard lock{m_mutex};
-  return release_due_locked(now);
-}
-
-watch_store::change watch_store::clear(const std::string& id, system_clock::time_point now) {
-  std::lock_guard lock{m_mutex};
-  release_due_locked(now);
-  for (auto& v : m_violations) {
-    if (v["id"] != id) continue;
-    if (v["clearedUtc"].is_null()) v["clearedUtc"] = format_utc(now);
-    v["lockoutInEffect"] = false;
-    return {200, {}, v};
-  }
-  return {404, "No security violation has this id.", nullptr};
-}
-
-watch_store::change watch_store::set_lock_timer(const std::string& id, int mins,
-                                                system_clock::time_point now) {
-  std::lock_guard lock{m_mutex};
-  release_due_locked(now);
-  for (auto& v : m_violations) {
-    if (v["id"] != id) continue;
-    if (!v["clearedUtc"].is_null() || !v["lockoutInEffect"].get<bool>())
-      return {409, "This violation is not holding a lock.", nullptr};
-    if (!v["autoClearUtc"].is_null()) return {409, "This lock already has an auto-release time.", nullptr};
-    v["autoClearUtc"] = format_utc(now + minutes(mins));
-    return {200, {}, v};
-  }
-  return {404, "No security violation has this id.", nullptr};
-}
-
-json watch_store::raise(const json& violation) {
-  std::lock_guard lock{m_mutex};
-  m_violations.insert(m_violations.begin(), violation);
-  return violation;
-}
-
-json watch_store::violations(std::optional<bool> cleared, const std::optional<std::string>& vm_id) const {
-  std::lock_guard lock{m_mutex};
-  json out = json::array();
-  for (const auto& v : m_violations) {
-    bool is_cleared = !v["clearedUtc"].is_null();
-    if (cleared && *cleared != is_cleared) continue;
-    if (vm_id && v["virtualMachineId"] != *vm_id) continue;
-    out.push_back(v);
-  }
-  return out;
-}
+using std::chrono::system_clock;
 
 json watch_store::posture(system_clock::time_point now) const {
   struct control {
@@ -184,10 +43,5 @@ json watch_store::posture(system_clock::time_point now) const {
           {"totalCount", list.size()},
           {"generatedUtc", format_utc(now)},
           {"controls", list}};
-}
-void watch_store::forget(const std::string& vm_id) {
-  std::lock_guard lock{m_mutex};
-  auto of_machine = [&](const nlohmann::json& entry) { return entry.value("virtualMachineId", "") == vm_id; };
-  std::erase_if(m_violations.get_ref<nlohmann::json::array_t&>(), of_machine);
 }
 }  // namespace vt::demo

@@ -42,23 +42,23 @@ response raise_violation(service_state& state, const route_call& c) {
          {"targetApplication", violation_text_or_null(c.body, "targetApplication")},
          {"employeeName", vm->employee_name},
          {"windowsUser", "CONTOSO\\" + vm->employee_name.substr(0, vm->employee_name.find(' '))},
-         {"detectedUtc", format_utc(state.watch.now())},
+         {"detectedUtc", format_utc(state.violations.now())},
          {"clearedUtc", nullptr},
          {"lockoutInEffect", lock},
          {"requiresLockout", lock},
          {"violationLockoutEnabled", true},
          {"autoClearUtc", nullptr},
          {"screenshotRef", c.body.value("snapshot", false)
-                               ? lock_snapshot_ref(state, vm->id, state.watch.now())
+                               ? lock_snapshot_ref(state, vm->id, state.violations.now())
                                : json(nullptr)}};
   json list = json::array({v});
   // No lock while the machine's lockout is off or maintenance is on.
   state.policies.apply_lockout_switch(list);
-  return json_response(http::status::ok, state.watch.raise(list[0]));
+  return json_response(http::status::ok, state.violations.raise(list[0]));
 }
 }  // namespace
 
-route_table watch_test_control(service_state& state) {
+route_table violation_test_control(service_state& state) {
   const route_kit kit{state};
   return {
       {http::verb::post, "/__test/security/violations",
@@ -69,8 +69,8 @@ route_table watch_test_control(service_state& state) {
            [&state](const route_call& c) {
              auto n = required_whole(c.body, "minutes", {0, 60 * 24 * 30}, "\"minutes\" must be 0 to 43200.");
              if (!n) return n.error();
-             state.watch.advance(std::chrono::minutes(*n));
-             int released = state.watch.release_due(state.watch.now());
+             state.violations.advance(std::chrono::minutes(*n));
+             int released = state.violations.release_due(state.violations.now());
              return json_response(http::status::ok, {{"released", released}});
            })},
   };
