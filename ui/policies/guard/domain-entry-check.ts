@@ -47,29 +47,28 @@ const HOST_CHARS = /^[a-z0-9.-]+$/;
 export function hostOf(entry: string): string {
   let host = entry.replace(SCHEME, '');
   if (host.startsWith('.')) host = host.slice(1);
-  host = host.split('/')[0];
-  host = host.split('@')[0];
-  host = host.split(':')[0];
+  for (const cut of ['/', '@', ':']) host = host.split(cut)[0] ?? '';
   return host.toLowerCase();
 }
 
 /** Insertions, deletions and substitutions each cost 1; stops early above `limit`. */
 export function editDistance(a: string, b: string, limit = Infinity): number {
   if (Math.abs(a.length - b.length) > limit) return limit + 1;
-  let prev = Array.from({ length: b.length + 1 }, (_, j) => j);
+  let prev = new Int32Array(b.length + 1).map((_, j) => j);
   for (let i = 1; i <= a.length; i++) {
-    const row = [i];
+    const row = new Int32Array(b.length + 1);
+    row[0] = i;
     let best = i;
     for (let j = 1; j <= b.length; j++) {
       const cost = a[i - 1] === b[j - 1] ? 0 : 1;
-      const value = Math.min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + cost);
-      row.push(value);
+      const value = Math.min(prev[j]! + 1, row[j - 1]! + 1, prev[j - 1]! + cost);
+      row[j] = value;
       if (value < best) best = value;
     }
     if (best > limit) return limit + 1;
     prev = row;
   }
-  return prev[b.length];
+  return prev[b.length]!;
 }
 
 /** How far a host may be from a reference and still look like it. */

@@ -45,7 +45,7 @@ export function guardSummary(statuses: readonly GuardStatus[] | null): GuardSumm
   const notes: string[] = [];
   if (downgraded.length > 0)
     notes.push(
-      `${downgraded.length} ${downgraded.length === 1 ? 'machine is' : 'machines are'} not running the mode this page asks for: ${downgraded[0].enforcementDowngradeReason}`,
+      `${downgraded.length} ${downgraded.length === 1 ? 'machine is' : 'machines are'} not running the mode this page asks for: ${downgraded[0]?.enforcementDowngradeReason}`,
     );
   if (refused.length > 0)
     notes.push(
