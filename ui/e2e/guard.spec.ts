@@ -1,0 +1,57 @@
+// The Policies page's website and GitHub filter card against the stand-in: the check
+// of typed entries holding a save back, a save that sticks, and the write-only token.
+import type { Page } from '@playwright/test';
+import { expect, test } from './fixtures';
+import { hub } from './hub-control';
+import { openConsoleAt } from './shell-helpers';
+
+test.beforeEach(async () => {
+  await hub.simulation(false);
+});
+
+const card = (page: Page) => page.getByRole('region', { name: 'Website & GitHub filter' });
+
+async function openCard(page: Page, role = 'SuperAdministrator') {
+  await openConsoleAt(page, '/policies', role);
+  await expect(card(page).getByLabel('Blocked websites')).toBeVisible();
+}
+
+test('a malformed entry holds the save back; a fixed list saves and stays', async ({ page }) => {
+  await openCard(page);
+  const blocked = card(page).getByLabel('Blocked websites');
+  const save = card(page).getByRole('button', { name: 'Save filter' });
+  await expect(save).toBeDisabled();
+  await blocked.fill('facebook.com\ntiktok.com\nnews');
+  await expect(card(page).getByText('— missing the ending, e.g. .com')).toBeVisible();
+  await expect(save).toBeDisabled();
+  await blocked.fill('facebook.com\ntiktok.com\nyoutub.com');
+  await expect(card(page).getByText('— did you mean youtube.com?')).toBeVisible();
+  await save.click();
+  await expect(card(page).getByText('Saved. Machines pick it up within a few minutes.')).toBeVisible();
+  await page.reload();
+  await expect(card(page).getByLabel('Blocked websites')).toHaveValue('facebook.com\ntiktok.com\nyoutub.com');
+});
+
+test('a token is set and cleared, and never shown back', async ({ page }) => {
+  const secret = 'github_pat_11AAAAAAA0_e2eSecretValue';
+  await openCard(page);
+  const input = card(page).getByLabel('GitHub organization token');
+  await expect(card(page).getByText('Not configured')).toBeVisible();
+  await input.fill(secret);
+  await card(page).getByRole('button', { name: 'Save token' }).click();
+  await expect(card(page).getByText('Token saved.')).toBeVisible();
+  await expect(card(page).getByText(/^Configured/)).toBeVisible();
+  await expect(input).toHaveValue('');
+  await page.reload();
+  await expect(card(page).getByText(/^Configured/)).toBeVisible();
+  expect(await page.content()).not.toContain(secret);
+  page.once('dialog', (d) => void d.accept());
+  await card(page).getByRole('button', { name: 'Clear', exact: true }).click();
+  await expect(card(page).getByText('Token cleared.')).toBeVisible();
+  await expect(card(page).getByText('Not configured')).toBeVisible();
+});
+
+test('only a super administrator sees the token panel', async ({ page }) => {
+  await openCard(page, 'Administrator');
+  await expect(card(page).getByLabel('GitHub organization token')).toHaveCount(0);
+});
