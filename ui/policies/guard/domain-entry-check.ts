@@ -104,18 +104,37 @@ function malformedReason(entry: string): string | null {
   return null;
 }
 
+type Verdict = { kind: 'malformed' | 'lookAlike'; message: string } | null;
+
+function verdictOf(entry: string): Verdict {
+  const reason = malformedReason(entry);
+  if (reason !== null) return { kind: 'malformed', message: reason };
+  const reference = nearestReference(hostOf(entry));
+  return reference === null ? null : { kind: 'lookAlike', message: `did you mean ${reference}?` };
+}
+
+// A keystroke changes one line of a long list: earlier verdicts are kept so only that line is
+// checked again. Bounded so a pasted list cannot grow it without end.
+const verdicts = new Map<string, Verdict>();
+const VERDICTS_KEPT = 50_000;
+
+function cachedVerdict(entry: string): Verdict {
+  const known = verdicts.get(entry);
+  if (known !== undefined) return known;
+  if (verdicts.size >= VERDICTS_KEPT) verdicts.clear();
+  const verdict = verdictOf(entry);
+  verdicts.set(entry, verdict);
+  return verdict;
+}
+
 export function checkDomainEntries(entries: readonly string[]): DomainCheck {
   const out: DomainCheck = { malformed: [], lookAlikes: [] };
   for (const raw of entries) {
     const entry = raw.trim();
     if (entry === '' || entry === '*') continue;
-    const reason = malformedReason(entry);
-    if (reason !== null) {
-      out.malformed.push({ entry, message: reason });
-      continue;
-    }
-    const reference = nearestReference(hostOf(entry));
-    if (reference !== null) out.lookAlikes.push({ entry, message: `did you mean ${reference}?` });
+    const verdict = cachedVerdict(entry);
+    if (verdict === null) continue;
+    (verdict.kind === 'malformed' ? out.malformed : out.lookAlikes).push({ entry, message: verdict.message });
   }
   return out;
 }
