@@ -113,3 +113,92 @@ export function setGlobalToken(client: RequestClient, token: string): Promise<We
 export function clearGlobalToken(client: RequestClient): Promise<WebFilterPolicy> {
   return policyCall(client, `${GLOBAL_PATH}/github-org-token`, TOKEN_CLEAR_FAILED, { method: 'DELETE' });
 }
+
+export const MACHINE_FILTER_LOAD_FAILED = "Failed to load this machine's website filter.";
+export const MACHINE_FILTER_SAVE_FAILED = "Failed to update this machine's website filter.";
+export const ACCOUNTS_LOAD_FAILED = "Failed to load this machine's approved GitHub accounts.";
+export const ACCOUNTS_SAVE_FAILED = 'Failed to save the approved GitHub accounts.';
+
+const machineFilterPath = (vmId: string) => `/api/web-filter-policies/vm/${encodeURIComponent(vmId)}`;
+
+export function fetchMachineFilter(
+  client: RequestClient,
+  vmId: string,
+  signal?: AbortSignal,
+): Promise<WebFilterPolicy> {
+  return policyCall(client, machineFilterPath(vmId), MACHINE_FILTER_LOAD_FAILED, { signal });
+}
+
+export function saveMachineFilter(
+  client: RequestClient,
+  vmId: string,
+  fields: FilterFields,
+  version: number,
+): Promise<WebFilterPolicy> {
+  return policyCall(client, machineFilterPath(vmId), MACHINE_FILTER_SAVE_FAILED, {
+    method: 'PUT',
+    body: JSON.stringify({ ...fields, version }),
+  });
+}
+
+export function setMachineToken(client: RequestClient, vmId: string, token: string): Promise<WebFilterPolicy> {
+  return policyCall(client, `${machineFilterPath(vmId)}/github-org-token`, TOKEN_SAVE_FAILED, {
+    method: 'PUT',
+    body: JSON.stringify({ token }),
+  });
+}
+
+export function clearMachineToken(client: RequestClient, vmId: string): Promise<WebFilterPolicy> {
+  return policyCall(client, `${machineFilterPath(vmId)}/github-org-token`, TOKEN_CLEAR_FAILED, { method: 'DELETE' });
+}
+
+export interface ApprovedAccounts {
+  logins: string[];
+  version: number;
+}
+
+function accountsOf(value: unknown): ApprovedAccounts | null {
+  if (!isFields(value)) return null;
+  const logins = textList(value.logins);
+  return logins !== null && typeof value.version === 'number' ? { logins, version: value.version } : null;
+}
+
+export async function fetchApprovedAccounts(
+  client: RequestClient,
+  vmId: string,
+  signal?: AbortSignal,
+): Promise<ApprovedAccounts> {
+  const reply = await callService(client, `${machineFilterPath(vmId)}/github-accounts`, ACCOUNTS_LOAD_FAILED, {
+    signal,
+  });
+  return accountsOf(await reply.object()) ?? reply.fail();
+}
+
+export async function saveApprovedAccounts(
+  client: RequestClient,
+  vmId: string,
+  accounts: ApprovedAccounts,
+): Promise<{ accounts: ApprovedAccounts; warnings: string[] }> {
+  const reply = await callService(client, `${machineFilterPath(vmId)}/github-accounts`, ACCOUNTS_SAVE_FAILED, {
+    method: 'PUT',
+    body: JSON.stringify(accounts),
+  });
+  const body = await reply.object();
+  const saved = accountsOf(body.accounts);
+  return saved === null ? reply.fail() : { accounts: saved, warnings: textList(body.warnings) ?? [] };
+}
+
+/** A machine's guard status; null when it has not reported one (404) or it failed to load. */
+export async function fetchGuardStatusOf(client: RequestClient, vmId: string): Promise<GuardStatus | null> {
+  try {
+    const reply = await callService(
+      client,
+      `/api/guard-status/${encodeURIComponent(vmId)}`,
+      "Failed to load this machine's guard status.",
+      {},
+    );
+    return statusOf(await reply.object());
+  } catch {
+    return null;
+  }
+}
