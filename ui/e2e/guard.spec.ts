@@ -2,7 +2,7 @@
 // of typed entries holding a save back, a save that sticks, and the write-only token.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
-import { hub } from './hub-control';
+import { fleet, hub, type FleetMachine } from './hub-control';
 import { openConsoleAt } from './shell-helpers';
 
 test.beforeEach(async () => {
@@ -54,4 +54,36 @@ test('a token is set and cleared, and never shown back', async ({ page }) => {
 test('only a super administrator sees the token panel', async ({ page }) => {
   await openCard(page, 'Administrator');
   await expect(card(page).getByLabel('GitHub organization token')).toHaveCount(0);
+});
+
+async function openGuardTab(page: Page, index: number) {
+  const machine = (await fleet())[index] as FleetMachine;
+  await openConsoleAt(page, '/vms');
+  await page
+    .getByRole('table', { name: 'Virtual machines' })
+    .locator(`tr[data-machine="${machine.id}"]`)
+    .getByRole('button', { name: `Details of ${machine.name}`, exact: true })
+    .click();
+  const drawer = page.locator('.vt-drawer[role="dialog"]');
+  await drawer.getByRole('tab', { name: 'Guard' }).click();
+  return drawer.getByRole('region', { name: 'GitHub Guard & controls' });
+}
+
+test('the guard tab saves Enforce, then approves an account typed as a profile address', async ({ page }) => {
+  const panel = await openGuardTab(page, 1);
+  await panel.getByRole('button', { name: 'Enforce (block)' }).click();
+  await panel.getByRole('switch', { name: /^GitHub account restriction/ }).check();
+  await panel.getByRole('button', { name: 'Save guard policy' }).click();
+  await expect(panel.getByText('Saved', { exact: true })).toBeVisible();
+  const accounts = panel.getByRole('group', { name: 'Approved GitHub accounts' });
+  await accounts.getByLabel('GitHub username').fill('dev--x');
+  await accounts.getByRole('button', { name: 'Add' }).click();
+  await expect(accounts.getByText(/^Not a valid GitHub username/)).toBeVisible();
+  await accounts.getByLabel('GitHub username').fill('https://github.com/New-Dev/');
+  await accounts.getByLabel('GitHub username').press('Enter');
+  await expect(accounts.getByText('Unsaved changes — press “Save accounts”.')).toBeVisible();
+  await accounts.getByRole('button', { name: 'Save accounts' }).click();
+  await expect(accounts.getByText('Saved — reaches the computer within about 5 minutes.')).toBeVisible();
+  await expect(accounts.getByText('new-dev', { exact: true })).toBeVisible();
+  await expect(accounts.getByRole('button', { name: 'Remove new-dev' })).toBeVisible();
 });
