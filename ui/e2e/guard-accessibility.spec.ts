@@ -1,7 +1,7 @@
 // The website and GitHub filter card with findings under its lists and every note
 // showing, in both palettes and at the narrow window too.
 import { expect } from './fixtures';
-import { fleet, type FleetMachine } from './hub-control';
+import { openDrawerTab } from './machine-drawer-tab';
 import { scanInEachPalette } from './page-states';
 import { openConsoleAt } from './shell-helpers';
 
@@ -22,15 +22,7 @@ scanInEachPalette('website and GitHub filter', [
     name: 'machine-drawer-guard-tab',
     scope: '.vt-drawer[role="dialog"]',
     async reach(page) {
-      const machine = (await fleet())[1] as FleetMachine;
-      await openConsoleAt(page, '/vms');
-      await page
-        .getByRole('table', { name: 'Virtual machines' })
-        .locator(`tr[data-machine="${machine.id}"]`)
-        .getByRole('button', { name: `Details of ${machine.name}`, exact: true })
-        .click();
-      const drawer = page.locator('.vt-drawer[role="dialog"]');
-      await drawer.getByRole('tab', { name: 'Guard' }).click();
+      const drawer = await openDrawerTab(page, 1, 'Guard');
       await expect(drawer.getByRole('group', { name: 'Approved GitHub accounts' })).toBeVisible();
     },
   },

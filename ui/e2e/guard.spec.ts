@@ -2,7 +2,8 @@
 // of typed entries holding a save back, a save that sticks, and the write-only token.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
-import { fleet, hub, type FleetMachine } from './hub-control';
+import { hub } from './hub-control';
+import { openDrawerTab } from './machine-drawer-tab';
 import { openConsoleAt } from './shell-helpers';
 
 test.beforeEach(async () => {
@@ -57,15 +58,7 @@ test('only a super administrator sees the token panel', async ({ page }) => {
 });
 
 async function openGuardTab(page: Page, index: number) {
-  const machine = (await fleet())[index] as FleetMachine;
-  await openConsoleAt(page, '/vms');
-  await page
-    .getByRole('table', { name: 'Virtual machines' })
-    .locator(`tr[data-machine="${machine.id}"]`)
-    .getByRole('button', { name: `Details of ${machine.name}`, exact: true })
-    .click();
-  const drawer = page.locator('.vt-drawer[role="dialog"]');
-  await drawer.getByRole('tab', { name: 'Guard' }).click();
+  const drawer = await openDrawerTab(page, index, 'Guard');
   return drawer.getByRole('region', { name: 'GitHub Guard & controls' });
 }
 

@@ -20,8 +20,9 @@ import {
 import { ApprovedAccountsPanel } from './approved-accounts-panel';
 import { checkDomainEntries } from './domain-entry-check';
 import { DomainFindings } from './domain-findings';
-import { DESKTOP_EMAIL_APPS, EDITOR_DOMAIN, GIST_DOMAIN, missingSideSurfaces, withBuiltIns } from './filter-lists';
+import { DESKTOP_EMAIL_APPS, missingSideSurfaces, withBuiltIns } from './filter-lists';
 import { OrgTokenPanel } from './org-token-panel';
+import { SideSurfaceNote } from './side-surface-note';
 import {
   filterFieldsChanged,
   splitEntries,
@@ -262,19 +263,11 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
         <DomainFindings check={allowedCheck} />,
       )}
       {mode === 'Enforce' && toggles.gitHubAccountRestriction && missing.length > 0 && (
-        <div className="vt-guard-note">
-          <p>
-            {EDITOR_DOMAIN} (browser editor) and {GIST_DOMAIN} aren't covered by the account check — they don't show
-            which GitHub account is signed in. Nothing blocks them automatically.
-          </p>
-          <button
-            type="button"
-            disabled={disabled}
-            onClick={() => editList('blockedDomains', [...edited.blockedDomains, ...missing].join('\n'))}
-          >
-            {'+ Block ' + missing.join(' & ')}
-          </button>
-        </div>
+        <SideSurfaceNote
+          missing={missing}
+          disabled={disabled}
+          onBlock={() => editList('blockedDomains', [...edited.blockedDomains, ...missing].join('\n'))}
+        />
       )}
       {listField(
         'blockedApplications',

@@ -18,8 +18,6 @@ import { DomainFindings } from './domain-findings';
 import {
   cardChanged,
   DESKTOP_EMAIL_APPS,
-  EDITOR_DOMAIN,
-  GIST_DOMAIN,
   missingSideSurfaces,
   splitLines,
   textsOf,
@@ -28,6 +26,7 @@ import {
 } from './filter-lists';
 import { guardSummary, type GuardStatus } from './guard-summary';
 import { OrgTokenPanel } from './org-token-panel';
+import { SideSurfaceNote } from './side-surface-note';
 import './guard.css';
 
 export interface GuardSwitches {
@@ -258,15 +257,10 @@ export function WebFilterCard({ client, switches, superAdministrator }: WebFilte
         </p>
       </div>
       {mode === 'Enforce' && switches.gitHubAccountRestriction && missing.length > 0 && (
-        <div className="vt-guard-note">
-          <p>
-            {EDITOR_DOMAIN} (browser editor) and {GIST_DOMAIN} aren't covered by the account check — they don't show
-            which GitHub account is signed in. Nothing blocks them automatically.
-          </p>
-          <button type="button" onClick={() => edit('blockedDomains', [...blocked, ...missing].join('\n'))}>
-            {'+ Block ' + missing.join(' & ')}
-          </button>
-        </div>
+        <SideSurfaceNote
+          missing={missing}
+          onBlock={() => edit('blockedDomains', [...blocked, ...missing].join('\n'))}
+        />
       )}
       {mode === 'Enforce' && organizations.length === 0 && (
         <p className="vt-guard-bad">
