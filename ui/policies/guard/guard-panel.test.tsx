@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import { policyRecord, togglesWith } from '../monitoring/policy-fixtures';
+import { MAINTENANCE_CONFIRMATION } from '../monitoring/policy-rules';
 import { GuardPanel } from './guard-panel';
 
 const FILTER = {
@@ -23,9 +24,9 @@ const FILTER = {
 const POLICY = policyRecord({ toggles: togglesWith('urlFiltering'), version: 2, virtualMachineId: 'vm-7' });
 const STALE = 'This policy was changed by someone else since you loaded it. Reload it and make your changes again.';
 
-function panel(routes: Record<string, Route | Route[]>, editable = true) {
+function panel(routes: Record<string, Route | Route[]>, editable = true, policy = POLICY) {
   const fake = routedFetch({
-    'GET /api/monitoring-policies/vm/vm-7/effective': () => json(200, POLICY),
+    'GET /api/monitoring-policies/vm/vm-7/effective': () => json(200, policy),
     'GET /api/web-filter-policies/vm/vm-7': () => json(200, FILTER),
     'GET /api/web-filter-policies/vm/vm-7/github-accounts': () => json(200, { logins: [], version: 0 }),
     'GET /api/guard-status/vm-7': () => json(404, { message: 'none' }),
@@ -78,5 +79,19 @@ describe('the guard panel', () => {
     await user.type(blocked, ', localhost');
     expect(screen.getByText('— missing the ending, e.g. .com')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Save guard policy' })).toBeDisabled();
+  });
+
+  it('asks first when maintenance mode would suspend a protection, and sends nothing on refusal', async () => {
+    const held = policyRecord({
+      toggles: togglesWith('maintenanceMode', 'antiTamper'),
+      version: 2,
+      virtualMachineId: 'vm-7',
+    });
+    const { user, calls } = panel({}, true, held);
+    await user.click(await screen.findByRole('switch', { name: /^Website filtering/ }));
+    await user.click(screen.getByRole('button', { name: 'Save guard policy' }));
+    expect(await screen.findByText(MAINTENANCE_CONFIRMATION)).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(calls.filter((c) => c.method === 'PUT')).toHaveLength(0);
   });
 });

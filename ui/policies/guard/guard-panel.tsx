@@ -7,6 +7,8 @@ import { LoadingIndicator } from '../../core/views/loading-indicator';
 import { fetchMachinePolicy, saveMachinePolicy, type PolicyRecord } from '../monitoring/api';
 import type { PolicyKey } from '../monitoring/capabilities';
 import { MaintenanceBanner } from '../monitoring/maintenance-banner';
+import { MaintenanceConfirmDialog } from '../monitoring/maintenance-confirm-dialog';
+import { maintenanceUnsafe } from '../monitoring/policy-rules';
 import {
   clearMachineToken,
   fetchMachineFilter,
@@ -72,6 +74,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
   const [loadError, setLoadError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [outcome, setOutcome] = useState<{ text: string; bad: boolean } | null>(null);
+  const [confirming, setConfirming] = useState(false);
 
   const adoptFilter = (f: WebFilterPolicy) => {
     setFilter(f);
@@ -134,6 +137,11 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
     setLists({ ...lists, [key]: value });
     setOutcome(null);
   };
+
+  function requestSave() {
+    if (togglesDirty && toggles !== null && maintenanceUnsafe(toggles)) setConfirming(true);
+    else void save();
+  }
 
   async function save() {
     if (policy === null || filter === null || toggles === null) return;
@@ -316,7 +324,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
             className="vt-guard-primary"
             disabled={(!togglesDirty && !filterDirty) || malformed || saving}
             title={malformed ? 'Fix the highlighted website entries first' : undefined}
-            onClick={() => void save()}
+            onClick={requestSave}
           >
             {saving ? 'Saving…' : 'Save guard policy'}
           </button>
@@ -337,6 +345,15 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
             </span>
           )}
         </div>
+      )}
+      {confirming && (
+        <MaintenanceConfirmDialog
+          onConfirm={() => {
+            setConfirming(false);
+            void save();
+          }}
+          onDecline={() => setConfirming(false)}
+        />
       )}
     </div>
   );
