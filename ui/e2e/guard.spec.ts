@@ -2,6 +2,7 @@
 // of typed entries holding a save back, a save that sticks, and the write-only token.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
+import { guard } from './guard-control';
 import { hub } from './hub-control';
 import { openDrawerTab } from './machine-drawer-tab';
 import { openConsoleAt } from './shell-helpers';
@@ -79,4 +80,18 @@ test('the guard tab saves Enforce, then approves an account typed as a profile a
   await expect(accounts.getByText('Saved — reaches the computer within about 5 minutes.')).toBeVisible();
   await expect(accounts.getByText('new-dev', { exact: true })).toBeVisible();
   await expect(accounts.getByRole('button', { name: 'Remove new-dev' })).toBeVisible();
+});
+
+test('a machine filter saved elsewhere since loading gets the stale text and keeps the edits', async ({ page }) => {
+  const panel = await openGuardTab(page, 2);
+  const blocked = panel.getByLabel(/^Blocked websites/);
+  await blocked.fill('mine.example.com');
+  await guard.changeMachineFilterElsewhere(2, ['theirs.example.com']);
+  await panel.getByRole('button', { name: 'Save guard policy' }).click();
+  await expect(
+    panel.getByText(
+      'This policy was changed by someone else since you loaded it. Reload it and make your changes again.',
+    ),
+  ).toBeVisible();
+  await expect(blocked).toHaveValue('mine.example.com');
 });
