@@ -62,7 +62,7 @@ std::expected<web_filter, std::string> read_web_filter(const json& body) {
   web_filter out;
   struct list_field {
     const char* key;
-    std::vector<std::string> web_filter::*member;
+    std::vector<std::string> web_filter::* member;
   };
   static constexpr list_field lists[] = {
       {"blockedDomains", &web_filter::blocked_domains},

@@ -68,7 +68,8 @@ struct service_state {
   activity_book activity;  // categorised by category_rules at answer time
   report_store reports;
   timed_access_store timed_access;
-  guard_store guard;  // web filters, approved GitHub accounts, org tokens, guard statuses
+  // Web filters, approved GitHub accounts, org tokens, guard statuses.
+  guard_store guard;
   activity_sources activity_feeds;                 // the hub and the media archive fill these in
   std::vector<std::function<void()>> reset_hooks;  // add before the listener starts
   machine_cascade machine_forgetting;              // stores outside this struct add theirs too
