@@ -1,5 +1,5 @@
+import { filterFields } from './guard-fixtures';
 import { describe, expect, it } from 'vitest';
-import type { FilterFields } from './api';
 import {
   cardChanged,
   missingSideSurfaces,
@@ -9,16 +9,7 @@ import {
   DESKTOP_EMAIL_APPS,
 } from './filter-lists';
 
-const saved: FilterFields = {
-  blockedDomains: ['example.com', 'news.test'],
-  allowedDomains: [],
-  approvedGitHubOrganizations: ['acme'],
-  enforcementMode: 'Audit',
-  blockedApplications: [],
-  lockdownBlockedApplications: [],
-  lockdownAllowedApplications: [],
-  lockdownDisableFirmwareBoot: false,
-};
+const saved = filterFields({ blockedDomains: ['example.com', 'news.test'], approvedGitHubOrganizations: ['acme'] });
 
 describe('cardChanged', () => {
   it.each([

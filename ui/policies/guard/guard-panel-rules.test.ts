@@ -1,17 +1,8 @@
+import { filterFields } from './guard-fixtures';
 import { describe, expect, it } from 'vitest';
-import type { FilterFields } from './api';
 import { filterFieldsChanged, splitEntries, twoWriteOutcome } from './guard-panel-rules';
 
-const saved: FilterFields = {
-  blockedDomains: ['a.com', 'b.com'],
-  allowedDomains: [],
-  approvedGitHubOrganizations: [],
-  enforcementMode: 'Audit',
-  blockedApplications: [],
-  lockdownBlockedApplications: [],
-  lockdownAllowedApplications: [],
-  lockdownDisableFirmwareBoot: false,
-};
+const saved = filterFields({ blockedDomains: ['a.com', 'b.com'] });
 
 describe('per-machine guard panel', () => {
   it.each([

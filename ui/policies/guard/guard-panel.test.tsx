@@ -6,21 +6,10 @@ import { createApiClient } from '../../core/api-client';
 import { json, routedFetch, type Route } from '../../core/testing/fake-fetch';
 import { policyRecord, togglesWith } from '../monitoring/policy-fixtures';
 import { MAINTENANCE_CONFIRMATION } from '../monitoring/policy-rules';
+import { filterPolicy } from './guard-fixtures';
 import { GuardPanel } from './guard-panel';
 
-const FILTER = {
-  blockedDomains: ['a.example.com'],
-  allowedDomains: [],
-  approvedGitHubOrganizations: [],
-  enforcementMode: 'Audit',
-  blockedApplications: [],
-  lockdownBlockedApplications: [],
-  lockdownAllowedApplications: [],
-  lockdownDisableFirmwareBoot: false,
-  gitHubOrgTokenConfigured: false,
-  gitHubOrgTokenUpdatedUtc: null,
-  version: 3,
-};
+const FILTER = filterPolicy({ blockedDomains: ['a.example.com'], version: 3 });
 const POLICY = policyRecord({ toggles: togglesWith('urlFiltering'), version: 2, virtualMachineId: 'vm-7' });
 const STALE = 'This policy was changed by someone else since you loaded it. Reload it and make your changes again.';
 
