@@ -19,6 +19,7 @@ void register_core_routes(server_context& ctx, service_state& state, const std::
   add_family(ctx, activity_rule_routes(state), test_control);
   add_family(ctx, report_routes(state), test_control);
   add_family(ctx, timed_access_routes(state), test_control);
+  add_family(ctx, guard_routes(state), test_control);
   add_family(ctx, test_control_routes(state), test_control);
 }
 }  // namespace vt::demo

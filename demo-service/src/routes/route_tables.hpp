@@ -31,6 +31,7 @@ route_family activity_routes(service_state& state);
 route_family activity_rule_routes(service_state& state);
 route_family report_routes(service_state& state);
 route_family timed_access_routes(service_state& state);
+route_family guard_routes(service_state& state);  // website filters, approved GitHub accounts, guard status
 // Reset, faults, latency, the request log: test control alone. Other families
 // bring their own under the same prefix (e.g. "/__test/hub/...").
 route_family test_control_routes(service_state& state);

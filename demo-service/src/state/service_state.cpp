@@ -17,7 +17,8 @@ service_state::service_state(service_settings s, state_config c)
       certificates(c.seed),
       presence(viewing),
       activity(c.seed, category_rules),
-      timed_access(c.seed) {
+      timed_access(c.seed),
+      guard(c.seed, settings.jwt_signing_key) {
   viewing.set_default_ice_servers(settings.streaming.ice_servers);
   violations.reset(fleet.snapshot(), std::chrono::system_clock::now());
   policies.reset(fleet.snapshot(), std::chrono::system_clock::now());
@@ -31,6 +32,7 @@ service_state::service_state(service_settings s, state_config c)
   machine_forgetting.on_forget([this](const std::string& id) { activity.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { reports.forget(id); });
   machine_forgetting.on_forget([this](const std::string& id) { timed_access.forget(id); });
+  machine_forgetting.on_forget([this](const std::string& id) { guard.forget(id); });
 }
 
 bool service_state::delete_machine(const std::string& vm_id) {
@@ -53,6 +55,7 @@ void service_state::seed_fleet_extras(std::chrono::system_clock::time_point now)
   certificates.reset(machines, now);
   presence.reset();
   timed_access.reset(machines, now);
+  guard.reset(machines, now);
 }
 
 void service_state::reset() {

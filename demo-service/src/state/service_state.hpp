@@ -9,6 +9,7 @@
 #include "state/category_rules.hpp"
 #include "state/certificate_store.hpp"
 #include "state/fleet_store.hpp"
+#include "state/guard_store.hpp"
 #include "state/machine_cascade.hpp"
 #include "state/policy_store.hpp"
 #include "state/presence_store.hpp"
@@ -69,6 +70,8 @@ struct service_state {
   activity_book activity;  // categorised by category_rules at answer time
   report_store reports;
   timed_access_store timed_access;
+  // Web filters, approved GitHub accounts, org tokens, guard statuses.
+  guard_store guard;
   activity_sources activity_feeds;                 // the hub and the media archive fill these in
   std::vector<std::function<void()>> reset_hooks;  // add before the listener starts
   machine_cascade machine_forgetting;              // stores outside this struct add theirs too

@@ -18,6 +18,7 @@ import type { MachineServices } from './machine-services';
 import { MachineRecordingsTab } from '../../media/recordings/machine-recordings-tab';
 import { MetricsTab } from './metrics-tab';
 import { MachinePolicyTab } from '../../policies/monitoring/machine-policy-tab';
+import { MachineGuardTab } from '../../policies/guard/machine-guard-tab';
 import { MachineLimitsTab } from '../../policies/time-limits/machine-limits-tab';
 import { MachineSoftwareTab } from '../../policies/approvals/machine-software-tab';
 import { MachineTransfersTab } from '../../policies/approvals/machine-transfers-tab';
@@ -252,6 +253,7 @@ export function MachineDrawer({
           {tab === 'policy' && (
             <MachinePolicyTab machineId={machine.id} canManage={canManage} client={services.client} />
           )}
+          {tab === 'guard' && <MachineGuardTab machineId={machine.id} client={services.client} />}
           {tab === 'software' && (
             <MachineSoftwareTab machineId={machine.id} canManage={canManage} client={services.client} />
           )}

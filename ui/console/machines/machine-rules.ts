@@ -142,6 +142,7 @@ export function maskedPassword(password: string): string {
 export type DrawerTab =
   | 'overview'
   | 'policy'
+  | 'guard'
   | 'software'
   | 'limits'
   | 'transfers'
@@ -154,6 +155,7 @@ export type DrawerTab =
 export const DRAWER_TABS: readonly { id: DrawerTab; label: string }[] = [
   { id: 'overview', label: 'Overview' },
   { id: 'policy', label: 'Policy' },
+  { id: 'guard', label: 'Guard' },
   { id: 'software', label: 'Software' },
   { id: 'limits', label: 'Time Limits' },
   { id: 'transfers', label: 'Transfers' },

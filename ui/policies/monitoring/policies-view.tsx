@@ -39,11 +39,19 @@ export interface PoliciesViewProps {
   machines: readonly ScopeMachine[];
   /** After a save that turned maintenance mode on or off. */
   onMaintenanceChanged(): void;
+  /** The organisation-wide card fed with the switches as edited (whole-fleet scope only). */
+  renderFilterCard?: (edited: PolicyToggles) => ReactNode;
   /** The cards below the switches (time limits). */
   children?: ReactNode;
 }
 
-export function PoliciesView({ client, machines, onMaintenanceChanged, children }: PoliciesViewProps) {
+export function PoliciesView({
+  client,
+  machines,
+  onMaintenanceChanged,
+  renderFilterCard,
+  children,
+}: PoliciesViewProps) {
   const [machineId, setMachineId] = useState<string | null>(null);
   const source = useMemo(
     () => ({
@@ -103,7 +111,7 @@ export function PoliciesView({ client, machines, onMaintenanceChanged, children 
         </section>
       )}
       {editor.confirming && <MaintenanceConfirmDialog onConfirm={editor.confirmSave} onDecline={editor.declineSave} />}
-      {/* The organization-wide website filter card takes its place here once it exists. */}
+      {machineId === null && editor.edited !== null && renderFilterCard?.(editor.edited)}
       {children}
     </div>
   );

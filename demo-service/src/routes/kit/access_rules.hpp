@@ -43,6 +43,16 @@ inline const access_rule time_limits_change{role_set::managers, std::nullopt, wr
 inline const access_rule machine_time_limits_write{role_set::managers, "VirtualMachines", writing};
 inline const access_rule every_machine_time_limits_write{role_set::super_only, "Policies", writing};
 
+// A machine's guard policy, approved accounts and token: the capability decides; the
+// organisation's token is the super administrator's alone.
+inline const access_rule guard_machine_write{
+    role_set::any_admin,
+    std::nullopt,
+    writing,
+    {"ManageGitHubGuard"},
+    "You do not have permission to change this machine's guard policy."};
+inline const access_rule guard_global_token{role_set::super_only, "Policies", writing};
+
 inline const access_rule administrators_read{role_set::super_only, "Administrators", reading};
 inline const access_rule administrators_write{role_set::super_only, "Administrators", writing};
 
