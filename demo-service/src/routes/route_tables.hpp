@@ -20,12 +20,12 @@ route_family vm_routes(service_state& state);
 route_family watch_routes(service_state& state);
 route_family violation_routes(service_state& state);
 route_table violation_test_control(service_state& state);  // "/__test/security/..."
-route_family policy_routes(service_state& state);         // monitoring policies and the maintenance list
-route_family approval_routes(service_state& state);       // held installs and file transfers, software
-route_table approval_test_control(service_state& state);  // "/__test/approvals/..."
-route_family vm_admin_routes(service_state& state);       // registration and the machine's own actions
-route_table vm_admin_test_control(service_state& state);  // "/__test/vms/..."
-route_family certificate_routes(service_state& state);    // device certificates of the agents
+route_family policy_routes(service_state& state);          // monitoring policies and the maintenance list
+route_family approval_routes(service_state& state);        // held installs and file transfers, software
+route_table approval_test_control(service_state& state);   // "/__test/approvals/..."
+route_family vm_admin_routes(service_state& state);        // registration and the machine's own actions
+route_table vm_admin_test_control(service_state& state);   // "/__test/vms/..."
+route_family certificate_routes(service_state& state);     // device certificates of the agents
 route_family audit_routes(service_state& state);
 route_family activity_routes(service_state& state);
 route_family activity_rule_routes(service_state& state);

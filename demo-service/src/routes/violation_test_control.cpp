@@ -64,15 +64,15 @@ route_table violation_test_control(service_state& state) {
       {http::verb::post, "/__test/security/violations",
        kit.open(reads::body, [&state](const route_call& c) { return raise_violation(state, c); })},
       {http::verb::post, "/__test/security/advance",
-       kit.open(
-           reads::body,
-           [&state](const route_call& c) {
-             auto n = required_whole(c.body, "minutes", {0, 60 * 24 * 30}, "\"minutes\" must be 0 to 43200.");
-             if (!n) return n.error();
-             state.violations.advance(std::chrono::minutes(*n));
-             int released = state.violations.release_due(state.violations.now());
-             return json_response(http::status::ok, {{"released", released}});
-           })},
+       kit.open(reads::body,
+                [&state](const route_call& c) {
+                  auto n =
+                      required_whole(c.body, "minutes", {0, 60 * 24 * 30}, "\"minutes\" must be 0 to 43200.");
+                  if (!n) return n.error();
+                  state.violations.advance(std::chrono::minutes(*n));
+                  int released = state.violations.release_due(state.violations.now());
+                  return json_response(http::status::ok, {{"released", released}});
+                })},
   };
 }
 }  // namespace vt::demo

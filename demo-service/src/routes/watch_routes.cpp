@@ -12,11 +12,11 @@ route_family watch_routes(service_state& state) {
                              return json_response(http::status::ok, state.watch.posture(c.rr.now));
                            })},
               {http::verb::get, "/api/varneldns/status",
-               kit.guarded(
-                   rules::signed_in,
-                   [&state](const route_call&) {
-                     return json_response(http::status::ok, {{"enabled", state.watch.varneldns_enabled()}});
-                   })},
+               kit.guarded(rules::signed_in,
+                           [&state](const route_call&) {
+                             return json_response(http::status::ok,
+                                                  {{"enabled", state.watch.varneldns_enabled()}});
+                           })},
           },
           {}};
 }

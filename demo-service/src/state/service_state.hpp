@@ -19,8 +19,8 @@
 #include "state/test_control_state.hpp"
 #include "state/timed_access_store.hpp"
 #include "state/viewing_store.hpp"
-#include "state/vm_secrets_store.hpp"
 #include "state/violation_store.hpp"
+#include "state/vm_secrets_store.hpp"
 #include "state/watch_store.hpp"
 
 #include <chrono>

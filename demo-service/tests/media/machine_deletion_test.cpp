@@ -39,7 +39,7 @@ TEST(MachineDeletion, takes_the_machines_media_secrets_certificates_presence_and
   ASSERT_GT(held_by(vm.id), 0);
   ASSERT_GT(listed(vm), 0u);
   ASSERT_FALSE(f.state->certificates.list(vm.id).empty());
-  ASSERT_FALSE(f.state->watch.violations(std::nullopt, vm.id).empty());
+  ASSERT_FALSE(f.state->violations.violations(std::nullopt, vm.id).empty());
   const auto neighbour_media = held_by(neighbour.id);
   const auto neighbour_certificates = f.state->certificates.list(neighbour.id).size();
 
@@ -53,7 +53,7 @@ TEST(MachineDeletion, takes_the_machines_media_secrets_certificates_presence_and
   EXPECT_EQ(f.state->vm_secrets.live_token_count(vm.id, f.now), 0u);
   EXPECT_TRUE(f.state->certificates.list(vm.id).empty());
   EXPECT_NE(f.state->presence.of(vm).active_viewer_count, 7);
-  EXPECT_TRUE(f.state->watch.violations(std::nullopt, vm.id).empty());
+  EXPECT_TRUE(f.state->violations.violations(std::nullopt, vm.id).empty());
   auto clear = f.call(http::verb::post, "/api/vms/" + vm.id + "/media/clear",
                       R"({"asOfUtc":"2999-01-01T00:00:00Z"})", {{"Authorization", "Bearer " + token}})
                    .res;
