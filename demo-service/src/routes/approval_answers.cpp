@@ -1,24 +1,15 @@
 #include "routes/approval_answers.hpp"
 
-#include <algorithm>
-
 namespace vt::demo {
 using json = nlohmann::json;
-using namespace std::chrono;
 
 namespace {
-json nearest_screenshot(service_state& state, const std::string& vm_id, system_clock::time_point at) {
-  if (!state.activity_feeds.screenshots) return nullptr;
-  auto shots = state.activity_feeds.screenshots(vm_id);
-  if (shots.empty()) return nullptr;
-  auto distance = [at](const auto& shot) { return abs(shot.first - at); };
-  return std::ranges::min(shots, {}, distance).second;
-}
-
 template <class R> json with_snapshot(service_state& state, const R& r) {
   auto j = to_json(r);
-  if (!r.screenshot_ref && r.snapshot_taken)
-    j["screenshotRef"] = nearest_screenshot(state, r.vm_id, r.created);
+  if (!r.screenshot_ref && r.snapshot_taken) {
+    auto shot = state.activity_feeds.nearest_screenshot(r.vm_id, r.created);
+    j["screenshotRef"] = shot ? json(*shot) : json(nullptr);
+  }
   return j;
 }
 }  // namespace

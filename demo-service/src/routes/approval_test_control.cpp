@@ -38,8 +38,7 @@ std::expected<held_where, response> held_on(service_state& state, const json& bo
   auto ago =
       member_whole(body, "heldMinutesAgo", {0, 60 * 24 * 30}, "\"heldMinutesAgo\" must be 0 to 43200.");
   if (!ago) return std::unexpected(ago.error());
-  auto user = "CONTOSO\\" + vm->employee_name.substr(0, vm->employee_name.find(' '));
-  return held_where{*vm, state.approvals.now() - minutes(ago->value_or(0)), user};
+  return held_where{*vm, state.approvals.now() - minutes(ago->value_or(0)), windows_account(*vm)};
 }
 
 std::optional<transfer_status> transfer_status_named(std::string_view text) {

@@ -14,16 +14,6 @@ json violation_text_or_null(const json& body, const char* key) {
   return text ? json(*text) : json(nullptr);
 }
 
-// The real screenshot of the machine nearest the moment of the lock, for `snapshot`.
-json lock_snapshot_ref(service_state& state, const std::string& vm_id,
-                       std::chrono::system_clock::time_point at) {
-  if (!state.activity_feeds.screenshots) return nullptr;
-  auto shots = state.activity_feeds.screenshots(vm_id);
-  if (shots.empty()) return nullptr;
-  auto distance = [at](const auto& shot) { return abs(shot.first - at); };
-  return std::ranges::min(shots, {}, distance).second;
-}
-
 response raise_violation(service_state& state, const route_call& c) {
   auto vm_id = text_member(c.body, "virtualMachineId");
   if (!vm_id) return bad_request("\"virtualMachineId\" is required.");
@@ -31,6 +21,10 @@ response raise_violation(service_state& state, const route_call& c) {
   if (!vm) return vm.error();
   const bool lock = c.body.value("lock", false);
   auto id = random_uuid();
+  // The real screenshot of the machine nearest the moment of the lock.
+  auto snapshot = c.body.value("snapshot", false)
+                      ? state.activity_feeds.nearest_screenshot(vm->id, state.violations.now())
+                      : std::nullopt;
   json v{{"id", id},
          {"virtualMachineId", vm->id},
          {"type", text_member(c.body, "type").value_or("TamperAttempt")},
@@ -41,16 +35,14 @@ response raise_violation(service_state& state, const route_call& c) {
          {"targetUrl", violation_text_or_null(c.body, "targetUrl")},
          {"targetApplication", violation_text_or_null(c.body, "targetApplication")},
          {"employeeName", vm->employee_name},
-         {"windowsUser", "CONTOSO\\" + vm->employee_name.substr(0, vm->employee_name.find(' '))},
+         {"windowsUser", windows_account(*vm)},
          {"detectedUtc", format_utc(state.violations.now())},
          {"clearedUtc", nullptr},
          {"lockoutInEffect", lock},
          {"requiresLockout", lock},
          {"violationLockoutEnabled", true},
          {"autoClearUtc", nullptr},
-         {"screenshotRef", c.body.value("snapshot", false)
-                               ? lock_snapshot_ref(state, vm->id, state.violations.now())
-                               : json(nullptr)}};
+         {"screenshotRef", snapshot ? json(*snapshot) : json(nullptr)}};
   json list = json::array({v});
   // No lock while the machine's lockout is off or maintenance is on.
   state.policies.apply_lockout_switch(list);

@@ -2,9 +2,11 @@
 // What the activity answers read from parts of the stand-in that live outside the
 // core (the hub's break book, the media archive's screenshots). Each is unset
 // when that part is not built; set them before the listener starts.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,5 +24,15 @@ struct activity_sources {
   std::function<break_tally(const std::string& vm_id, sys_time from, sys_time to, sys_time now)> breaks;
   // The machine's screenshots: capture time and id, in any order.
   std::function<std::vector<std::pair<sys_time, std::string>>(const std::string& vm_id)> screenshots;
+
+  // The id of the machine's screenshot taken nearest `at`: the snapshot an agent
+  // attaches to what it held or locked. None without screenshots.
+  std::optional<std::string> nearest_screenshot(const std::string& vm_id, sys_time at) const {
+    if (!screenshots) return std::nullopt;
+    auto shots = screenshots(vm_id);
+    if (shots.empty()) return std::nullopt;
+    auto distance = [at](const auto& shot) { return shot.first > at ? shot.first - at : at - shot.first; };
+    return std::ranges::min(shots, {}, distance).second;
+  }
 };
 }  // namespace vt::demo

@@ -30,10 +30,6 @@ const std::vector<held_file> held_files = {{"Q3-forecast-final.zip", "wetransfer
 // The fleet's first machine has been in use longest: a long list to page and search.
 constexpr std::size_t long_list = 320;
 
-std::string windows_account(const vm_record& vm) {
-  return "CONTOSO\\" + vm.employee_name.substr(0, vm.employee_name.find(' '));
-}
-
 json or_null(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 
 std::string hex_digest(seeded_random& rnd) {

@@ -107,6 +107,10 @@ json to_json(const vm_record& vm) {
   return j;
 }
 
+std::string windows_account(const vm_record& vm) {
+  return "CONTOSO\\" + vm.employee_name.substr(0, vm.employee_name.find(' '));
+}
+
 std::vector<vm_record> generate_fleet(std::uint64_t seed, std::size_t size, system_clock::time_point now) {
   seeded_random rnd{seed};
   std::vector<vm_record> out;

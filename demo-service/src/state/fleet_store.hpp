@@ -47,6 +47,8 @@ struct vm_record {
 };
 
 nlohmann::json to_json(const vm_record& vm);
+// The Windows account the machine's employee signs in with, e.g. "CONTOSO\\Zoë".
+std::string windows_account(const vm_record& vm);
 std::string format_utc(std::chrono::system_clock::time_point t);
 
 // Deterministic fleet: same seed, size and `now` give the same records.

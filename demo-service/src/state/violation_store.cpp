@@ -33,11 +33,6 @@ const std::vector<violation_kind> kinds = {
     {"GitHubUnapproved", "Low", "VarnelDns", "Opened a repository of an unapproved organisation.",
      "https://github.com/some-org/tool", nullptr, false},
 };
-std::string windows_user(const vm_record& vm) {
-  auto space = vm.employee_name.find(' ');
-  std::string first = vm.employee_name.substr(0, space);
-  return "CONTOSO\\" + first;
-}
 }  // namespace
 
 void violation_store::reset(const std::vector<vm_record>& fleet, system_clock::time_point now) {
@@ -61,7 +56,7 @@ void violation_store::reset(const std::vector<vm_record>& fleet, system_clock::t
            {"targetUrl", k.url ? json(k.url) : json(nullptr)},
            {"targetApplication", k.app ? json(k.app) : json(nullptr)},
            {"employeeName", vm.employee_name},
-           {"windowsUser", windows_user(vm)},
+           {"windowsUser", windows_account(vm)},
            {"detectedUtc", format_utc(detected)},
            {"clearedUtc", cleared ? json(format_utc(detected + minutes(30))) : json(nullptr)},
            {"lockoutInEffect", lockout},
