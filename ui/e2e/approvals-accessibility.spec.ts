@@ -3,7 +3,7 @@ import { expect } from './fixtures';
 import { approvals } from './approvals-control';
 import { fleet } from './hub-control';
 import { scanInEachPalette, type PageState } from './page-states';
-import { openConsoleAt } from './shell-helpers';
+import { openDrawerTab } from './machine-drawer-tab';
 
 // The drawer's Software and Transfers tabs with held requests, in both palettes.
 
@@ -19,13 +19,7 @@ async function openTab(page: Page, tab: 'Software' | 'Transfers'): Promise<void>
     await approvals.holdFile({ virtualMachineId: first.id, fileName: 'source-backup.tar.gz', status: 'Used' });
     await approvals.holdFile({ virtualMachineId: first.id, fileName: 'customer-export.7z', status: 'Expired' });
   }
-  await openConsoleAt(page, '/vms');
-  await page
-    .locator(`tr[data-machine="${first.id}"]`)
-    .getByRole('button', { name: /^Details of / })
-    .click();
-  const drawer = page.locator(DRAWER);
-  await drawer.getByRole('tab', { name: tab }).click();
+  const drawer = await openDrawerTab(page, first.id, tab);
   await expect(drawer.getByRole('button', { name: 'Approve' }).first()).toBeVisible();
   await expect(drawer.locator('.vt-held__snapshot img').first()).toBeVisible();
 }

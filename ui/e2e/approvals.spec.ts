@@ -2,7 +2,7 @@ import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { approvals } from './approvals-control';
 import { fleet, hub } from './hub-control';
-import { openConsoleAt } from './shell-helpers';
+import { openDrawerTab } from './machine-drawer-tab';
 
 // The drawer's Software and Transfers tabs against the stand-in: held requests
 // are injected through test control on the fleet's first machine.
@@ -23,21 +23,11 @@ async function firstMachine(): Promise<string> {
   return first.id;
 }
 
-async function openTab(page: Page, id: string, tab: 'Software' | 'Transfers'): Promise<void> {
-  await openConsoleAt(page, '/vms');
-  await page
-    .locator(`tr[data-machine="${id}"]`)
-    .getByRole('button', { name: /^Details of / })
-    .click();
-  await expect(drawer(page)).toBeVisible();
-  await drawer(page).getByRole('tab', { name: tab }).click();
-}
-
 test('a held install is approved and another denied, and neither comes back', async ({ page }) => {
   const id = await firstMachine();
   await approvals.holdInstall({ virtualMachineId: id, processName: 'SteamSetup.exe', snapshot: true });
   await approvals.holdInstall({ virtualMachineId: id, processName: 'AnyDesk.exe' });
-  await openTab(page, id, 'Software');
+  await openDrawerTab(page, id, 'Software');
   const waiting = section(page, 'Waiting for approval');
   const steam = waiting.getByRole('listitem', { name: 'SteamSetup.exe' });
   await expect(steam.getByRole('img', { name: 'What was being installed' })).toBeVisible();
@@ -63,7 +53,7 @@ test('an approved file moves to the earlier requests as approved; a denied one a
   const id = await firstMachine();
   await approvals.holdFile({ virtualMachineId: id, fileName: 'Q3-forecast-final.zip', sizeBytes: 1536 });
   await approvals.holdFile({ virtualMachineId: id, fileName: 'customer-export.7z', sizeBytes: 1048576 });
-  await openTab(page, id, 'Transfers');
+  await openDrawerTab(page, id, 'Transfers');
   const waiting = section(page, 'Waiting for approval');
   const earlier = section(page, 'Earlier requests');
   const forecast = waiting.getByRole('listitem', { name: 'Q3-forecast-final.zip' });
@@ -80,7 +70,7 @@ test('an approved file moves to the earlier requests as approved; a denied one a
 test('a decision on an install the service denied by itself shows the service text', async ({ page }) => {
   const id = await firstMachine();
   await approvals.holdInstall({ virtualMachineId: id, processName: 'TeamViewer_Setup_x64.exe', heldMinutesAgo: 29 });
-  await openTab(page, id, 'Software');
+  await openDrawerTab(page, id, 'Software');
   const card = section(page, 'Waiting for approval').getByRole('listitem', { name: 'TeamViewer_Setup_x64.exe' });
   await expect(card).toBeVisible();
   expect((await approvals.runTimers(2)).autoDenied).toBeGreaterThanOrEqual(1);
@@ -94,7 +84,7 @@ test('a decision on an install the service denied by itself shows the service te
 test('the installed apps are counted without the removed ones and searched by name or publisher', async ({ page }) => {
   const id = await firstMachine();
   const installed = await approvals.setSoftware(id, 400);
-  await openTab(page, id, 'Software');
+  await openDrawerTab(page, id, 'Software');
   await expect(drawer(page).getByRole('heading', { name: `Installed apps (${installed})` })).toBeVisible();
   const list = drawer(page).getByRole('list', { name: 'Installed apps' });
   // A hundred a page.

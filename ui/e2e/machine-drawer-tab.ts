@@ -1,15 +1,17 @@
-// Opens the details drawer of the stand-in's machine at `index` on one of its tabs.
+// Opens a machine's details drawer on the Virtual Machines page, on one of its tabs.
 import type { Locator, Page } from '@playwright/test';
-import { fleet, type FleetMachine } from './hub-control';
+import { fleet } from './hub-control';
 import { openConsoleAt } from './shell-helpers';
 
-export async function openDrawerTab(page: Page, index: number, tab: string): Promise<Locator> {
-  const machine = (await fleet())[index] as FleetMachine;
+/** `machine`: the machine's id, or its place in the stand-in's fleet. */
+export async function openDrawerTab(page: Page, machine: string | number, tab: string): Promise<Locator> {
+  const id = typeof machine === 'string' ? machine : (await fleet())[machine]?.id;
+  if (id === undefined) throw new Error(`the stand-in has no machine ${machine}`);
   await openConsoleAt(page, '/vms');
   await page
     .getByRole('table', { name: 'Virtual machines' })
-    .locator(`tr[data-machine="${machine.id}"]`)
-    .getByRole('button', { name: `Details of ${machine.name}`, exact: true })
+    .locator(`tr[data-machine="${id}"]`)
+    .getByRole('button', { name: /^Details of / })
     .click();
   const drawer = page.locator('.vt-drawer[role="dialog"]');
   await drawer.getByRole('tab', { name: tab }).click();

@@ -5,6 +5,7 @@ import type { Page } from '@playwright/test';
 import { expect } from './fixtures';
 import { fleet, type FleetMachine } from './hub-control';
 import { scanInEachPalette } from './page-states';
+import { openDrawerTab } from './machine-drawer-tab';
 import { openConsoleAt } from './shell-helpers';
 
 const SMALL = [{ width: 1024, height: 700 }];
@@ -61,15 +62,7 @@ scanInEachPalette('monitoring policies', [
     scope: '.vt-drawer[role="dialog"]',
     alsoAt: SMALL,
     async reach(page) {
-      const machine = await machineAt(5);
-      await openConsoleAt(page, '/vms');
-      await page
-        .getByRole('table', { name: 'Virtual machines' })
-        .locator(`tr[data-machine="${machine.id}"]`)
-        .getByRole('button', { name: `Details of ${machine.name}`, exact: true })
-        .click();
-      const drawer = page.locator('.vt-drawer[role="dialog"]');
-      await drawer.getByRole('tab', { name: 'Policy' }).click();
+      const drawer = await openDrawerTab(page, 5, 'Policy');
       await expect(drawer.getByText('This VM has its own policy.')).toBeVisible();
       await expect(drawer.getByRole('button', { name: 'Save changes' })).toBeDisabled();
     },

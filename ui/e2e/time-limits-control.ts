@@ -2,6 +2,7 @@
 import type { Locator, Page } from '@playwright/test';
 import { expect } from './fixtures';
 import { fleet, type FleetMachine } from './hub-control';
+import { openDrawerTab } from './machine-drawer-tab';
 import { openConsoleAt } from './shell-helpers';
 import { control } from './stand-in';
 
@@ -26,13 +27,7 @@ export const drawerOf = (page: Page) => page.locator('.vt-drawer[role="dialog"]'
 
 /** The Virtual Machines page with the machine's Time Limits tab open and loaded. */
 export async function openLimitsTab(page: Page, machine: FleetMachine): Promise<Locator> {
-  await openConsoleAt(page, '/vms');
-  await page
-    .locator(`tr[data-machine="${machine.id}"]`)
-    .getByRole('button', { name: /^Details of / })
-    .click();
-  const drawer = drawerOf(page);
-  await drawer.getByRole('tab', { name: 'Time Limits' }).click();
+  const drawer = await openDrawerTab(page, machine.id, 'Time Limits');
   const tab = drawer.getByRole('region', { name: 'Time limits' });
   await expect(tab).not.toHaveAttribute('aria-busy', 'true');
   return tab;
