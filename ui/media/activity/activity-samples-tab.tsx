@@ -26,7 +26,7 @@ import { sampleDuration } from './durations';
 import { sampleTarget } from './sample-link';
 import { TaskScreenshotViewer, viewerTitle } from './task-screenshot-viewer';
 import { roleColourVar } from '../../core/colour-roles';
-import { FailureLine } from './failure-line';
+import { FailureLine } from '../../core/views/failure-line';
 import './activity.css';
 
 export const SAMPLES_PAGE_SIZE = 25;

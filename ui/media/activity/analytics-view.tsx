@@ -9,7 +9,7 @@ import { AnalyticsFigures } from './analytics-figures';
 import { CategoryRulesCard } from './category-rules-card';
 import { INITIAL_PERIOD, PERIODS, type PeriodId } from './periods';
 import { useSummary } from './use-summary';
-import { FailureLine } from './failure-line';
+import { FailureLine } from '../../core/views/failure-line';
 import './activity.css';
 
 export interface AnalyticsViewProps {

@@ -17,7 +17,7 @@ import {
   type RuleField,
 } from './api';
 import { CATEGORY_COLOURS, categoryInk } from './categories';
-import { FailureLine } from './failure-line';
+import { FailureLine } from '../../core/views/failure-line';
 import { RULE_CATEGORIES, RULE_FIELDS, fieldLabel, fieldPlaceholder, patternProblem, priorityOf } from './rule-form';
 
 interface Props {

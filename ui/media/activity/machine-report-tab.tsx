@@ -9,7 +9,7 @@ import { GENERATE_FAILED, REPORT_FAILED, fetchReport, generateReport, type Clien
 import { reportDuration } from './durations';
 import { breakText, isReportDay, utcToday } from './report-day';
 import { sharePercent } from './shares';
-import { FailureLine } from './failure-line';
+import { FailureLine } from '../../core/views/failure-line';
 import './activity.css';
 
 interface Props {

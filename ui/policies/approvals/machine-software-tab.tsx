@@ -3,6 +3,7 @@
 import { memo, useCallback, useEffect, useMemo, useState, type ChangeEvent } from 'react';
 import { errorMessage } from '../../core/api-error';
 import type { RequestClient } from '../../core/request/service-call';
+import { FailureLine } from '../../core/views/failure-line';
 import { CheckIcon, CloseIcon } from '../../core/views/icons';
 import { Pager } from '../../core/views/pager';
 import { browserImageUrls, type ImageUrls } from '../../media/screenshots/screenshot-services';
@@ -134,11 +135,7 @@ export function MachineSoftwareTab({
 
   return (
     <div className="vt-drawer__tab-body vt-held">
-      {failure && (
-        <p className="vt-held__failure" role="alert">
-          {failure}
-        </p>
-      )}
+      <FailureLine text={failure} />
       <WaitingSection
         headingId="vt-software-waiting"
         items={installs.items}

@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { formatInstant } from '../../core/local-date-time';
 import type { RequestClient } from '../../core/request/service-call';
+import { FailureLine } from '../../core/views/failure-line';
 import { browserImageUrls, type ImageUrls } from '../../media/screenshots/screenshot-services';
 import {
   APPROVE_FILE_FAILED,
@@ -54,11 +55,7 @@ export function MachineTransfersTab({
         Zip and other archive files are held when the employee tries to upload them on a website. Approving lets exactly
         that file be sent once, within 24 hours — they attach it again and it goes through.
       </p>
-      {failure && (
-        <p className="vt-held__failure" role="alert">
-          {failure}
-        </p>
-      )}
+      <FailureLine text={failure} />
       <WaitingSection
         headingId="vt-transfers-waiting"
         items={items === null ? null : waiting}

@@ -21,7 +21,7 @@ import {
   tabSaveLabel,
 } from './policy-rules';
 import { PolicySwitches } from './policy-switches';
-import { FailureLine } from './failure-line';
+import { FailureLine } from '../../core/views/failure-line';
 import { usePolicyEditor } from './use-policy-editor';
 import './monitoring.css';
 

@@ -25,7 +25,7 @@ import {
   pageSubtitle,
 } from './policy-rules';
 import { PolicySwitches } from './policy-switches';
-import { FailureLine } from './failure-line';
+import { FailureLine } from '../../core/views/failure-line';
 import { machineEntryLabel, type ScopeMachine } from './scope-entries';
 import { ScopeSelector } from './scope-selector';
 import { usePolicyEditor } from './use-policy-editor';

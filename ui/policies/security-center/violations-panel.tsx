@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage } from '../../core/api-error';
 import type { RequestClient } from '../../core/request/service-call';
+import { FailureLine } from '../../core/views/failure-line';
 import type { ImageUrls } from '../../media/screenshots/screenshot-services';
 import { clearViolation, fetchViolations, setLockTimer, VIOLATIONS_FAILED, type SecurityViolation } from './api';
 import { queuedClient } from './snapshot-queue';
@@ -95,7 +96,7 @@ export function ViolationsPanel({ client, imageUrls, now, onChanged }: Props) {
         is switched off shows no notice, and its violations are marked accordingly.
       </p>
       {loading && <p role="status">Loading violations...</p>}
-      {failure !== null && <p role="alert">{failure}</p>}
+      <FailureLine text={failure} />
       {red && <p className="vt-security__line vt-security__line--red">{red}</p>}
       {amber && <p className="vt-security__line vt-security__line--amber">{amber}</p>}
       {list !== null && list.length === 0 && (
