@@ -66,6 +66,7 @@ function open(
       machine={options.machine ?? machine()}
       superAdministrator={options.superAdministrator ?? true}
       canManage={options.superAdministrator ?? true}
+      onMaintenanceChanged={vi.fn()}
       services={services}
       onClose={onClose}
       onOpenLiveView={onOpenLiveView}

@@ -36,6 +36,8 @@ interface Props {
   /** Whether the administrator's role may change the machine's policy, limits and approvals. */
   canManage: boolean;
   services: MachineServices;
+  /** A save changed the machine's maintenance mode: the console's lists ask again. */
+  onMaintenanceChanged(): void;
   onClose(): void;
   /** Closes the drawer and opens the machine's live view. */
   onOpenLiveView(machine: Workstation): void;
@@ -77,6 +79,7 @@ export function MachineDrawer({
   superAdministrator,
   canManage,
   services,
+  onMaintenanceChanged,
   onClose,
   onOpenLiveView,
   onDeleted,
@@ -251,7 +254,12 @@ export function MachineDrawer({
             />
           )}
           {tab === 'policy' && (
-            <MachinePolicyTab machineId={machine.id} canManage={canManage} client={services.client} />
+            <MachinePolicyTab
+              machineId={machine.id}
+              canManage={canManage}
+              client={services.client}
+              onMaintenanceChanged={onMaintenanceChanged}
+            />
           )}
           {tab === 'guard' && <MachineGuardTab machineId={machine.id} client={services.client} />}
           {tab === 'software' && (

@@ -70,6 +70,7 @@ function show(
     fleet: { machines: options.machines ?? FLEET, loaded: true, loading: false, error: null },
     search: '',
     refreshMachines,
+    refreshWatchLists: vi.fn(),
     tamperLockoutIds: new Set(),
     maintenanceIds: new Set(),
     role: options.role ?? 'SuperAdministrator',

@@ -79,7 +79,7 @@ const YIELDING: Partial<Record<(typeof COLUMNS)[number], string>> = {
 
 export type MachinesPageProps = Pick<
   ConsoleStores,
-  'fleet' | 'refreshMachines' | 'tamperLockoutIds' | 'maintenanceIds' | 'role' | 'openLiveView'
+  'fleet' | 'refreshMachines' | 'refreshWatchLists' | 'tamperLockoutIds' | 'maintenanceIds' | 'role' | 'openLiveView'
 > &
   Pick<ConsolePageProps, 'search'> & {
     services: MachineServices;
@@ -100,6 +100,7 @@ export function MachinesPage({
   fleet,
   search,
   refreshMachines,
+  refreshWatchLists,
   tamperLockoutIds,
   maintenanceIds,
   role,
@@ -273,6 +274,7 @@ export function MachinesPage({
           machine={drawer}
           superAdministrator={superAdministrator}
           canManage={canManage(role)}
+          onMaintenanceChanged={refreshWatchLists}
           services={services}
           onClose={() => setDrawer(null)}
           onOpenLiveView={(machine) => {

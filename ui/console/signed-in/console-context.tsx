@@ -35,11 +35,6 @@ const ConsoleContext = createContext<ConsoleStores | null>(null);
 
 export const ConsoleStoresProvider = ConsoleContext.Provider;
 
-/** The stores, or none for a view drawn outside the signed-in console (a view test). */
-export function useConsoleIfSignedIn(): ConsoleStores | null {
-  return useContext(ConsoleContext);
-}
-
 export function useConsole(): ConsoleStores {
   const stores = useContext(ConsoleContext);
   if (stores === null) throw new Error('useConsole() is for pages inside the signed-in console.');

@@ -3,7 +3,6 @@
 import { useMemo } from 'react';
 import { LoadingIndicator } from '../../core/views/loading-indicator';
 import type { RequestClient } from '../../core/request/service-call';
-import { useConsoleIfSignedIn } from '../../console/signed-in/console-context';
 import { MACHINE_LOAD_FAILED, fetchMachinePolicy, saveMachinePolicy, type PolicyRecord } from './api';
 import { MaintenanceBanner } from './maintenance-banner';
 import { MaintenanceConfirmDialog } from './maintenance-confirm-dialog';
@@ -30,13 +29,11 @@ export interface MachinePolicyTabProps {
   /** SuperAdministrator or Administrator: may change what the tab shows. */
   canManage: boolean;
   client: RequestClient;
-  /** After a save that turned maintenance mode on or off; by default the console's watch lists are asked again. */
+  /** After a save that turned maintenance mode on or off. */
   onMaintenanceChanged?(): void;
 }
 
 export function MachinePolicyTab({ machineId, canManage, client, onMaintenanceChanged }: MachinePolicyTabProps) {
-  const stores = useConsoleIfSignedIn();
-  const refresh = onMaintenanceChanged ?? stores?.refreshWatchLists;
   const source = useMemo(
     () => ({
       scope: machineId,
@@ -46,10 +43,10 @@ export function MachinePolicyTab({ machineId, canManage, client, onMaintenanceCh
       loadFallback: MACHINE_LOAD_FAILED,
       saveFallback: TAB_SAVE_FAILED,
       onSaved: (saved: PolicyRecord, before: PolicyRecord) => {
-        if (maintenanceChanged(before, saved)) refresh?.();
+        if (maintenanceChanged(before, saved)) onMaintenanceChanged?.();
       },
     }),
-    [machineId, client, refresh],
+    [machineId, client, onMaintenanceChanged],
   );
   const editor = usePolicyEditor(source);
 
