@@ -179,3 +179,53 @@ describe('password reset link', () => {
     await expect(r.session.requestPasswordReset('e@x.test')).rejects.toThrow(message);
   });
 });
+
+describe('own profile and password change', () => {
+  const profile = {
+    displayName: 'Ada Byrne',
+    email: 'ada@x.test',
+    jobTitle: '',
+    phone: null,
+    avatarUrl: null,
+    status: 'Active',
+    mustChangePassword: true,
+    audioConsentGrantedUtc: '2026-12-01T09:00:00Z',
+    remoteControlConsentGrantedUtc: null,
+    microphoneConsentGrantedUtc: null,
+  };
+
+  it('loads the profile with the token and reads it whole', async () => {
+    const r = rig({ 'GET /api/employee/me': ok(profile) }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    expect(await r.session.loadProfile()).toEqual(profile);
+    expect(r.calls[0]?.headers.get('authorization')).toBe('Bearer tok');
+  });
+
+  it('sends the current and new password and answers the changed profile', async () => {
+    const changed = { ...profile, mustChangePassword: false };
+    const r = rig({ 'POST /api/employee/change-password': ok(changed) }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    expect(await r.session.changePassword('temp-pass', 'a-new-password')).toEqual(changed);
+    expect(r.calls[0]?.body).toEqual({ currentPassword: 'temp-pass', newPassword: 'a-new-password' });
+  });
+
+  it.each([
+    ['a 401 on the profile', 'GET /api/employee/me', status(401, {}), 'Failed to load your profile.', true],
+    ['a refusal with a message', 'GET /api/employee/me', status(500, { message: 'Down.' }), 'Down.', false],
+    ['an answer that is not a profile', 'GET /api/employee/me', ok([1]), 'Failed to load your profile.', false],
+  ])('%s fails with its text', async (_name, key, route, text, cleared) => {
+    const r = rig({ [key]: route }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    await expect(r.session.loadProfile()).rejects.toThrow(text);
+    expect(r.session.hasToken()).toBe(!cleared);
+  });
+
+  it.each([
+    [
+      'a refusal with a message',
+      status(400, { message: 'The current password is wrong.' }),
+      'The current password is wrong.',
+    ],
+    ['a refusal without one', status(500, {}), 'Failed to change your password.'],
+  ])('a password change: %s', async (_name, route, text) => {
+    const r = rig({ 'POST /api/employee/change-password': route }, { [EMPLOYEE_TOKEN_KEY]: 'tok' });
+    await expect(r.session.changePassword('a', 'b')).rejects.toThrow(text);
+  });
+});

@@ -3,27 +3,17 @@
 import { ApiError, readErrorText, toApiError } from '../../core/api-error';
 import { CLIENT_HEADER, CLIENT_NAME, type FetchFunction } from '../../core/api-client';
 import { API_ORIGIN } from '../../core/config';
+import { callService } from '../../core/request/service-call';
 import { sessionStore, type GuardedStore } from '../../core/storage';
+import { readEmployeeProfile, type EmployeeProfile } from './employee-profile';
 
 export const EMPLOYEE_TOKEN_KEY = 'varnelpro.employee.token';
 
 export const EMPLOYEE_SIGN_IN_FAILED = 'Sign in failed.';
 export const EMPLOYEE_TOO_MANY_ATTEMPTS = 'Too many attempts. Please wait a minute and try again.';
 export const RESET_LINK_FAILED = 'Could not start a password reset.';
-
-/** The employee's own record; only the members the portal reads. */
-export interface EmployeeProfile {
-  displayName: string;
-  email: string;
-  jobTitle: string;
-  phone: string | null;
-  avatarUrl: string | null;
-  status: string;
-  mustChangePassword: boolean;
-  audioConsentGrantedUtc: string | null;
-  remoteControlConsentGrantedUtc: string | null;
-  microphoneConsentGrantedUtc: string | null;
-}
+export const PROFILE_LOAD_FAILED = 'Failed to load your profile.';
+export const PASSWORD_CHANGE_FAILED = 'Failed to change your password.';
 
 export interface EmployeeSignInResult {
   accessToken: string;
@@ -46,6 +36,9 @@ export interface EmployeeSession {
   /** Answers the service's `message`, or null when it sent none. */
   requestPasswordReset(email: string): Promise<string | null>;
   signOut(): void;
+  loadProfile(signal?: AbortSignal): Promise<EmployeeProfile>;
+  /** Answers the profile as it stands after the change. */
+  changePassword(currentPassword: string, newPassword: string): Promise<EmployeeProfile>;
 }
 
 function hasBody(body: BodyInit | null | undefined): boolean {
@@ -103,10 +96,9 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
       throw new ApiError(EMPLOYEE_SIGN_IN_FAILED, response.status, null);
     }
     setToken(accessToken);
-    const employee = body?.employee;
     return {
       accessToken,
-      employee: employee !== null && typeof employee === 'object' ? (employee as EmployeeProfile) : null,
+      employee: readEmployeeProfile(body?.employee),
     };
   };
 
@@ -132,6 +124,21 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
     setToken(null);
   };
 
+  const session = { request };
+
+  const loadProfile = async (signal?: AbortSignal): Promise<EmployeeProfile> => {
+    const reply = await callService(session, '/api/employee/me', PROFILE_LOAD_FAILED, signal ? { signal } : {});
+    return readEmployeeProfile(await reply.json()) ?? reply.fail();
+  };
+
+  const changePassword = async (currentPassword: string, newPassword: string): Promise<EmployeeProfile> => {
+    const reply = await callService(session, '/api/employee/change-password', PASSWORD_CHANGE_FAILED, {
+      method: 'POST',
+      body: JSON.stringify({ currentPassword, newPassword }),
+    });
+    return readEmployeeProfile(await reply.json()) ?? reply.fail();
+  };
+
   return {
     getToken: () => token,
     hasToken: () => token !== null,
@@ -140,6 +147,8 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
     signIn,
     requestPasswordReset,
     signOut,
+    loadProfile,
+    changePassword,
   };
 }
 
