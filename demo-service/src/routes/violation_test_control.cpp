@@ -46,6 +46,15 @@ response raise_violation(service_state& state, const route_call& c) {
   json list = json::array({v});
   // No lock while the machine's lockout is off or maintenance is on.
   state.policies.apply_lockout_switch(list);
+  // Reported by the machine's agent: no administrator acted.
+  audit_event reported;
+  reported.when = c.rr.now;
+  reported.event_type = "SecurityViolationReported";
+  reported.vm_id = vm->id;
+  reported.result = "Success";
+  reported.metadata = "violation=" + id + "; type=" + list[0]["type"].get<std::string>() +
+                      (list[0]["lockoutInEffect"].get<bool>() ? "; lock=on" : "");
+  state.audit.append(std::move(reported));
   return json_response(http::status::ok, state.violations.raise(list[0]));
 }
 }  // namespace

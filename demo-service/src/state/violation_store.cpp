@@ -38,6 +38,7 @@ const std::vector<violation_kind> kinds = {
 void violation_store::reset(const std::vector<vm_record>& fleet, system_clock::time_point now) {
   seeded_random rnd{m_seed ^ 0x5741544348ull};
   json violations = json::array();
+  std::set<std::string> screenshot_wanted;
   for (std::size_t i = 0; i < fleet.size(); ++i) {
     const auto& vm = fleet[i];
     if (i % 6 == 2 || i % 11 == 9) {
@@ -45,8 +46,10 @@ void violation_store::reset(const std::vector<vm_record>& fleet, system_clock::t
       bool cleared = i % 18 == 14;
       bool lockout = k.lockout && !cleared && i % 12 == 2;
       auto detected = now - minutes(rnd.range(3, 60 * 48));
+      auto id = rnd.uuid();
+      if (lockout) screenshot_wanted.insert(id);
       violations.push_back(
-          {{"id", rnd.uuid()},
+          {{"id", id},
            {"virtualMachineId", vm.id},
            {"type", k.type},
            {"severity", k.severity},
@@ -63,12 +66,27 @@ void violation_store::reset(const std::vector<vm_record>& fleet, system_clock::t
            {"requiresLockout", k.lockout},
            {"violationLockoutEnabled", k.lockout},
            {"autoClearUtc", lockout && i % 24 == 2 ? json(format_utc(now + minutes(45))) : json(nullptr)},
-           {"screenshotRef", lockout ? json("snap-" + vm.id.substr(0, 8)) : json(nullptr)}});
+           {"screenshotRef", nullptr}});
     }
   }
   std::lock_guard lock{m_mutex};
   m_violations = std::move(violations);
+  m_screenshot_wanted = std::move(screenshot_wanted);
   m_ahead = std::chrono::minutes{0};
+}
+
+void violation_store::attach_seeded_screenshots(const screenshot_finder& nearest) {
+  std::lock_guard lock{m_mutex};
+  if (m_screenshot_wanted.empty()) return;
+  for (auto& v : m_violations) {
+    auto id = v["id"].get<std::string>();
+    if (!m_screenshot_wanted.contains(id)) continue;
+    auto detected = parse_utc(v["detectedUtc"].get<std::string>());
+    auto found = detected ? nearest(v["virtualMachineId"].get<std::string>(), *detected) : std::nullopt;
+    if (!found) continue;
+    v["screenshotRef"] = *found;
+    m_screenshot_wanted.erase(id);
+  }
 }
 
 system_clock::time_point violation_store::now() const {
@@ -147,6 +165,8 @@ json violation_store::violations(std::optional<bool> cleared, const std::optiona
 void violation_store::forget(const std::string& vm_id) {
   std::lock_guard lock{m_mutex};
   auto of_machine = [&](const nlohmann::json& entry) { return entry.value("virtualMachineId", "") == vm_id; };
+  for (const auto& v : m_violations)
+    if (of_machine(v)) m_screenshot_wanted.erase(v["id"].get<std::string>());
   std::erase_if(m_violations.get_ref<nlohmann::json::array_t&>(), of_machine);
 }
 }  // namespace vt::demo

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ public:
   std::chrono::system_clock::time_point now() const;
   void advance(std::chrono::minutes by);
 
+  // The seeded locks carry the machine's screenshot nearest their detection, which
+  // the media archive can name only once it is seeded: filled in when first asked.
+  using screenshot_finder = std::function<std::optional<std::string>(const std::string& vm_id,
+                                                                     std::chrono::system_clock::time_point)>;
+  void attach_seeded_screenshots(const screenshot_finder& nearest);
+
   // A deleted machine's violations go with it.
   void forget(const std::string& vm_id);
 
@@ -47,6 +55,7 @@ private:
   std::uint64_t m_seed;
   nlohmann::json m_violations = nlohmann::json::array();
   std::chrono::minutes m_ahead{0};
+  std::set<std::string> m_screenshot_wanted;  // ids of seeded locks still without one
   int release_due_locked(std::chrono::system_clock::time_point now);
 };
 }  // namespace vt::demo
