@@ -176,13 +176,8 @@ export function ApprovedAccountsPanel(props: ApprovedAccountsPanelProps) {
           {w}
         </p>
       ))}
-      {message && !changed && (
+      {message && (message.bad || !changed) && (
         <p className={message.bad ? 'vt-guard-bad' : 'vt-guard-ok'} role={message.bad ? 'alert' : 'status'}>
-          {message.text}
-        </p>
-      )}
-      {message?.bad && changed && (
-        <p className="vt-guard-bad" role="alert">
           {message.text}
         </p>
       )}

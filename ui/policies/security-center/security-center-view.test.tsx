@@ -49,9 +49,13 @@ function show(routes: Record<string, Route | Route[]>) {
   const fake = routedFetch({ [POSTURE]: ok(posture), ...routes });
   const client = createApiClient({ origin: 'http://service', fetch: fake.fetch });
   const imageUrls = { create: vi.fn(() => 'blob:x'), revoke: vi.fn() };
-  render(<SecurityCenterView client={client} imageUrls={imageUrls} now={() => new Date('2026-05-04T10:00:00Z')} />);
-  return fake;
+  const view = render(
+    <SecurityCenterView client={client} imageUrls={imageUrls} now={() => new Date('2026-05-04T10:00:00Z')} />,
+  );
+  return { ...fake, imageUrls, view };
 }
+
+const image = () => new Response(new Uint8Array([0xff, 0xd8, 0xff]), { headers: { 'Content-Type': 'image/jpeg' } });
 
 describe('the Security Center', () => {
   it('a failed Refresh discards the list it had and says why', async () => {
@@ -128,5 +132,58 @@ describe('the Security Center', () => {
       ),
     ).toBeInTheDocument();
     expect(screen.queryByText('VERIFIED CONTROLS')).not.toBeInTheDocument();
+  });
+
+  it('reloads quietly every 15 seconds, keeps its list when a quiet reload fails, and pauses under a dialog', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const user = userEvent.setup({ advanceTimers: (ms) => vi.advanceTimersByTime(ms) });
+      const fake = show({ [LIST]: [ok([locked]), status(500, {}), ok([locked])] });
+      await screen.findByText('Ada Byron');
+      await vi.advanceTimersByTimeAsync(15_000);
+      expect(fake.count(LIST)).toBe(2);
+      expect(screen.getByText('Ada Byron')).toBeInTheDocument();
+      expect(screen.queryByText(/^Failed to load security violations/)).not.toBeInTheDocument();
+
+      await user.click(screen.getByRole('button', { name: 'Unfreeze' }));
+      await vi.advanceTimersByTimeAsync(45_000);
+      expect(fake.count(LIST)).toBe(2);
+
+      await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Cancel' }));
+      await vi.advanceTimersByTimeAsync(15_000);
+      expect(fake.count(LIST)).toBe(3);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('a snapshot opens a full-window viewer that any click closes, and is released with its row', async () => {
+    const fake = show({
+      [LIST]: ok([{ ...locked, screenshotRef: 'shot-1' }]),
+      'GET /api/activity/screenshots/shot-1': image,
+    });
+    const thumb = await screen.findByTitle('Click to enlarge the snapshot taken when the lock engaged');
+    expect(fake.count('GET /api/activity/screenshots/shot-1')).toBe(1);
+    await userEvent.click(thumb);
+    const viewer = screen.getByRole('dialog', { name: 'Tamper snapshot' });
+    expect(within(viewer).getByAltText('Snapshot taken at the moment of the tamper attempt')).toBeInTheDocument();
+    await userEvent.click(viewer);
+    expect(screen.queryByRole('dialog', { name: 'Tamper snapshot' })).not.toBeInTheDocument();
+    fake.view.unmount();
+    expect(fake.imageUrls.revoke).toHaveBeenCalledWith('blob:x');
+  });
+
+  it('a snapshot that cannot be fetched says so in its row only', async () => {
+    show({
+      [LIST]: ok([
+        { ...locked, screenshotRef: 'gone' },
+        { ...locked, id: 'v2', virtualMachineId: 'vm-2', employeeName: 'Grace Hopper', screenshotRef: 'shot-2' },
+      ]),
+      'GET /api/activity/screenshots/gone': status(404, {}),
+      'GET /api/activity/screenshots/shot-2': image,
+    });
+    expect(await screen.findByText('Snapshot could not be loaded.')).toBeInTheDocument();
+    expect(await screen.findByTitle('Click to enlarge the snapshot taken when the lock engaged')).toBeInTheDocument();
+    expect(screen.getByText('Ada Byron')).toBeInTheDocument();
   });
 });
