@@ -83,4 +83,20 @@ describe('the guard panel', () => {
     await user.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(calls.filter((c) => c.method === 'PUT')).toHaveLength(0);
   });
+
+  it.each([
+    ['the mode', () => screen.getByRole('button', { name: 'Enforce (block)' })],
+    ['the firmware option', () => screen.getByRole('switch', { name: /^Disable boot from external media/ })],
+  ])('takes "Saved" away at the next change of %s', async (_name, control) => {
+    const { user } = panel({
+      'PUT /api/web-filter-policies/vm/vm-7': () =>
+        json(200, { ...FILTER, blockedDomains: ['b.example.com'], version: 4 }),
+    });
+    const blocked = await screen.findByLabelText(/^Blocked websites/);
+    await user.type(blocked, '{Enter}b.example.com');
+    await user.click(screen.getByRole('button', { name: 'Save guard policy' }));
+    expect(await screen.findByText(/^Saved$/)).toBeInTheDocument();
+    await user.click(control());
+    expect(screen.queryByText(/^Saved$/)).toBeNull();
+  });
 });

@@ -205,7 +205,16 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
               ['Enforce', 'Enforce (block)'],
             ] as const
           ).map(([m, label]) => (
-            <button key={m} type="button" aria-pressed={mode === m} disabled={disabled} onClick={() => setMode(m)}>
+            <button
+              key={m}
+              type="button"
+              aria-pressed={mode === m}
+              disabled={disabled}
+              onClick={() => {
+                setMode(m);
+                setOutcome(null);
+              }}
+            >
               {label}
             </button>
           ))}
@@ -309,7 +318,10 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
           role="switch"
           checked={firmware}
           disabled={disabled}
-          onChange={(e) => setFirmware(e.target.checked)}
+          onChange={(e) => {
+            setFirmware(e.target.checked);
+            setOutcome(null);
+          }}
         />
         <span>
           Disable boot from external media
