@@ -21,6 +21,7 @@ scanInEachPalette('website and GitHub filter', [
   {
     name: 'machine-drawer-guard-tab',
     scope: '.vt-drawer[role="dialog"]',
+    alsoAt: [{ width: 1024, height: 700 }],
     async reach(page) {
       const drawer = await openDrawerTab(page, 1, 'Guard');
       await expect(drawer.getByRole('group', { name: 'Approved GitHub accounts' })).toBeVisible();

@@ -127,6 +127,7 @@ export function ApprovedAccountsPanel(props: ApprovedAccountsPanelProps) {
               <button
                 type="button"
                 aria-label={`Remove ${login}`}
+                className="vt-guard-chips__remove"
                 disabled={saving}
                 onClick={() => {
                   setLogins(logins.filter((l) => l !== login));
@@ -144,6 +145,7 @@ export function ApprovedAccountsPanel(props: ApprovedAccountsPanelProps) {
           <div className="vt-guard-token__row">
             <input
               aria-label="GitHub username"
+              className="vt-input"
               placeholder={`GitHub username, e.g. ${SAMPLE_LOGIN}`}
               value={typed}
               disabled={saving}
@@ -158,13 +160,18 @@ export function ApprovedAccountsPanel(props: ApprovedAccountsPanelProps) {
                 }
               }}
             />
-            <button type="button" disabled={saving} onClick={add}>
+            <button type="button" className="vt-button" disabled={saving} onClick={add}>
               Add
             </button>
           </div>
           {problem && <p className="vt-guard-bad">{problem}</p>}
           <div className="vt-guard-actions">
-            <button type="button" disabled={!changed || saving} onClick={() => void save()}>
+            <button
+              type="button"
+              className="vt-button vt-button--primary"
+              disabled={!changed || saving}
+              onClick={() => void save()}
+            >
               {saving ? 'Saving…' : 'Save accounts'}
             </button>
             {changed && <span className="vt-guard-hint">Unsaved changes — press “Save accounts”.</span>}

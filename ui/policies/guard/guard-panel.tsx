@@ -5,10 +5,11 @@ import { useEffect, useMemo, useState } from 'react';
 import type { RequestClient } from '../../core/request/service-call';
 import { LoadingIndicator } from '../../core/views/loading-indicator';
 import { fetchMachinePolicy, saveMachinePolicy, type PolicyRecord } from '../monitoring/api';
-import type { PolicyKey } from '../monitoring/capabilities';
+import type { Capability, PolicyKey } from '../monitoring/capabilities';
 import { MaintenanceBanner } from '../monitoring/maintenance-banner';
 import { MaintenanceConfirmDialog } from '../monitoring/maintenance-confirm-dialog';
 import { maintenanceUnsafe } from '../monitoring/policy-rules';
+import { SwitchRow } from '../monitoring/policy-switches';
 import {
   clearMachineToken,
   fetchMachineFilter,
@@ -41,17 +42,24 @@ export interface GuardPanelProps {
   editable: boolean;
 }
 
-const SWITCHES: { key: GuardSwitchKey; label: string; description: string; sensitive?: boolean }[] = [
+const SWITCHES: readonly (Capability & { key: GuardSwitchKey })[] = [
   {
     key: 'gitHubAccountRestriction',
     label: 'GitHub account restriction',
     description: 'Allow only the approved GitHub accounts below; every other GitHub account is blocked.',
+    sensitive: false,
   },
-  { key: 'urlFiltering', label: 'Website filtering', description: 'Apply the blocked / allowed website lists below.' },
+  {
+    key: 'urlFiltering',
+    label: 'Website filtering',
+    description: 'Apply the blocked / allowed website lists below.',
+    sensitive: false,
+  },
   {
     key: 'blockedApplicationReporting',
     label: 'Unauthorized app reporting',
     description: 'Report the personal apps listed below when seen running.',
+    sensitive: false,
   },
   {
     key: 'deviceLockdown',
@@ -60,6 +68,7 @@ const SWITCHES: { key: GuardSwitchKey; label: string; description: string; sensi
     sensitive: true,
   },
 ];
+const LOCKDOWN_HINT = 'Sensitive capability — it stops programs on the employee’s machine.';
 
 const errorText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : fallback);
 const entryCount = (n: number) => (n === 1 ? '1 entry' : `${n} entries`);
@@ -170,6 +179,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
       {hint && <p className="vt-guard-hint">{hint}</p>}
       <textarea
         id={`vt-guard-vm-${key}`}
+        className="vt-input"
         rows={3}
         value={lists[key]}
         disabled={disabled}
@@ -208,6 +218,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
             <button
               key={m}
               type="button"
+              className="vt-button"
               aria-pressed={mode === m}
               disabled={disabled}
               onClick={() => {
@@ -224,25 +235,21 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
         </p>
       </div>
       <h4 className="vt-guard-section">What the guard enforces</h4>
-      {SWITCHES.map((s) => (
-        <label key={s.key} className="vt-guard-check">
-          <input
-            type="checkbox"
-            role="switch"
-            checked={toggles[s.key]}
+      <ul className="vt-mon-group__rows">
+        {SWITCHES.map((capability) => (
+          <SwitchRow
+            key={capability.key}
+            capability={capability}
+            on={toggles[capability.key]}
             disabled={disabled}
-            onChange={(e) => {
-              setToggles({ ...toggles, [s.key]: e.target.checked });
+            sensitiveHint={LOCKDOWN_HINT}
+            onFlip={(key) => {
+              setToggles({ ...toggles, [key]: !toggles[key] });
               setOutcome(null);
             }}
           />
-          <span>
-            {s.label} {s.sensitive && <span className="vt-guard-tag">SENSITIVE</span>}
-            <br />
-            <span className="vt-guard-hint">{s.description}</span>
-          </span>
-        </label>
-      ))}
+        ))}
+      </ul>
       <h4 className="vt-guard-section">GitHub accounts</h4>
       <ApprovedAccountsPanel
         client={client}
@@ -299,6 +306,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
         'Blocked from launching, and closed within seconds if running.',
         <button
           type="button"
+          className="vt-button vt-guard-add"
           title={'Adds: ' + DESKTOP_EMAIL_APPS.join(', ')}
           disabled={disabled}
           onClick={() =>
@@ -333,7 +341,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
         <div className="vt-guard-actions">
           <button
             type="button"
-            className="vt-guard-primary"
+            className="vt-button vt-button--primary"
             disabled={(!togglesDirty && !filterDirty) || malformed || saving}
             title={malformed ? 'Fix the highlighted website entries first' : undefined}
             onClick={requestSave}
@@ -342,6 +350,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
           </button>
           <button
             type="button"
+            className="vt-button"
             disabled={saving}
             onClick={() => {
               adoptPolicy(policy);

@@ -75,6 +75,7 @@ export function OrgTokenPanel({
         <div className="vt-guard-token__row">
           <input
             type="password"
+            className="vt-input"
             autoComplete="off"
             aria-label="GitHub organization token"
             placeholder={configured ? 'Paste a new token to replace the configured one' : 'github_pat_11A…'}
@@ -82,11 +83,11 @@ export function OrgTokenPanel({
             disabled={busy}
             onChange={(e) => setToken(e.target.value)}
           />
-          <button type="button" disabled={busy} onClick={onSave}>
+          <button type="button" className="vt-button" disabled={busy} onClick={onSave}>
             Save token
           </button>
           {configured && (
-            <button type="button" disabled={busy} onClick={onClear}>
+            <button type="button" className="vt-button" disabled={busy} onClick={onClear}>
               Clear
             </button>
           )}

@@ -16,7 +16,7 @@ export function SideSurfaceNote({
         {EDITOR_DOMAIN} (browser editor) and {GIST_DOMAIN} aren't covered by the account check — they don't show which
         GitHub account is signed in. Nothing blocks them automatically.
       </p>
-      <button type="button" disabled={disabled} onClick={onBlock}>
+      <button type="button" className="vt-button vt-guard-add" disabled={disabled} onClick={onBlock}>
         {'+ Block ' + missing.join(' & ')}
       </button>
     </div>

@@ -59,6 +59,7 @@ function ListField(props: {
       {props.hint && <p className="vt-guard-hint">{props.hint}</p>}
       <textarea
         id={fieldId}
+        className="vt-input"
         rows={4}
         value={props.value}
         disabled={props.disabled}
@@ -239,6 +240,7 @@ export function WebFilterCard({ client, switches, superAdministrator }: WebFilte
             <button
               key={m}
               type="button"
+              className="vt-button"
               aria-pressed={mode === m}
               disabled={saving}
               onClick={() => {
@@ -289,6 +291,7 @@ export function WebFilterCard({ client, switches, superAdministrator }: WebFilte
       >
         <button
           type="button"
+          className="vt-button vt-guard-add"
           title={'Adds: ' + DESKTOP_EMAIL_APPS.join(', ')}
           disabled={saving}
           onClick={() =>
@@ -330,13 +333,13 @@ export function WebFilterCard({ client, switches, superAdministrator }: WebFilte
       <div className="vt-guard-actions">
         <button
           type="button"
-          className="vt-guard-primary"
+          className="vt-button vt-button--primary"
           disabled={!changed || malformed || saving}
           onClick={() => void save()}
         >
           {saving ? 'Saving...' : 'Save filter'}
         </button>
-        <button type="button" disabled={!changed || saving} onClick={reset}>
+        <button type="button" className="vt-button" disabled={!changed || saving} onClick={reset}>
           Reset
         </button>
         {justSaved && (

@@ -2,6 +2,7 @@
 // the description and an on/off switch announced with the row's label.
 import { useId } from 'react';
 import { CAPABILITY_GROUPS, type Capability, type PolicyKey, type PolicyToggles } from './capabilities';
+import './monitoring.css';
 
 interface Props {
   toggles: PolicyToggles;
@@ -11,7 +12,8 @@ interface Props {
   onFlip(key: PolicyKey): void;
 }
 
-function SwitchRow({
+/** One switch row; the guard panel shows some of these switches again. */
+export function SwitchRow({
   capability,
   on,
   disabled,
