@@ -99,4 +99,16 @@ describe('the guard panel', () => {
     await user.click(control());
     expect(screen.queryByText(/^Saved$/)).toBeNull();
   });
+
+  it('says why a failed load failed and loads again on Reload', async () => {
+    const { user } = panel({
+      'GET /api/web-filter-policies/vm/vm-7': [
+        () => json(503, { message: 'Filter store offline.' }),
+        () => json(200, FILTER),
+      ],
+    });
+    expect(await screen.findByRole('alert')).toHaveTextContent('Could not load the guard policyFilter store offline.');
+    await user.click(screen.getByRole('button', { name: 'Reload' }));
+    expect(await screen.findByLabelText(/^Blocked websites/)).toHaveValue('a.example.com');
+  });
 });

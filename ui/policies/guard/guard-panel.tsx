@@ -84,6 +84,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
   const [saving, setSaving] = useState(false);
   const [outcome, setOutcome] = useState<{ text: string; bad: boolean } | null>(null);
   const [confirming, setConfirming] = useState(false);
+  const [attempt, setAttempt] = useState(0);
 
   const adoptFilter = (f: WebFilterPolicy) => {
     setFilter(f);
@@ -113,7 +114,7 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
       },
     );
     return () => abort.abort();
-  }, [client, machineId]);
+  }, [client, machineId, attempt]);
 
   const edited = useMemo(() => {
     if (lists === null) return null;
@@ -128,9 +129,21 @@ export function GuardPanel({ client, machineId, editable }: GuardPanelProps) {
     return loadError === null ? (
       <LoadingIndicator text="Loading guard policy…" />
     ) : (
-      <div className="vt-guard-panel" role="alert">
-        <strong>Could not load the guard policy</strong>
-        <p>{loadError}</p>
+      <div className="vt-guard-panel">
+        <div role="alert">
+          <strong>Could not load the guard policy</strong>
+          <p>{loadError}</p>
+        </div>
+        <button
+          type="button"
+          className="vt-button vt-guard-add"
+          onClick={() => {
+            setLoadError(null);
+            setAttempt(attempt + 1);
+          }}
+        >
+          Reload
+        </button>
       </div>
     );
 
