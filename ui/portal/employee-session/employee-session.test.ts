@@ -78,6 +78,15 @@ describe('employee sign-in', () => {
       'pending',
     ],
     ['2xx without a token', ok({ employee: {} }), 200, 'Sign in failed.', null],
+    [
+      'an unreachable service',
+      () => {
+        throw new TypeError('Failed to fetch');
+      },
+      0,
+      'Sign in failed.',
+      null,
+    ],
   ])('%s fails with an ApiError and stores nothing', async (_name, route, code, message, errorCode) => {
     const r = rig({ 'POST /api/employee/auth/login': route });
     const error = await r.session.signIn('e@x.test', 'pw').catch((e: unknown) => e);
@@ -180,6 +189,13 @@ describe('password reset link', () => {
     ['a refusal with a message', status(400, { message: 'Unknown address.' }), 'Unknown address.'],
     ['a refusal with an error', status(400, { error: 'bad_email' }), 'bad_email'],
     ['a refusal without either', status(500), RESET_LINK_FAILED],
+    [
+      'an unreachable service',
+      () => {
+        throw new TypeError('Failed to fetch');
+      },
+      RESET_LINK_FAILED,
+    ],
   ])('%s raises its message', async (_name, route, message) => {
     const r = rig({ 'POST /api/employee/auth/forgot-password': route });
     await expect(r.session.requestPasswordReset('e@x.test')).rejects.toThrow(message);
@@ -220,6 +236,13 @@ describe('registration', () => {
     ['a refusal with a message', status(400, { message: 'Unknown workstation code.' }), 'Unknown workstation code.'],
     ['a refusal with an error', status(409, { error: 'email_taken' }), 'email_taken'],
     ['a refusal without either', status(500), REGISTRATION_FAILED],
+    [
+      'an unreachable service',
+      () => {
+        throw new TypeError('Failed to fetch');
+      },
+      REGISTRATION_FAILED,
+    ],
   ])('%s raises its message', async (_name, route, message) => {
     const r = rig({ 'POST /api/employee/auth/register': route });
     await expect(r.session.register({ ...typed, jobTitle: '' })).rejects.toThrow(message);

@@ -90,12 +90,17 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
   };
 
   const signIn = async (email: string, password: string): Promise<EmployeeSignInResult> => {
-    const response = await deps.fetch(deps.origin + '/api/employee/auth/login', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', [CLIENT_HEADER]: CLIENT_NAME },
-      body: JSON.stringify({ email, password }),
-      credentials: 'omit',
-    });
+    let response: Response;
+    try {
+      response = await deps.fetch(deps.origin + '/api/employee/auth/login', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', [CLIENT_HEADER]: CLIENT_NAME },
+        body: JSON.stringify({ email, password }),
+        credentials: 'omit',
+      });
+    } catch {
+      throw new ApiError(EMPLOYEE_SIGN_IN_FAILED, 0, null);
+    }
     if (!response.ok) {
       throw await toApiError(response, response.status === 429 ? EMPLOYEE_TOO_MANY_ATTEMPTS : EMPLOYEE_SIGN_IN_FAILED);
     }
@@ -119,12 +124,18 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
 
   // The calls made before there is a session: only the content type, no token, no client header.
   const postAnonymous = async (path: string, body: object, failure: string): Promise<Response> => {
-    const response = await deps.fetch(deps.origin + path, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(body),
-      credentials: 'omit',
-    });
+    let response: Response;
+    try {
+      response = await deps.fetch(deps.origin + path, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+        credentials: 'omit',
+      });
+    } catch {
+      // An unreachable service gets the call's own text, not the browser's.
+      throw new Error(failure);
+    }
     if (!response.ok) throw new Error(await readErrorText(response, failure));
     return response;
   };
