@@ -79,7 +79,7 @@ export function PasswordChoiceScreen({ session, onProfile, onSignOut }: Props) {
       <p className="vt-signin-subheading">
         Your account was set up with a temporary password. Pick your own to continue.
       </p>
-      <form className="vt-signin-form" onSubmit={submit} aria-labelledby={headingId} noValidate>
+      <form className="vt-signin-form" onSubmit={submit}>
         {FIELDS.map((field) => (
           <div className="vt-signin-field" key={field.name}>
             <label htmlFor={`${ids}-${field.name}`}>{field.label}</label>

@@ -83,7 +83,7 @@ export function PasswordResetScreen({ session, resetToken, signInAddress, naviga
         </div>
       ) : (
         <>
-          <form className="vt-signin-form" onSubmit={submit} aria-labelledby={headingId}>
+          <form className="vt-signin-form" onSubmit={submit}>
             <div className="vt-signin-field">
               <label htmlFor={`${ids}-password`}>New password</label>
               <input

@@ -124,7 +124,7 @@ export function PortalSignInScreen({ session, onSignedIn }: Props) {
     <SignInScene labelledBy={headingId}>
       <h1 id={headingId}>Employee Portal</h1>
       <p className="vt-signin-subheading">{texts.subtitle}</p>
-      <form className="vt-signin-form" onSubmit={submit} aria-labelledby={headingId}>
+      <form className="vt-signin-form" onSubmit={submit}>
         {texts.fields.map((name) => {
           const look = LOOKS[name];
           const id = `${ids}-${name}`;
