@@ -13,7 +13,7 @@ import { RESET_LINK_FAILED } from '../../portal/employee-session/employee-sessio
 import { ProviderMark, providerMarkFor } from './provider-mark';
 import type { SignInServices, SsoConnection } from './sign-in-services';
 import { isolateName } from '../../core/format/names-in-text';
-import { SignInMessages, SignInScene } from '../../core/views/sign-in-scene';
+import { SignInField, SignInMessages, SignInScene, SignInSubmit } from '../../core/views/sign-in-scene';
 import './sign-in.css';
 
 type Mode = 'sign-in' | 'forgot';
@@ -198,25 +198,22 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
         ? 'Enter the code from your authenticator app.'
         : 'Sign in to your workspace';
   const headingId = `${ids}-heading`;
-  const codeHintId = `${ids}-code-hint`;
 
   const messages = <SignInMessages notice={notice} error={error} />;
 
   const emailField = (
-    <div className="vt-signin-field">
-      <label htmlFor={`${ids}-email`}>Email address</label>
-      <input
-        ref={emailRef}
-        id={`${ids}-email`}
-        name="email"
-        type="email"
-        autoComplete="username"
-        placeholder="you@company.com"
-        required
-        value={email}
-        onChange={(event) => setEmail(event.target.value)}
-      />
-    </div>
+    <SignInField
+      ref={emailRef}
+      id={`${ids}-email`}
+      label="Email address"
+      name="email"
+      type="email"
+      autoComplete="username"
+      placeholder="you@company.com"
+      required
+      value={email}
+      onChange={(event) => setEmail(event.target.value)}
+    />
   );
 
   return (
@@ -263,25 +260,20 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
             </div>
           </div>
           {codeStep && (
-            <div className="vt-signin-field">
-              <label htmlFor={`${ids}-code`}>Authenticator code</label>
-              <input
-                ref={codeRef}
-                id={`${ids}-code`}
-                name="totpCode"
-                className="vt-signin-code"
-                type="text"
-                inputMode="numeric"
-                autoComplete="one-time-code"
-                placeholder="6-digit code or recovery code"
-                aria-describedby={codeHintId}
-                value={code}
-                onChange={(event) => setCode(event.target.value)}
-              />
-              <p id={codeHintId} className="vt-signin-hint">
-                Enter the code from your authenticator app, or a recovery code.
-              </p>
-            </div>
+            <SignInField
+              ref={codeRef}
+              id={`${ids}-code`}
+              label="Authenticator code"
+              hint="Enter the code from your authenticator app, or a recovery code."
+              name="totpCode"
+              className="vt-signin-code"
+              type="text"
+              inputMode="numeric"
+              autoComplete="one-time-code"
+              placeholder="6-digit code or recovery code"
+              value={code}
+              onChange={(event) => setCode(event.target.value)}
+            />
           )}
           <div className="vt-signin-row">
             <label className="vt-signin-check">
@@ -298,17 +290,17 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
             </button>
           </div>
           {messages}
-          <button type="submit" className="vt-signin-submit" disabled={busy}>
-            {codeStep ? (busy ? 'Verifying\u2026' : 'Verify') : busy ? 'Signing in\u2026' : 'Sign In'}
-          </button>
+          <SignInSubmit
+            busy={busy}
+            label={codeStep ? 'Verify' : 'Sign In'}
+            busyLabel={codeStep ? 'Verifying\u2026' : 'Signing in\u2026'}
+          />
         </form>
       ) : (
         <form className="vt-signin-form" onSubmit={submitReset}>
           {emailField}
           {messages}
-          <button type="submit" className="vt-signin-submit" disabled={busy}>
-            {busy ? 'Sending\u2026' : 'Send reset link'}
-          </button>
+          <SignInSubmit busy={busy} label="Send reset link" busyLabel={'Sending\u2026'} />
           <p className="vt-signin-hint">
             Administrator passwords are reset by a super administrator from the Administrators page.
           </p>

@@ -1,6 +1,6 @@
 // The frame every sign-in screen sits in: the console's and the employee portal's share one
 // scene, one panel and one way of showing their notice and error lines.
-import type { ReactNode } from 'react';
+import type { InputHTMLAttributes, ReactNode, Ref } from 'react';
 import './sign-in-scene.css';
 
 interface SceneProps {
@@ -51,5 +51,38 @@ export function SignInMessages({ notice, error }: { notice: string | null; error
         {error && <p>{error}</p>}
       </div>
     </div>
+  );
+}
+
+interface FieldProps extends InputHTMLAttributes<HTMLInputElement> {
+  id: string;
+  label: string;
+  /** A line under the input that the input is described by. */
+  hint?: string;
+  ref?: Ref<HTMLInputElement>;
+}
+
+/** One labelled input of a sign-in form, with its hint when it has one. */
+export function SignInField({ id, label, hint, ref, ...input }: FieldProps) {
+  const hintId = hint ? `${id}-hint` : undefined;
+  return (
+    <div className="vt-signin-field">
+      <label htmlFor={id}>{label}</label>
+      <input ref={ref} id={id} aria-describedby={hintId} {...input} />
+      {hint && (
+        <p id={hintId} className="vt-signin-hint">
+          {hint}
+        </p>
+      )}
+    </div>
+  );
+}
+
+/** The form's submit button, which reads its busy label and takes no second press while busy. */
+export function SignInSubmit({ busy, label, busyLabel }: { busy: boolean; label: string; busyLabel: string }) {
+  return (
+    <button type="submit" className="vt-signin-submit" disabled={busy}>
+      {busy ? busyLabel : label}
+    </button>
   );
 }
