@@ -2,24 +2,11 @@ import '@testing-library/jest-dom/vitest';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { memoryStore } from '../core/testing/memory-store';
-import { ok, routedFetch, status, type Route } from '../core/testing/fake-fetch';
-import { createEmployeeSession, EMPLOYEE_TOKEN_KEY } from './employee-session/employee-session';
+import { ok, status, type Route } from '../core/testing/fake-fetch';
+import { activeProfile as profile, employeeRig } from './testing/employee-rig';
+import { EMPLOYEE_TOKEN_KEY } from './employee-session/employee-session';
 import { EmployeePortal } from './employee-portal';
 import type { WorkspaceProps } from './workspace-slot';
-
-const profile = {
-  displayName: 'Nia Holt',
-  email: 'nia@x.test',
-  jobTitle: 'Designer',
-  phone: null,
-  avatarUrl: null,
-  status: 'Active',
-  mustChangePassword: false,
-  audioConsentGrantedUtc: null,
-  remoteControlConsentGrantedUtc: null,
-  microphoneConsentGrantedUtc: null,
-};
 
 // A workspace small enough to show what the portal hands it.
 function TestWorkspace({ profile: held, onProfile, onSignOut, session }: WorkspaceProps) {
@@ -38,15 +25,12 @@ function TestWorkspace({ profile: held, onProfile, onSignOut, session }: Workspa
 }
 
 function start(address: string, routes: Record<string, Route | Route[]>, token: string | null = null) {
-  const { fetch, calls } = routedFetch(routes);
-  const store = memoryStore(token ? { [EMPLOYEE_TOKEN_KEY]: token } : {});
-  const session = createEmployeeSession({ origin: 'http://service.test', fetch, store: store.guarded });
+  const { session, calls, map, paths } = employeeRig(routes, token ? { [EMPLOYEE_TOKEN_KEY]: token } : {});
   const navigate = vi.fn();
   const { unmount } = render(
     <EmployeePortal session={session} address={address} navigate={navigate} workspace={TestWorkspace} />,
   );
-  const paths = () => calls.map((c) => `${c.method} ${c.path}`);
-  return { calls, paths, navigate, unmount, store: store.values, user: userEvent.setup() };
+  return { calls, paths, navigate, unmount, store: map, user: userEvent.setup() };
 }
 
 const signInHeading = () => screen.findByText('Sign in to your workspace');

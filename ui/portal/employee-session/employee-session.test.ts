@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { CLIENT_HEADER } from '../../core/api-client';
 import { guardStore } from '../../core/storage';
-import { memoryStore } from '../../core/testing/memory-store';
-import { json, ok, routedFetch, status, type Route } from '../../core/testing/fake-fetch';
+import { json, ok, routedFetch, status } from '../../core/testing/fake-fetch';
+import { employeeRig } from '../testing/employee-rig';
 import {
   createEmployeeSession,
   EMPLOYEE_TOKEN_KEY,
@@ -12,13 +12,7 @@ import {
 } from './employee-session';
 
 const ORIGIN = 'http://service.test';
-
-function rig(routes: Record<string, Route | Route[]>, initial: Record<string, string> = {}) {
-  const { fetch, calls } = routedFetch(routes);
-  const mem = memoryStore(initial);
-  const session = createEmployeeSession({ origin: ORIGIN, fetch, store: mem.guarded });
-  return { session, calls, map: mem.values };
-}
+const rig = employeeRig;
 
 describe('employee token store', () => {
   it('reads the token once at start from the session store', () => {

@@ -2,28 +2,18 @@ import '@testing-library/jest-dom/vitest';
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { memoryStore } from '../../core/testing/memory-store';
-import { ok, routedFetch, status, type Route } from '../../core/testing/fake-fetch';
-import { createEmployeeSession, EMPLOYEE_TOKEN_KEY } from '../employee-session/employee-session';
+import { ok, status, type Route } from '../../core/testing/fake-fetch';
+import { activeProfile, employeeRig } from '../testing/employee-rig';
+import { EMPLOYEE_TOKEN_KEY } from '../employee-session/employee-session';
 import { PasswordChoiceScreen } from './password-choice-screen';
 
-const changed = {
-  displayName: 'Nia Holt',
-  email: 'nia@x.test',
-  jobTitle: '',
-  phone: null,
-  avatarUrl: null,
-  status: 'Active',
-  mustChangePassword: false,
-  audioConsentGrantedUtc: null,
-  remoteControlConsentGrantedUtc: null,
-  microphoneConsentGrantedUtc: null,
-};
+const changed = activeProfile;
 
 function show(route: Route = ok(changed)) {
-  const { fetch, calls } = routedFetch({ 'POST /api/employee/change-password': route });
-  const store = memoryStore({ [EMPLOYEE_TOKEN_KEY]: 'tok' });
-  const session = createEmployeeSession({ origin: 'http://service.test', fetch, store: store.guarded });
+  const { session, calls } = employeeRig(
+    { 'POST /api/employee/change-password': route },
+    { [EMPLOYEE_TOKEN_KEY]: 'tok' },
+  );
   const onProfile = vi.fn();
   const onSignOut = vi.fn();
   render(<PasswordChoiceScreen session={session} onProfile={onProfile} onSignOut={onSignOut} />);

@@ -1,7 +1,7 @@
 // Shown while the account still has its temporary password: the employee picks their own.
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
-import { errorMessage } from '../../core/api-error';
-import { SignInMessages, SignInScene } from '../../core/views/sign-in-scene';
+import { useActionRunner } from '../../core/views/action-runner';
+import { SignInField, SignInMessages, SignInScene, SignInSubmit } from '../../core/views/sign-in-scene';
 import type { EmployeeProfile } from '../employee-session/employee-profile';
 import type { EmployeeSession } from '../employee-session/employee-session';
 import { passwordChoiceProblem, type PasswordChoice, type PasswordChoiceField } from './password-choice-rules';
@@ -34,41 +34,23 @@ const FIELDS: { name: PasswordChoiceField; label: string; placeholder: string; a
 
 export function PasswordChoiceScreen({ session, onProfile, onSignOut }: Props) {
   const [choice, setChoice] = useState<PasswordChoice>({ temporary: '', next: '', confirmation: '' });
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const runner = useActionRunner(PASSWORD_UPDATE_FAILED);
   const inputs = useRef<Partial<Record<PasswordChoiceField, HTMLInputElement | null>>>({});
-  const mounted = useRef(true);
   const ids = useId();
 
-  useEffect(() => {
-    mounted.current = true;
-    inputs.current.temporary?.focus();
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  useEffect(() => inputs.current.temporary?.focus(), []);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
-    if (busy) return;
+    if (runner.busy) return;
     const problem = passwordChoiceProblem(choice);
     if (problem) {
-      setError(problem.text);
+      runner.setError(problem.text);
       inputs.current[problem.field]?.focus();
       return;
     }
-    setBusy(true);
-    setError(null);
-    try {
-      const profile = await session.changePassword(choice.temporary, choice.next);
-      if (mounted.current) onProfile(profile);
-    } catch (failure) {
-      if (!mounted.current) return;
-      setError(errorMessage(failure, PASSWORD_UPDATE_FAILED));
-      inputs.current.temporary?.focus();
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+    const done = await runner.run(async () => onProfile(await session.changePassword(choice.temporary, choice.next)));
+    if (!done) inputs.current.temporary?.focus();
   }
 
   const headingId = `${ids}-heading`;
@@ -81,29 +63,26 @@ export function PasswordChoiceScreen({ session, onProfile, onSignOut }: Props) {
       </p>
       <form className="vt-signin-form" onSubmit={submit}>
         {FIELDS.map((field) => (
-          <div className="vt-signin-field" key={field.name}>
-            <label htmlFor={`${ids}-${field.name}`}>{field.label}</label>
-            <input
-              ref={(element) => {
-                inputs.current[field.name] = element;
-              }}
-              id={`${ids}-${field.name}`}
-              name={field.name}
-              type="password"
-              autoComplete={field.autoComplete}
-              placeholder={field.placeholder}
-              value={choice[field.name]}
-              onChange={(event) => {
-                const value = event.target.value;
-                setChoice((current) => ({ ...current, [field.name]: value }));
-              }}
-            />
-          </div>
+          <SignInField
+            key={field.name}
+            ref={(element) => {
+              inputs.current[field.name] = element;
+            }}
+            id={`${ids}-${field.name}`}
+            label={field.label}
+            name={field.name}
+            type="password"
+            autoComplete={field.autoComplete}
+            placeholder={field.placeholder}
+            value={choice[field.name]}
+            onChange={(event) => {
+              const value = event.target.value;
+              setChoice((current) => ({ ...current, [field.name]: value }));
+            }}
+          />
         ))}
-        <SignInMessages notice={null} error={error} />
-        <button type="submit" className="vt-signin-submit" disabled={busy}>
-          {busy ? 'Saving\u2026' : 'Set password & continue'}
-        </button>
+        <SignInMessages notice={null} error={runner.error} />
+        <SignInSubmit busy={runner.busy} label="Set password & continue" busyLabel={'Saving\u2026'} />
       </form>
       <div className="vt-portal-switch">
         <p>

@@ -2,14 +2,12 @@ import '@testing-library/jest-dom/vitest';
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { memoryStore } from '../../core/testing/memory-store';
-import { ok, routedFetch, status, type Route } from '../../core/testing/fake-fetch';
-import { createEmployeeSession } from '../employee-session/employee-session';
+import { ok, status, type Route } from '../../core/testing/fake-fetch';
+import { employeeRig } from '../testing/employee-rig';
 import { PasswordResetScreen } from './password-reset-screen';
 
 function show(route: Route = ok({})) {
-  const { fetch, calls } = routedFetch({ 'POST /api/employee/auth/reset-password': route });
-  const session = createEmployeeSession({ origin: 'http://service.test', fetch, store: memoryStore().guarded });
+  const { session, calls } = employeeRig({ 'POST /api/employee/auth/reset-password': route });
   const navigate = vi.fn();
   render(
     <PasswordResetScreen session={session} resetToken="link-token" signInAddress="/employee" navigate={navigate} />,

@@ -1,8 +1,8 @@
 // Completes a reset from an e-mailed link. The service decides what a good password is; only a
 // mistyped confirmation is caught here.
 import { useEffect, useId, useRef, useState, type FormEvent, type MouseEvent } from 'react';
-import { errorMessage } from '../../core/api-error';
-import { SignInMessages, SignInScene } from '../../core/views/sign-in-scene';
+import { useActionRunner } from '../../core/views/action-runner';
+import { SignInField, SignInMessages, SignInScene, SignInSubmit } from '../../core/views/sign-in-scene';
 import { PASSWORD_RESET_FAILED, type EmployeeSession } from '../employee-session/employee-session';
 import { PASSWORDS_DIFFER } from '../password-choice/password-choice-rules';
 import '../portal.css';
@@ -20,48 +20,29 @@ interface Props {
 export function PasswordResetScreen({ session, resetToken, signInAddress, navigate }: Props) {
   const [password, setPassword] = useState('');
   const [confirmation, setConfirmation] = useState('');
-  const [busy, setBusy] = useState(false);
   const [done, setDone] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const runner = useActionRunner(PASSWORD_RESET_FAILED);
   const passwordRef = useRef<HTMLInputElement>(null);
   const confirmationRef = useRef<HTMLInputElement>(null);
   const goRef = useRef<HTMLButtonElement>(null);
-  const mounted = useRef(true);
   const ids = useId();
 
-  useEffect(() => {
-    mounted.current = true;
-    passwordRef.current?.focus();
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  // The form is gone once the password is set; the way on takes the focus.
-  useEffect(() => {
-    if (done) goRef.current?.focus();
-  }, [done]);
+  // The form opens on the new password; once it is gone, the way on takes the focus.
+  useEffect(() => (done ? goRef : passwordRef).current?.focus(), [done]);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
-    if (busy) return;
+    if (runner.busy) return;
     if (password !== confirmation) {
-      setError(PASSWORDS_DIFFER);
+      runner.setError(PASSWORDS_DIFFER);
       confirmationRef.current?.focus();
       return;
     }
-    setBusy(true);
-    setError(null);
-    try {
+    const reset = await runner.run(async () => {
       await session.resetPassword(resetToken, password);
-      if (mounted.current) setDone(true);
-    } catch (failure) {
-      if (!mounted.current) return;
-      setError(errorMessage(failure, PASSWORD_RESET_FAILED));
-      passwordRef.current?.focus();
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+      setDone(true);
+    });
+    if (!reset) passwordRef.current?.focus();
   }
 
   function backToSignIn(event: MouseEvent) {
@@ -84,36 +65,30 @@ export function PasswordResetScreen({ session, resetToken, signInAddress, naviga
       ) : (
         <>
           <form className="vt-signin-form" onSubmit={submit}>
-            <div className="vt-signin-field">
-              <label htmlFor={`${ids}-password`}>New password</label>
-              <input
-                ref={passwordRef}
-                id={`${ids}-password`}
-                name="newPassword"
-                type="password"
-                autoComplete="new-password"
-                placeholder="At least 12 characters"
-                value={password}
-                onChange={(event) => setPassword(event.target.value)}
-              />
-            </div>
-            <div className="vt-signin-field">
-              <label htmlFor={`${ids}-confirmation`}>Confirm new password</label>
-              <input
-                ref={confirmationRef}
-                id={`${ids}-confirmation`}
-                name="confirmation"
-                type="password"
-                autoComplete="new-password"
-                placeholder="Re-enter it"
-                value={confirmation}
-                onChange={(event) => setConfirmation(event.target.value)}
-              />
-            </div>
-            <SignInMessages notice={null} error={error} />
-            <button type="submit" className="vt-signin-submit" disabled={busy}>
-              {busy ? 'Saving\u2026' : 'Set new password'}
-            </button>
+            <SignInField
+              ref={passwordRef}
+              id={`${ids}-password`}
+              label="New password"
+              name="newPassword"
+              type="password"
+              autoComplete="new-password"
+              placeholder="At least 12 characters"
+              value={password}
+              onChange={(event) => setPassword(event.target.value)}
+            />
+            <SignInField
+              ref={confirmationRef}
+              id={`${ids}-confirmation`}
+              label="Confirm new password"
+              name="confirmation"
+              type="password"
+              autoComplete="new-password"
+              placeholder="Re-enter it"
+              value={confirmation}
+              onChange={(event) => setConfirmation(event.target.value)}
+            />
+            <SignInMessages notice={null} error={runner.error} />
+            <SignInSubmit busy={runner.busy} label="Set new password" busyLabel={'Saving\u2026'} />
           </form>
           <div className="vt-portal-switch">
             <p>

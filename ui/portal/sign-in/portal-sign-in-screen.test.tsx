@@ -2,29 +2,14 @@ import '@testing-library/jest-dom/vitest';
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
-import { memoryStore } from '../../core/testing/memory-store';
-import { ok, routedFetch, status, type Route } from '../../core/testing/fake-fetch';
-import { createEmployeeSession, EMPLOYEE_TOKEN_KEY } from '../employee-session/employee-session';
+import { ok, status, type Route } from '../../core/testing/fake-fetch';
+import { activeProfile as profile, employeeRig } from '../testing/employee-rig';
+import { EMPLOYEE_TOKEN_KEY } from '../employee-session/employee-session';
 import { PortalSignInScreen, type SignInCalls } from './portal-sign-in-screen';
 
-const profile = {
-  displayName: 'Nia Holt',
-  email: 'nia@x.test',
-  jobTitle: '',
-  phone: null,
-  avatarUrl: null,
-  status: 'Active',
-  mustChangePassword: false,
-  audioConsentGrantedUtc: null,
-  remoteControlConsentGrantedUtc: null,
-  microphoneConsentGrantedUtc: null,
-};
-
 function show(routes: Record<string, Route | Route[]> = {}) {
-  const { fetch, calls } = routedFetch(routes);
-  const store = memoryStore();
-  const session = createEmployeeSession({ origin: 'http://service.test', fetch, store: store.guarded });
-  return showWith(session, { calls, token: () => store.values.get(EMPLOYEE_TOKEN_KEY) ?? null });
+  const r = employeeRig(routes);
+  return showWith(r.session, { calls: r.calls, token: () => r.map.get(EMPLOYEE_TOKEN_KEY) ?? null });
 }
 
 function showWith<T>(session: SignInCalls, extra: T) {

@@ -1,18 +1,11 @@
 // The portal's own sign-in: signing in, registering with a workstation code and asking for a
 // reset link share one panel; the typed values survive a change of mode.
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
-import { errorMessage } from '../../core/api-error';
-import { SignInMessages, SignInScene } from '../../core/views/sign-in-scene';
+import { useActionRunner } from '../../core/views/action-runner';
+import { SignInField, SignInMessages, SignInScene, SignInSubmit } from '../../core/views/sign-in-scene';
 import type { EmployeeProfile } from '../employee-session/employee-profile';
 import type { EmployeeSession } from '../employee-session/employee-session';
-import {
-  EMPTY_FIELDS,
-  MODES,
-  registrationFrom,
-  SOMETHING_WENT_WRONG,
-  type SignInFields,
-  type SignInMode,
-} from './sign-in-modes';
+import { EMPTY_FIELDS, MODES, registrationFrom, type SignInFields, type SignInMode } from './sign-in-modes';
 import '../portal.css';
 
 export type SignInCalls = Pick<EmployeeSession, 'signIn' | 'register' | 'requestPasswordReset'>;
@@ -53,20 +46,10 @@ const LOOKS: Record<keyof SignInFields, FieldLook> = {
 export function PortalSignInScreen({ session, onSignedIn }: Props) {
   const [mode, setMode] = useState<SignInMode>('login');
   const [fields, setFields] = useState<SignInFields>(EMPTY_FIELDS);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [notice, setNotice] = useState<string | null>(null);
+  const runner = useActionRunner();
   const inputs = useRef<Partial<Record<keyof SignInFields, HTMLInputElement | null>>>({});
-  const mounted = useRef(true);
   const ids = useId();
   const texts = MODES[mode];
-
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
 
   // Each mode opens on its first field, so the keyboard starts where the typing does.
   useEffect(() => {
@@ -76,46 +59,27 @@ export function PortalSignInScreen({ session, onSignedIn }: Props) {
 
   function switchMode(next: SignInMode) {
     setMode(next);
-    setError(null);
-    setNotice(null);
-  }
-
-  function setField(name: keyof SignInFields, value: string) {
-    setFields((current) => ({ ...current, [name]: value }));
+    runner.setError(null);
+    runner.setNotice(null);
   }
 
   async function submit(event: FormEvent) {
     event.preventDefault();
-    if (busy) return;
-    setBusy(true);
-    setError(null);
-    setNotice(null);
-    try {
+    const done = await runner.run(async () => {
       if (mode === 'login') {
         const { employee } = await session.signIn(fields.email.trim(), fields.password);
         onSignedIn(employee);
-        return;
-      }
-      if (mode === 'forgot') {
-        const message = await session.requestPasswordReset(fields.email.trim());
-        if (!mounted.current) return;
-        setNotice(message);
+      } else if (mode === 'forgot') {
+        runner.setNotice(await session.requestPasswordReset(fields.email.trim()));
         setMode('login');
-        return;
+      } else {
+        runner.setNotice(await session.register(registrationFrom(fields)));
+        setMode('login');
+        setFields((current) => ({ ...current, password: '' }));
       }
-      const message = await session.register(registrationFrom(fields));
-      if (!mounted.current) return;
-      setNotice(message);
-      setMode('login');
-      setFields((current) => ({ ...current, password: '' }));
-    } catch (failure) {
-      if (!mounted.current) return;
-      setError(errorMessage(failure, SOMETHING_WENT_WRONG));
-      // The busy button let go of the focus; the field most often retyped takes it.
-      inputs.current[mode === 'forgot' ? 'email' : 'password']?.focus();
-    } finally {
-      if (mounted.current) setBusy(false);
-    }
+    });
+    // The busy button let go of the focus; the field most often retyped takes it.
+    if (!done) inputs.current[mode === 'forgot' ? 'email' : 'password']?.focus();
   }
 
   const headingId = `${ids}-heading`;
@@ -127,38 +91,32 @@ export function PortalSignInScreen({ session, onSignedIn }: Props) {
       <form className="vt-signin-form" onSubmit={submit}>
         {texts.fields.map((name) => {
           const look = LOOKS[name];
-          const id = `${ids}-${name}`;
           return (
-            <div className="vt-signin-field" key={name}>
-              <label htmlFor={id}>{look.label}</label>
-              <input
-                ref={(element) => {
-                  inputs.current[name] = element;
-                }}
-                id={id}
-                name={name}
-                type={look.type}
-                autoComplete={name === 'password' && mode === 'register' ? 'new-password' : look.autoComplete}
-                placeholder={name === 'password' ? texts.passwordPlaceholder : look.placeholder}
-                aria-describedby={look.hint ? `${id}-hint` : undefined}
-                value={fields[name]}
-                onChange={(event) => setField(name, event.target.value)}
-              />
-              {look.hint && (
-                <p id={`${id}-hint`} className="vt-signin-hint">
-                  {look.hint}
-                </p>
-              )}
-            </div>
+            <SignInField
+              key={name}
+              ref={(element) => {
+                inputs.current[name] = element;
+              }}
+              id={`${ids}-${name}`}
+              label={look.label}
+              hint={look.hint}
+              name={name}
+              type={look.type}
+              autoComplete={name === 'password' && mode === 'register' ? 'new-password' : look.autoComplete}
+              placeholder={name === 'password' ? texts.passwordPlaceholder : look.placeholder}
+              value={fields[name]}
+              onChange={(event) => {
+                const value = event.target.value;
+                setFields((current) => ({ ...current, [name]: value }));
+              }}
+            />
           );
         })}
-        <SignInMessages notice={notice} error={error} />
-        <button type="submit" className="vt-signin-submit" disabled={busy}>
-          {busy ? 'Please wait\u2026' : texts.submit}
-        </button>
+        <SignInMessages notice={runner.notice} error={runner.error} />
+        <SignInSubmit busy={runner.busy} label={texts.submit} busyLabel={'Please wait\u2026'} />
       </form>
       <div className="vt-portal-switch">
-        {mode === 'login' && (
+        {mode === 'login' ? (
           <>
             <p>
               <button type="button" className="vt-signin-link" onClick={() => switchMode('forgot')}>
@@ -172,8 +130,7 @@ export function PortalSignInScreen({ session, onSignedIn }: Props) {
               </button>
             </p>
           </>
-        )}
-        {mode !== 'login' && (
+        ) : (
           <p>
             {mode === 'register' ? 'Already have an account? ' : 'Remembered it? '}
             <button type="button" className="vt-signin-link" onClick={() => switchMode('login')}>

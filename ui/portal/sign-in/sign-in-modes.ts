@@ -13,8 +13,6 @@ export interface SignInFields {
 
 export const EMPTY_FIELDS: SignInFields = { fullName: '', email: '', password: '', workstationCode: '', jobTitle: '' };
 
-export const SOMETHING_WENT_WRONG = 'Something went wrong.';
-
 interface ModeTexts {
   subtitle: string;
   submit: string;
