@@ -68,24 +68,35 @@ test.describe('registering with a workstation code', () => {
   });
 });
 
+/** A registration through the service's own call, for a fresh machine; it waits for approval. */
+async function registerPending(email: string): Promise<void> {
+  const machine = await addMachine({
+    name: 'WS-PORTAL-02',
+    employeeName: 'Ola Berg',
+    department: 'Design',
+    tailscaleAddress: '100.64.9.2',
+  });
+  const answer = await fetch(`${standInOrigin}/api/employee/auth/register`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: GOOD_PASSWORD, displayName: 'Ola Berg', vmCode: machine.vmCode }),
+  });
+  expect(answer.status).toBeLessThan(300);
+}
+
 test.describe('accounts that may not sign in', () => {
   const cases = [
     {
       name: 'a pending registration',
       text: "Your account is waiting for an administrator's approval.",
+      make: registerPending,
+    },
+    {
+      name: 'a rejected registration',
+      text: 'Your registration was declined. Please contact your administrator.',
       async make(email: string) {
-        const machine = await addMachine({
-          name: 'WS-PORTAL-02',
-          employeeName: 'Ola Berg',
-          department: 'Design',
-          tailscaleAddress: '100.64.9.2',
-        });
-        const answer = await fetch(`${standInOrigin}/api/employee/auth/register`, {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json' },
-          body: JSON.stringify({ email, password: GOOD_PASSWORD, displayName: 'Ola Berg', vmCode: machine.vmCode }),
-        });
-        expect(answer.status).toBeLessThan(300);
+        await registerPending(email);
+        await portal.reject(email);
       },
     },
     {
