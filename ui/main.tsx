@@ -10,9 +10,8 @@ const face = faceForAddress(window.location.href);
 const rootElement = document.getElementById('root');
 
 // Each face loads only its own code, so the live session window does not wait for the
-// console's to be fetched and parsed, nor the console for the window's. The employee
-// portal is a face of its own, added with its pages; until then such an address shows
-// only the background.
+// console's to be fetched and parsed, nor the console for the window's, nor the employee
+// portal for either.
 if (rootElement && face === 'console') {
   void Promise.all([
     import('react-dom/client'),
@@ -25,4 +24,6 @@ if (rootElement && face === 'console') {
   void import('./live/stream-window/stream-window-app').then(({ renderStreamWindow }) =>
     renderStreamWindow(rootElement),
   );
+} else if (rootElement && face === 'employee') {
+  void import('./portal/portal-face').then(({ renderEmployeePortal }) => renderEmployeePortal(rootElement));
 }

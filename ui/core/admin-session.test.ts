@@ -138,19 +138,28 @@ describe('sign-in from the shared form', () => {
     expect(r.count('POST /api/employee/auth/login')).toBe(0);
   });
 
-  it('429 is raised unchanged and never falls through', async () => {
-    const r = rig({
-      'POST /api/auth/login': status(429, { message: 'Wait.', code: 'rate' }),
-      'POST /api/employee/auth/login': employeeOk,
-    });
+  it.each([
+    ['429', status(429, { message: 'Wait.', code: 'rate' }), 429, 'Wait.', 'rate'],
+    [
+      '403 of a disabled administrator',
+      status(403, { message: 'This administrator account is disabled.', code: 'account_disabled' }),
+      403,
+      'This administrator account is disabled.',
+      'account_disabled',
+    ],
+    ['403 without a message', status(403), 403, INVALID_CREDENTIALS, null],
+  ])('%s is raised unchanged and never falls through', async (_name, admin, code, message, errorCode) => {
+    const r = rig({ 'POST /api/auth/login': admin, 'POST /api/employee/auth/login': employeeOk });
     const error = await r.session.signInFromSharedForm('a@b.c', 'pw', null).catch((e: unknown) => e);
-    expect(error).toMatchObject({ name: 'ApiError', status: 429, message: 'Wait.', code: 'rate' });
+    expect(error).toMatchObject({ name: 'ApiError', status: code, message, code: errorCode });
     expect(r.count('POST /api/employee/auth/login')).toBe(0);
+    expect(r.sessionStore.map.has(EMPLOYEE_TOKEN_KEY)).toBe(false);
   });
 
   it.each([
     ['401', status(401)],
-    ['403 with a message', status(403, { message: 'Not an admin' })],
+    ['400 with a message', status(400, { message: 'Email and password are required.' })],
+    ['500', status(500)],
     ['a transport failure', offline],
     ['a 2xx without a token', ok({})],
   ])('after %s an employee signs in with the same email and password and no code', async (_name, admin) => {

@@ -152,7 +152,8 @@ export function createAdminSession(deps: AdminSessionDeps): AdminSession {
     try {
       return (await signInAdministrator(email, password, code)) === 'mfa-required' ? 'mfa-required' : 'admin';
     } catch (error) {
-      if (isApiError(error) && error.status === 429) throw error;
+      // Too many attempts, or a disabled administrator: the employee sign-in would hide why.
+      if (isApiError(error) && (error.status === 429 || error.status === 403)) throw error;
     }
     await deps.employee.signIn(email, password);
     return 'employee';

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
-// Prints the compressed size of the JavaScript the sign-in screen loads before any interaction.
-// Serves a UI build (default <repo>/build/ui, or the folder given as the first argument) from a
+// Prints the compressed size of the JavaScript each sign-in screen loads before any interaction:
+// the console's and the employee portal's, each a face of its own. Serves a UI build (default <repo>/build/ui, or the folder given as the first argument) from a
 // small local server, opens it in Debian's Chromium and gzips every script the page fetched.
 //   node e2e/measure-sign-in-js.mjs [ui-build-folder]
 import { createServer } from 'node:http';
@@ -34,31 +34,39 @@ const { port } = server.address();
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
 try {
-  const page = await browser.newPage();
-  const scripts = [];
-  page.on('response', (response) => {
-    if (response.request().resourceType() === 'script') scripts.push(response);
-  });
-  await page.goto(`http://127.0.0.1:${port}/`);
-  await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
-  await page.waitForLoadState('networkidle');
+  let withinBudget = true;
+  for (const face of [
+    { name: 'sign-in screen', address: '/', heading: 'Welcome back' },
+    { name: 'employee portal sign-in', address: '/employee', heading: 'Employee Portal' },
+  ]) {
+    const page = await browser.newPage();
+    const scripts = [];
+    page.on('response', (response) => {
+      if (response.request().resourceType() === 'script') scripts.push(response);
+    });
+    await page.goto(`http://127.0.0.1:${port}${face.address}`);
+    await page.getByRole('heading', { name: face.heading }).waitFor();
+    await page.waitForLoadState('networkidle');
 
-  let total = 0;
-  let raw = 0;
-  for (const response of scripts) {
-    const body = await response.body();
-    const compressed = gzipSync(body, { level: 9 }).length;
-    total += compressed;
-    raw += body.length;
+    let total = 0;
+    let raw = 0;
+    for (const response of scripts) {
+      const body = await response.body();
+      const compressed = gzipSync(body, { level: 9 }).length;
+      total += compressed;
+      raw += body.length;
+      console.log(
+        `${new URL(response.url()).pathname}\t${(body.length / 1024).toFixed(1)} KiB\t${(compressed / 1024).toFixed(1)} KiB gzip`,
+      );
+    }
     console.log(
-      `${new URL(response.url()).pathname}\t${(body.length / 1024).toFixed(1)} KiB\t${(compressed / 1024).toFixed(1)} KiB gzip`,
+      `${face.name} JavaScript: ${scripts.length} file(s), ${(raw / 1024).toFixed(1)} KiB, ` +
+        `${(total / 1024).toFixed(1)} KiB gzip (budget ${budget / 1024} KiB)`,
     );
+    withinBudget &&= total <= budget;
+    await page.close();
   }
-  console.log(
-    `sign-in screen JavaScript: ${scripts.length} file(s), ${(raw / 1024).toFixed(1)} KiB, ` +
-      `${(total / 1024).toFixed(1)} KiB gzip (budget ${budget / 1024} KiB)`,
-  );
-  process.exitCode = total <= budget ? 0 : 1;
+  process.exitCode = withinBudget ? 0 : 1;
 } finally {
   await browser.close();
   server.close();

@@ -183,6 +183,17 @@ test.describe('failed sign-in', () => {
     });
   }
 
+  test('a disabled administrator is told so, without trying the employee sign-in', async ({ page, api }) => {
+    const admin = demoSettings().administrators.find((a) => a.status === 'Disabled');
+    if (!admin) throw new Error("the stand-in's settings have no disabled administrator");
+    await page.goto('/');
+    await signIn(page, admin.email, admin.password);
+    const form = signInScreen(page);
+    await expect(form.error).toHaveText('This administrator account is disabled.');
+    await expect(form.heading).toHaveText('Welcome back');
+    expect(api.paths()).not.toContain('POST /api/employee/auth/login');
+  });
+
   test('wrong credentials show the employee sign-in message', async ({ page }) => {
     await page.goto('/');
     await signIn(page, 'nobody@varnel.example', 'not the password');

@@ -13,6 +13,7 @@ import { RESET_LINK_FAILED } from '../../portal/employee-session/employee-sessio
 import { ProviderMark, providerMarkFor } from './provider-mark';
 import type { SignInServices, SsoConnection } from './sign-in-services';
 import { isolateName } from '../../core/format/names-in-text';
+import { SignInField, SignInMessages, SignInScene, SignInSubmit } from '../../core/views/sign-in-scene';
 import './sign-in.css';
 
 type Mode = 'sign-in' | 'forgot';
@@ -197,191 +198,154 @@ export function SignInScreen({ services, sessionExpired, onSignedIn }: Props) {
         ? 'Enter the code from your authenticator app.'
         : 'Sign in to your workspace';
   const headingId = `${ids}-heading`;
-  const codeHintId = `${ids}-code-hint`;
 
-  const messages = (
-    // One line's room is kept for them, so the card does not jump when one appears.
-    <div className="vt-signin-messages">
-      <div className="vt-signin-notice" role="status" aria-live="polite" aria-atomic="true">
-        {notice && <p>{notice}</p>}
-      </div>
-      <div className="vt-signin-error" role="alert" aria-atomic="true">
-        {error && <p>{error}</p>}
-      </div>
-    </div>
-  );
+  const messages = <SignInMessages notice={notice} error={error} />;
 
   const emailField = (
-    <div className="vt-signin-field">
-      <label htmlFor={`${ids}-email`}>Email address</label>
-      <input
-        ref={emailRef}
-        id={`${ids}-email`}
-        name="email"
-        type="email"
-        autoComplete="username"
-        placeholder="you@company.com"
-        required
-        value={email}
-        onChange={(event) => setEmail(event.target.value)}
-      />
-    </div>
+    <SignInField
+      ref={emailRef}
+      id={`${ids}-email`}
+      label="Email address"
+      name="email"
+      type="email"
+      autoComplete="username"
+      placeholder="you@company.com"
+      required
+      value={email}
+      onChange={(event) => setEmail(event.target.value)}
+    />
   );
 
   return (
-    <div className="vt-signin">
-      <div className="vt-signin-backdrop" aria-hidden="true" />
-      <main className="vt-signin-main">
-        <section className="vt-signin-panel" aria-labelledby={headingId}>
-          <div className="vt-signin-brand">
-            <svg viewBox="0 0 32 32" width={32} height={32} aria-hidden="true" focusable="false">
-              <rect x={1} y={1} width={30} height={30} rx={9} fill="var(--purple)" />
-              <path
-                d="M9 10.5 16 22l7-11.5"
-                fill="none"
-                stroke="var(--background)"
-                strokeWidth={3}
-                strokeLinecap="round"
-                strokeLinejoin="round"
+    <SignInScene labelledBy={headingId}>
+      <h1 id={headingId}>{heading}</h1>
+      <p className="vt-signin-subheading">{subheading}</p>
+
+      {mode === 'sign-in' ? (
+        <form className="vt-signin-form" onSubmit={submitSignIn}>
+          {emailField}
+          <div className="vt-signin-field">
+            <label htmlFor={`${ids}-password`}>Password</label>
+            <div className="vt-signin-password">
+              <input
+                ref={passwordRef}
+                id={`${ids}-password`}
+                name="password"
+                type={passwordVisible ? 'text' : 'password'}
+                autoComplete="current-password"
+                required
+                value={password}
+                onChange={(event) => setPassword(event.target.value)}
               />
-            </svg>
-            <span>VarnelTeam</span>
-          </div>
-          <h1 id={headingId}>{heading}</h1>
-          <p className="vt-signin-subheading">{subheading}</p>
-
-          {mode === 'sign-in' ? (
-            <form className="vt-signin-form" onSubmit={submitSignIn}>
-              {emailField}
-              <div className="vt-signin-field">
-                <label htmlFor={`${ids}-password`}>Password</label>
-                <div className="vt-signin-password">
-                  <input
-                    ref={passwordRef}
-                    id={`${ids}-password`}
-                    name="password"
-                    type={passwordVisible ? 'text' : 'password'}
-                    autoComplete="current-password"
-                    required
-                    value={password}
-                    onChange={(event) => setPassword(event.target.value)}
+              <button
+                type="button"
+                className="vt-signin-reveal"
+                aria-label={passwordVisible ? 'Hide password' : 'Show password'}
+                title={passwordVisible ? 'Hide password' : 'Show password'}
+                onClick={() => setPasswordVisible((visible) => !visible)}
+              >
+                <svg viewBox="0 0 24 24" width={18} height={18} aria-hidden="true" focusable="false">
+                  <path
+                    d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12Z"
+                    fill="none"
+                    stroke="currentColor"
+                    strokeWidth={1.7}
                   />
-                  <button
-                    type="button"
-                    className="vt-signin-reveal"
-                    aria-label={passwordVisible ? 'Hide password' : 'Show password'}
-                    title={passwordVisible ? 'Hide password' : 'Show password'}
-                    onClick={() => setPasswordVisible((visible) => !visible)}
-                  >
-                    <svg viewBox="0 0 24 24" width={18} height={18} aria-hidden="true" focusable="false">
-                      <path
-                        d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12Z"
-                        fill="none"
-                        stroke="currentColor"
-                        strokeWidth={1.7}
-                      />
-                      <circle cx={12} cy={12} r={3} fill="none" stroke="currentColor" strokeWidth={1.7} />
-                      {passwordVisible && (
-                        <path d="M4 20 20 4" stroke="currentColor" strokeWidth={1.7} strokeLinecap="round" />
-                      )}
-                    </svg>
-                  </button>
-                </div>
-              </div>
-              {codeStep && (
-                <div className="vt-signin-field">
-                  <label htmlFor={`${ids}-code`}>Authenticator code</label>
-                  <input
-                    ref={codeRef}
-                    id={`${ids}-code`}
-                    name="totpCode"
-                    className="vt-signin-code"
-                    type="text"
-                    inputMode="numeric"
-                    autoComplete="one-time-code"
-                    placeholder="6-digit code or recovery code"
-                    aria-describedby={codeHintId}
-                    value={code}
-                    onChange={(event) => setCode(event.target.value)}
-                  />
-                  <p id={codeHintId} className="vt-signin-hint">
-                    Enter the code from your authenticator app, or a recovery code.
-                  </p>
-                </div>
-              )}
-              <div className="vt-signin-row">
-                <label className="vt-signin-check">
-                  <input
-                    type="checkbox"
-                    name="remember"
-                    checked={remember}
-                    onChange={(event) => setRemember(event.target.checked)}
-                  />
-                  Remember me
-                </label>
-                <button type="button" className="vt-signin-link" onClick={() => switchMode('forgot')}>
-                  Forgot password?
-                </button>
-              </div>
-              {messages}
-              <button type="submit" className="vt-signin-submit" disabled={busy}>
-                {codeStep ? (busy ? 'Verifying\u2026' : 'Verify') : busy ? 'Signing in\u2026' : 'Sign In'}
+                  <circle cx={12} cy={12} r={3} fill="none" stroke="currentColor" strokeWidth={1.7} />
+                  {passwordVisible && (
+                    <path d="M4 20 20 4" stroke="currentColor" strokeWidth={1.7} strokeLinecap="round" />
+                  )}
+                </svg>
               </button>
-            </form>
-          ) : (
-            <form className="vt-signin-form" onSubmit={submitReset}>
-              {emailField}
-              {messages}
-              <button type="submit" className="vt-signin-submit" disabled={busy}>
-                {busy ? 'Sending\u2026' : 'Send reset link'}
-              </button>
-              <p className="vt-signin-hint">
-                Administrator passwords are reset by a super administrator from the Administrators page.
-              </p>
-              <button type="button" className="vt-signin-link" onClick={() => switchMode('sign-in')}>
-                Back to sign in
-              </button>
-            </form>
-          )}
-
-          {mode === 'sign-in' && connections.length > 0 && (
-            <div className="vt-signin-sso">
-              <p className="vt-signin-divider">
-                <span>or continue with</span>
-              </p>
-              <ul>
-                {connections.map((connection) => (
-                  <li key={connection.id}>
-                    <button
-                      type="button"
-                      className="vt-signin-sso-button"
-                      aria-label={`Continue with ${isolateName(connection.displayName)}`}
-                      disabled={ssoBusy || busy}
-                      onClick={() => void startSso(connection)}
-                    >
-                      <ProviderMark kind={providerMarkFor(connection.displayName)} />
-                      <span>{connection.displayName}</span>
-                    </button>
-                  </li>
-                ))}
-              </ul>
             </div>
+          </div>
+          {codeStep && (
+            <SignInField
+              ref={codeRef}
+              id={`${ids}-code`}
+              label="Authenticator code"
+              hint="Enter the code from your authenticator app, or a recovery code."
+              name="totpCode"
+              className="vt-signin-code"
+              type="text"
+              inputMode="numeric"
+              autoComplete="one-time-code"
+              placeholder="6-digit code or recovery code"
+              value={code}
+              onChange={(event) => setCode(event.target.value)}
+            />
           )}
-
-          {services.demoRequestUrl !== '' && (
-            <p className="vt-signin-demo">
-              New to VarnelTeam?{' '}
-              <a href={services.demoRequestUrl} target="_blank" rel="noopener noreferrer">
-                Request Demo
-              </a>
-            </p>
-          )}
-
-          <p className="vt-signin-closing">
-            <strong>Secure sign in.</strong> All access and monitoring activity is securely logged and audited.
+          <div className="vt-signin-row">
+            <label className="vt-signin-check">
+              <input
+                type="checkbox"
+                name="remember"
+                checked={remember}
+                onChange={(event) => setRemember(event.target.checked)}
+              />
+              Remember me
+            </label>
+            <button type="button" className="vt-signin-link" onClick={() => switchMode('forgot')}>
+              Forgot password?
+            </button>
+          </div>
+          {messages}
+          <SignInSubmit
+            busy={busy}
+            label={codeStep ? 'Verify' : 'Sign In'}
+            busyLabel={codeStep ? 'Verifying\u2026' : 'Signing in\u2026'}
+          />
+        </form>
+      ) : (
+        <form className="vt-signin-form" onSubmit={submitReset}>
+          {emailField}
+          {messages}
+          <SignInSubmit busy={busy} label="Send reset link" busyLabel={'Sending\u2026'} />
+          <p className="vt-signin-hint">
+            Administrator passwords are reset by a super administrator from the Administrators page.
           </p>
-        </section>
-      </main>
-    </div>
+          <button type="button" className="vt-signin-link" onClick={() => switchMode('sign-in')}>
+            Back to sign in
+          </button>
+        </form>
+      )}
+
+      {mode === 'sign-in' && connections.length > 0 && (
+        <div className="vt-signin-sso">
+          <p className="vt-signin-divider">
+            <span>or continue with</span>
+          </p>
+          <ul>
+            {connections.map((connection) => (
+              <li key={connection.id}>
+                <button
+                  type="button"
+                  className="vt-signin-sso-button"
+                  aria-label={`Continue with ${isolateName(connection.displayName)}`}
+                  disabled={ssoBusy || busy}
+                  onClick={() => void startSso(connection)}
+                >
+                  <ProviderMark kind={providerMarkFor(connection.displayName)} />
+                  <span>{connection.displayName}</span>
+                </button>
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+
+      {services.demoRequestUrl !== '' && (
+        <p className="vt-signin-demo">
+          New to VarnelTeam?{' '}
+          <a href={services.demoRequestUrl} target="_blank" rel="noopener noreferrer">
+            Request Demo
+          </a>
+        </p>
+      )}
+
+      <p className="vt-signin-closing">
+        <strong>Secure sign in.</strong> All access and monitoring activity is securely logged and audited.
+      </p>
+    </SignInScene>
   );
 }

@@ -44,6 +44,18 @@ describe('action runner', () => {
     expect(result.current.busy).toBe(false);
   });
 
+  it.each([
+    ['a failure without a message gets the own text', new Error(''), 'Could not save.'],
+    ['a failure that is not an error gets the own text', { status: 500 }, 'Could not save.'],
+    ['a failure with a message keeps it', new Error('Name taken.'), 'Name taken.'],
+  ])('with a text of its own, %s', async (_name, failure, text) => {
+    const { result } = renderHook(() => useActionRunner('Could not save.'));
+    await act(async () => {
+      await result.current.run(() => Promise.reject(failure));
+    });
+    expect(result.current.error).toBe(text);
+  });
+
   it('is busy while running, clears the old error and notice, and runs one action at a time', async () => {
     const { result } = renderHook(() => useActionRunner());
     act(() => {

@@ -15,7 +15,8 @@ export interface ActionRunner {
   setNotice(text: string | null): void;
 }
 
-export function useActionRunner(): ActionRunner {
+/** `fallback` is the error line's text for a failure that carries no message of its own. */
+export function useActionRunner(fallback: string = SOMETHING_WENT_WRONG): ActionRunner {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
@@ -29,24 +30,27 @@ export function useActionRunner(): ActionRunner {
     };
   }, []);
 
-  const run = useCallback(async (action: () => Promise<unknown>, successNotice?: string) => {
-    if (running.current) return false;
-    running.current = true;
-    setBusy(true);
-    setError(null);
-    setNotice(null);
-    try {
-      await action();
-      if (mounted.current && successNotice !== undefined) setNotice(successNotice);
-      return true;
-    } catch (failure) {
-      if (mounted.current) setError(errorMessage(failure, SOMETHING_WENT_WRONG));
-      return false;
-    } finally {
-      running.current = false;
-      if (mounted.current) setBusy(false);
-    }
-  }, []);
+  const run = useCallback(
+    async (action: () => Promise<unknown>, successNotice?: string) => {
+      if (running.current) return false;
+      running.current = true;
+      setBusy(true);
+      setError(null);
+      setNotice(null);
+      try {
+        await action();
+        if (mounted.current && successNotice !== undefined) setNotice(successNotice);
+        return true;
+      } catch (failure) {
+        if (mounted.current) setError(errorMessage(failure, fallback));
+        return false;
+      } finally {
+        running.current = false;
+        if (mounted.current) setBusy(false);
+      }
+    },
+    [fallback],
+  );
 
   return { busy, error, notice, run, setError, setNotice };
 }

@@ -1,18 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import { CLIENT_HEADER } from '../../core/api-client';
 import { guardStore } from '../../core/storage';
-import { memoryStore } from '../../core/testing/memory-store';
-import { json, ok, routedFetch, status, type Route } from '../../core/testing/fake-fetch';
-import { createEmployeeSession, EMPLOYEE_TOKEN_KEY, RESET_LINK_FAILED } from './employee-session';
+import { json, ok, routedFetch, status } from '../../core/testing/fake-fetch';
+import { employeeRig } from '../testing/employee-rig';
+import {
+  createEmployeeSession,
+  EMPLOYEE_TOKEN_KEY,
+  PASSWORD_RESET_FAILED,
+  REGISTRATION_FAILED,
+  RESET_LINK_FAILED,
+} from './employee-session';
 
 const ORIGIN = 'http://service.test';
-
-function rig(routes: Record<string, Route | Route[]>, initial: Record<string, string> = {}) {
-  const { fetch, calls } = routedFetch(routes);
-  const mem = memoryStore(initial);
-  const session = createEmployeeSession({ origin: ORIGIN, fetch, store: mem.guarded });
-  return { session, calls, map: mem.values };
-}
+const rig = employeeRig;
 
 describe('employee token store', () => {
   it('reads the token once at start from the session store', () => {
@@ -72,6 +72,15 @@ describe('employee sign-in', () => {
       'pending',
     ],
     ['2xx without a token', ok({ employee: {} }), 200, 'Sign in failed.', null],
+    [
+      'an unreachable service',
+      () => {
+        throw new TypeError('Failed to fetch');
+      },
+      0,
+      'Sign in failed.',
+      null,
+    ],
   ])('%s fails with an ApiError and stores nothing', async (_name, route, code, message, errorCode) => {
     const r = rig({ 'POST /api/employee/auth/login': route });
     const error = await r.session.signIn('e@x.test', 'pw').catch((e: unknown) => e);
@@ -174,9 +183,84 @@ describe('password reset link', () => {
     ['a refusal with a message', status(400, { message: 'Unknown address.' }), 'Unknown address.'],
     ['a refusal with an error', status(400, { error: 'bad_email' }), 'bad_email'],
     ['a refusal without either', status(500), RESET_LINK_FAILED],
+    [
+      'an unreachable service',
+      () => {
+        throw new TypeError('Failed to fetch');
+      },
+      RESET_LINK_FAILED,
+    ],
   ])('%s raises its message', async (_name, route, message) => {
     const r = rig({ 'POST /api/employee/auth/forgot-password': route });
     await expect(r.session.requestPasswordReset('e@x.test')).rejects.toThrow(message);
+  });
+});
+
+describe('registration', () => {
+  const typed = {
+    email: 'new@x.test',
+    password: 'twelve chars',
+    displayName: 'Nia Holt',
+    vmCode: 'VM-0042',
+  };
+
+  it.each([
+    ['with a job title', 'Frontend Engineer', { ...typed, jobTitle: 'Frontend Engineer' }],
+    ['without one, leaving the member out', '', typed],
+  ])('posts the account %s with only the content type', async (_name, jobTitle, sent) => {
+    const r = rig(
+      { 'POST /api/employee/auth/register': ok({ message: 'Waiting for approval.' }) },
+      { [EMPLOYEE_TOKEN_KEY]: 'tok' },
+    );
+    expect(await r.session.register({ ...typed, jobTitle })).toBe('Waiting for approval.');
+    const call = r.calls[0];
+    expect(call?.body).toStrictEqual(sent);
+    expect([...(call?.headers.keys() ?? [])]).toEqual(['content-type']);
+    expect(call?.init.credentials).toBe('omit');
+    // Registering does not sign in.
+    expect(r.session.getToken()).toBe('tok');
+  });
+
+  it('answers none when the service sends no message', async () => {
+    const r = rig({ 'POST /api/employee/auth/register': ok({}) });
+    expect(await r.session.register({ ...typed, jobTitle: '' })).toBeNull();
+  });
+
+  it.each([
+    ['a refusal with a message', status(400, { message: 'Unknown workstation code.' }), 'Unknown workstation code.'],
+    ['a refusal with an error', status(409, { error: 'email_taken' }), 'email_taken'],
+    ['a refusal without either', status(500), REGISTRATION_FAILED],
+    [
+      'an unreachable service',
+      () => {
+        throw new TypeError('Failed to fetch');
+      },
+      REGISTRATION_FAILED,
+    ],
+  ])('%s raises its message', async (_name, route, message) => {
+    const r = rig({ 'POST /api/employee/auth/register': route });
+    await expect(r.session.register({ ...typed, jobTitle: '' })).rejects.toThrow(message);
+  });
+});
+
+describe('password reset from a link', () => {
+  it('posts the token and the new password with only the content type', async () => {
+    const r = rig(
+      { 'POST /api/employee/auth/reset-password': ok({ message: 'Done.' }) },
+      { [EMPLOYEE_TOKEN_KEY]: 'tok' },
+    );
+    await r.session.resetPassword('reset-token', 'short');
+    const call = r.calls[0];
+    expect(call?.body).toEqual({ token: 'reset-token', newPassword: 'short' });
+    expect([...(call?.headers.keys() ?? [])]).toEqual(['content-type']);
+  });
+
+  it.each([
+    ['a refusal with a message', status(400, { message: 'This link has expired.' }), 'This link has expired.'],
+    ['a refusal without one', status(500), PASSWORD_RESET_FAILED],
+  ])('%s raises its message', async (_name, route, message) => {
+    const r = rig({ 'POST /api/employee/auth/reset-password': route });
+    await expect(r.session.resetPassword('t', 'p')).rejects.toThrow(message);
   });
 });
 

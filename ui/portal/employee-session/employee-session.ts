@@ -14,6 +14,17 @@ export const EMPLOYEE_TOO_MANY_ATTEMPTS = 'Too many attempts. Please wait a minu
 export const RESET_LINK_FAILED = 'Could not start a password reset.';
 export const PROFILE_LOAD_FAILED = 'Failed to load your profile.';
 export const PASSWORD_CHANGE_FAILED = 'Failed to change your password.';
+export const REGISTRATION_FAILED = 'Registration failed.';
+export const PASSWORD_RESET_FAILED = 'Could not reset your password.';
+
+/** What an employee types to register; `jobTitle` may be empty. */
+export interface EmployeeRegistration {
+  email: string;
+  password: string;
+  displayName: string;
+  vmCode: string;
+  jobTitle: string;
+}
 
 export interface EmployeeSignInResult {
   accessToken: string;
@@ -35,6 +46,10 @@ export interface EmployeeSession {
   signIn(email: string, password: string): Promise<EmployeeSignInResult>;
   /** Answers the service's `message`, or null when it sent none. */
   requestPasswordReset(email: string): Promise<string | null>;
+  /** Registers a pending account; answers the service's `message`, or null when it sent none. */
+  register(registration: EmployeeRegistration): Promise<string | null>;
+  /** Sets a new password with the token of a reset link. */
+  resetPassword(token: string, newPassword: string): Promise<void>;
   signOut(): void;
   loadProfile(signal?: AbortSignal): Promise<EmployeeProfile>;
   /** Answers the profile as it stands after the change. */
@@ -75,12 +90,17 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
   };
 
   const signIn = async (email: string, password: string): Promise<EmployeeSignInResult> => {
-    const response = await deps.fetch(deps.origin + '/api/employee/auth/login', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', [CLIENT_HEADER]: CLIENT_NAME },
-      body: JSON.stringify({ email, password }),
-      credentials: 'omit',
-    });
+    let response: Response;
+    try {
+      response = await deps.fetch(deps.origin + '/api/employee/auth/login', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', [CLIENT_HEADER]: CLIENT_NAME },
+        body: JSON.stringify({ email, password }),
+        credentials: 'omit',
+      });
+    } catch {
+      throw new ApiError(EMPLOYEE_SIGN_IN_FAILED, 0, null);
+    }
     if (!response.ok) {
       throw await toApiError(response, response.status === 429 ? EMPLOYEE_TOO_MANY_ATTEMPTS : EMPLOYEE_SIGN_IN_FAILED);
     }
@@ -102,20 +122,50 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
     };
   };
 
-  const requestPasswordReset = async (email: string): Promise<string | null> => {
-    const response = await deps.fetch(deps.origin + '/api/employee/auth/forgot-password', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ email }),
-      credentials: 'omit',
-    });
-    if (!response.ok) throw new Error(await readErrorText(response, RESET_LINK_FAILED));
+  // The calls made before there is a session: only the content type, no token, no client header.
+  const postAnonymous = async (path: string, body: object, failure: string): Promise<Response> => {
+    let response: Response;
+    try {
+      response = await deps.fetch(deps.origin + path, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+        credentials: 'omit',
+      });
+    } catch {
+      // An unreachable service gets the call's own text, not the browser's.
+      throw new Error(failure);
+    }
+    if (!response.ok) throw new Error(await readErrorText(response, failure));
+    return response;
+  };
+
+  const messageOf = async (response: Response): Promise<string | null> => {
     try {
       const message = ((await response.json()) as { message?: unknown } | null)?.message;
       return typeof message === 'string' && message !== '' ? message : null;
     } catch {
       return null;
     }
+  };
+
+  const requestPasswordReset = async (email: string): Promise<string | null> =>
+    messageOf(await postAnonymous('/api/employee/auth/forgot-password', { email }, RESET_LINK_FAILED));
+
+  const register = async (registration: EmployeeRegistration): Promise<string | null> => {
+    const { jobTitle, ...required } = registration;
+    const body = jobTitle === '' ? required : { ...required, jobTitle };
+    return messageOf(await postAnonymous('/api/employee/auth/register', body, REGISTRATION_FAILED));
+  };
+
+  const resetPassword = async (resetToken: string, newPassword: string): Promise<void> => {
+    const response = await postAnonymous(
+      '/api/employee/auth/reset-password',
+      { token: resetToken, newPassword },
+      PASSWORD_RESET_FAILED,
+    );
+    // Read to its end so the connection is free again; what it says is not used.
+    await response.text().catch(() => undefined);
   };
 
   const signOut = (): void => {
@@ -146,6 +196,8 @@ export function createEmployeeSession(deps: EmployeeSessionDeps): EmployeeSessio
     request,
     signIn,
     requestPasswordReset,
+    register,
+    resetPassword,
     signOut,
     loadProfile,
     changePassword,
