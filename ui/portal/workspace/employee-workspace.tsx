@@ -9,6 +9,7 @@ import { WorkCalendar } from './calendar/work-calendar';
 import { ConsentPage } from './consent/consent-page';
 import { formatToday } from './display-formats';
 import { useClock } from './frame/use-clock';
+import { WaveIcon } from './frame/tab-icons';
 import { WorkspaceSidebar } from './frame/workspace-sidebar';
 import {
   FOCUS_DELAY_MS,
@@ -132,7 +133,7 @@ export function EmployeeWorkspace({ session, profile, onProfile, onSignOut }: Em
                 {headerTitle(tab, profile.displayName)}
                 {tab === 'overview' && (
                   <span className="ws-wave" aria-hidden="true">
-                    {' 👋'}
+                    <WaveIcon />
                   </span>
                 )}
               </h1>

@@ -51,7 +51,7 @@ export function WorkCalendar({ client, size }: { client: RequestClient; size: 's
       <div className="ws-calendar__head">
         <button
           type="button"
-          className="ws-icon-button ws-calendar__back"
+          className="ws-icon-button"
           aria-label="Previous month"
           onClick={() => setMonth((m) => stepMonth(m, -1))}
         >
@@ -62,7 +62,7 @@ export function WorkCalendar({ client, size }: { client: RequestClient; size: 's
         </p>
         <button
           type="button"
-          className="ws-icon-button"
+          className="ws-icon-button ws-forward"
           aria-label="Next month"
           onClick={() => setMonth((m) => stepMonth(m, 1))}
         >

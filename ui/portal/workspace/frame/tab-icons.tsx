@@ -42,3 +42,16 @@ export function TabIcon({ tab }: { tab: TabId }) {
       );
   }
 }
+
+/** The greeting's waving hand. */
+export function WaveIcon() {
+  return (
+    <Icon size={26}>
+      <path d="M8 13.5V6.8a1.3 1.3 0 0 1 2.6 0V12" />
+      <path d="M10.6 11V5.3a1.3 1.3 0 0 1 2.6 0V11" />
+      <path d="M13.2 11V6.3a1.3 1.3 0 0 1 2.6 0V12" />
+      <path d="M15.8 12V8.8a1.3 1.3 0 0 1 2.6 0v5.4a6.2 6.2 0 0 1-6.2 6.2h-.6a6 6 0 0 1-4.7-2.3l-3-3.9a1.3 1.3 0 0 1 2-1.7L8 14.5" />
+      <path d="M3.5 6.5a4 4 0 0 1 2-2.5M19.5 4a4 4 0 0 1 1.5 2.5" />
+    </Icon>
+  );
+}

@@ -55,7 +55,7 @@ export const WorkspaceSidebar = forwardRef<HTMLButtonElement, Props>(function Wo
         <p className="ws-muted">Work smarter. Together.</p>
         <button
           type="button"
-          className="ws-icon-button ws-promo__go"
+          className="ws-icon-button ws-promo__go ws-forward"
           aria-label="See my activity"
           onClick={() => onTab('activity')}
         >
