@@ -1,5 +1,6 @@
 // A panel's "…" menu: a button named "{what} options" and its list of actions.
-import { useEffect, useId, useRef, useState } from 'react';
+import { useCallback, useId, useRef, useState } from 'react';
+import { useOutsidePress } from './use-outside-press';
 
 export interface MenuAction {
   label: string;
@@ -11,14 +12,11 @@ export function OptionsMenu({ name, actions }: { name: string; actions: readonly
   const root = useRef<HTMLDivElement>(null);
   const menuId = useId();
 
-  useEffect(() => {
-    if (!open) return;
-    const outside = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('pointerdown', outside);
-    return () => document.removeEventListener('pointerdown', outside);
-  }, [open]);
+  useOutsidePress(
+    root,
+    open,
+    useCallback(() => setOpen(false), []),
+  );
 
   return (
     <div

@@ -1,5 +1,6 @@
 // The bell in the top bar: how many items need attention, and their list.
-import { useEffect, useId, useRef, useState } from 'react';
+import { useCallback, useId, useRef, useState } from 'react';
+import { useOutsidePress } from '../frame/use-outside-press';
 import { BellIcon } from '../../../core/views/icons';
 import type { TabTarget } from '../frame/workspace-tabs';
 import { bellFace, type WorkspaceNotification } from './notification-rules';
@@ -15,14 +16,11 @@ export function StatusBell({ items, onOpen }: Props) {
   const popupId = useId();
   const face = bellFace(items);
 
-  useEffect(() => {
-    if (!open) return;
-    const outside = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('pointerdown', outside);
-    return () => document.removeEventListener('pointerdown', outside);
-  }, [open]);
+  useOutsidePress(
+    root,
+    open,
+    useCallback(() => setOpen(false), []),
+  );
 
   return (
     <div

@@ -101,7 +101,7 @@ export function ProductivityDetail({ client }: { client: RequestClient }) {
             </p>
             {trend !== null && (
               <p
-                className={`ws-trend ${trend > 0 ? 'ws-trend--up' : 'ws-trend--down'}`}
+                className={`ws-badge ws-trend ${trend > 0 ? 'ws-badge--green' : 'ws-badge--red'}`}
                 title="Tracked time compared with the previous period"
               >
                 {trend > 0 ? <TrendUpIcon /> : <TrendDownIcon />} {trendText(trend)}

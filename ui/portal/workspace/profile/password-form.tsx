@@ -1,6 +1,7 @@
 // "Change password": the current one and the new one twice; the service judges its strength.
 import { useState, type FormEvent } from 'react';
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
+import { FormField } from '../frame/form-field';
 import { FOCUS_ELEMENT_IDS } from '../frame/workspace-tabs';
 import { WorkspacePanel } from '../frame/workspace-panel';
 
@@ -52,40 +53,31 @@ export function PasswordForm({ changePassword }: Props) {
       menu={{ name: 'Password options', actions: [{ label: 'Clear fields', run: clear }] }}
     >
       <form className="ws-form" onSubmit={(e) => void submit(e)}>
-        <label className="ws-field">
-          <span>Current password</span>
-          <input
-            id={FOCUS_ELEMENT_IDS['current-password']}
-            className="vt-input"
-            type="password"
-            autoComplete="current-password"
-            placeholder="Enter current password"
-            value={fields.current}
-            onChange={(e) => edit('current', e.target.value)}
-          />
-        </label>
-        <label className="ws-field">
-          <span>New password</span>
-          <input
-            className="vt-input"
-            type="password"
-            autoComplete="new-password"
-            placeholder="At least 12 characters"
-            value={fields.next}
-            onChange={(e) => edit('next', e.target.value)}
-          />
-        </label>
-        <label className="ws-field">
-          <span>Confirm new password</span>
-          <input
-            className="vt-input"
-            type="password"
-            autoComplete="new-password"
-            placeholder="Confirm new password"
-            value={fields.confirm}
-            onChange={(e) => edit('confirm', e.target.value)}
-          />
-        </label>
+        <FormField
+          label="Current password"
+          id={FOCUS_ELEMENT_IDS['current-password']}
+          type="password"
+          autoComplete="current-password"
+          placeholder="Enter current password"
+          value={fields.current}
+          onChange={(e) => edit('current', e.target.value)}
+        />
+        <FormField
+          label="New password"
+          type="password"
+          autoComplete="new-password"
+          placeholder="At least 12 characters"
+          value={fields.next}
+          onChange={(e) => edit('next', e.target.value)}
+        />
+        <FormField
+          label="Confirm new password"
+          type="password"
+          autoComplete="new-password"
+          placeholder="Confirm new password"
+          value={fields.confirm}
+          onChange={(e) => edit('confirm', e.target.value)}
+        />
         {error !== null && (
           <p className="vt-failure-line" role="alert">
             {error}

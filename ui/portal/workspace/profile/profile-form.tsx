@@ -3,6 +3,7 @@ import { useState, type FormEvent } from 'react';
 import type { RequestClient } from '../../../core/request/service-call';
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
 import { saveProfile, type ProfileChanges } from '../api';
+import { FormField } from '../frame/form-field';
 import { FOCUS_ELEMENT_IDS } from '../frame/workspace-tabs';
 import { WorkspacePanel } from '../frame/workspace-panel';
 import { PhotoEditor } from './photo-editor';
@@ -58,40 +59,28 @@ export function ProfileForm({ client, profile, onProfile }: Props) {
     >
       <PhotoEditor client={client} profile={profile} onProfile={onProfile} />
       <form className="ws-form" onSubmit={(e) => void submit(e)}>
-        <label className="ws-field">
-          <span>Name</span>
-          <input
-            id={FOCUS_ELEMENT_IDS['profile-name']}
-            className="vt-input"
-            value={fields.displayName}
-            autoComplete="name"
-            onChange={(e) => edit('displayName', e.target.value)}
-          />
-        </label>
-        <label className="ws-field">
-          <span>Job title</span>
-          <input
-            className="vt-input"
-            value={fields.jobTitle}
-            autoComplete="organization-title"
-            onChange={(e) => edit('jobTitle', e.target.value)}
-          />
-        </label>
-        <label className="ws-field">
-          <span>Phone</span>
-          <input
-            className="vt-input"
-            type="tel"
-            value={fields.phone}
-            placeholder="optional"
-            autoComplete="tel"
-            onChange={(e) => edit('phone', e.target.value)}
-          />
-        </label>
-        <label className="ws-field">
-          <span>Email</span>
-          <input className="vt-input" value={profile.email} readOnly />
-        </label>
+        <FormField
+          label="Name"
+          id={FOCUS_ELEMENT_IDS['profile-name']}
+          value={fields.displayName}
+          autoComplete="name"
+          onChange={(e) => edit('displayName', e.target.value)}
+        />
+        <FormField
+          label="Job title"
+          value={fields.jobTitle}
+          autoComplete="organization-title"
+          onChange={(e) => edit('jobTitle', e.target.value)}
+        />
+        <FormField
+          label="Phone"
+          type="tel"
+          value={fields.phone}
+          placeholder="optional"
+          autoComplete="tel"
+          onChange={(e) => edit('phone', e.target.value)}
+        />
+        <FormField label="Email" value={profile.email} readOnly />
         {error !== null && (
           <p className="vt-failure-line" role="alert">
             {error}

@@ -1,6 +1,7 @@
 // The top bar's search: pages and actions of the workspace, opened with Ctrl/⌘+K
 // and driven by the keyboard.
-import { useEffect, useId, useRef, useState } from 'react';
+import { useCallback, useEffect, useId, useRef, useState } from 'react';
+import { useOutsidePress } from '../frame/use-outside-press';
 import { SearchIcon } from '../../../core/views/icons';
 import type { FocusTarget, TabId } from '../frame/workspace-tabs';
 import { movedHighlight, nothingMatchesText, searchMatches, shortcutHint, type SearchEntry } from './search-entries';
@@ -31,14 +32,11 @@ export function WorkspaceSearch({ onChoose, platform = globalThis.navigator?.pla
     return () => document.removeEventListener('keydown', shortcut);
   }, []);
 
-  useEffect(() => {
-    if (!open) return;
-    const outside = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('pointerdown', outside);
-    return () => document.removeEventListener('pointerdown', outside);
-  }, [open]);
+  useOutsidePress(
+    root,
+    open,
+    useCallback(() => setOpen(false), []),
+  );
 
   const choose = (entry: SearchEntry | undefined) => {
     if (!entry) return;
