@@ -1,6 +1,5 @@
 // A panel's "…" menu: a button named "{what} options" and its list of actions.
-import { useCallback, useId, useRef, useState } from 'react';
-import { useOutsidePress } from './use-outside-press';
+import { usePopup } from './use-popup';
 
 export interface MenuAction {
   label: string;
@@ -8,27 +7,10 @@ export interface MenuAction {
 }
 
 export function OptionsMenu({ name, actions }: { name: string; actions: readonly MenuAction[] }) {
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const menuId = useId();
-
-  useOutsidePress(
-    root,
-    open,
-    useCallback(() => setOpen(false), []),
-  );
+  const { open, close, toggle, root, popupId: menuId, onKeyDown } = usePopup<HTMLDivElement>();
 
   return (
-    <div
-      className="ws-menu"
-      ref={root}
-      onKeyDown={(event) => {
-        if (event.key === 'Escape' && open) {
-          event.stopPropagation();
-          setOpen(false);
-        }
-      }}
-    >
+    <div className="ws-menu" ref={root} onKeyDown={onKeyDown}>
       <button
         type="button"
         className="ws-menu__button"
@@ -36,7 +18,7 @@ export function OptionsMenu({ name, actions }: { name: string; actions: readonly
         aria-haspopup="menu"
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
-        onClick={() => setOpen((was) => !was)}
+        onClick={toggle}
       >
         <span aria-hidden="true">⋯</span>
       </button>
@@ -49,7 +31,7 @@ export function OptionsMenu({ name, actions }: { name: string; actions: readonly
                 role="menuitem"
                 className="ws-menu__item"
                 onClick={() => {
-                  setOpen(false);
+                  close();
                   action.run();
                 }}
               >

@@ -1,7 +1,6 @@
 // The bell in the top bar: how many items need attention, and their list.
-import { useCallback, useId, useRef, useState } from 'react';
-import { useOutsidePress } from '../frame/use-outside-press';
 import { BellIcon } from '../../../core/views/icons';
+import { usePopup } from '../frame/use-popup';
 import type { TabTarget } from '../frame/workspace-tabs';
 import { bellFace, type WorkspaceNotification } from './notification-rules';
 
@@ -11,32 +10,18 @@ interface Props {
 }
 
 export function StatusBell({ items, onOpen }: Props) {
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const popupId = useId();
+  const { open, close, toggle, root, popupId, onKeyDown } = usePopup<HTMLDivElement>();
   const face = bellFace(items);
 
-  useOutsidePress(
-    root,
-    open,
-    useCallback(() => setOpen(false), []),
-  );
-
   return (
-    <div
-      className="ws-bell"
-      ref={root}
-      onKeyDown={(event) => {
-        if (event.key === 'Escape') setOpen(false);
-      }}
-    >
+    <div className="ws-bell" ref={root} onKeyDown={onKeyDown}>
       <button
         type="button"
         className="ws-icon-button"
         aria-label={face.name}
         aria-expanded={open}
         aria-controls={open ? popupId : undefined}
-        onClick={() => setOpen((was) => !was)}
+        onClick={toggle}
       >
         <BellIcon />
         {face.count !== null && (
@@ -58,7 +43,7 @@ export function StatusBell({ items, onOpen }: Props) {
                     type="button"
                     className="ws-bell__item"
                     onClick={() => {
-                      setOpen(false);
+                      close();
                       onOpen(item.tab);
                     }}
                   >

@@ -11,6 +11,12 @@ interface Props {
 
 const EMPTY = { current: '', next: '', confirm: '' };
 
+const PASSWORD_FIELDS: { key: keyof typeof EMPTY; label: string; placeholder: string }[] = [
+  { key: 'current', label: 'Current password', placeholder: 'Enter current password' },
+  { key: 'next', label: 'New password', placeholder: 'At least 12 characters' },
+  { key: 'confirm', label: 'Confirm new password', placeholder: 'Confirm new password' },
+];
+
 export function PasswordForm({ changePassword }: Props) {
   const [fields, setFields] = useState(EMPTY);
   const [saving, setSaving] = useState(false);
@@ -53,31 +59,18 @@ export function PasswordForm({ changePassword }: Props) {
       menu={{ name: 'Password options', actions: [{ label: 'Clear fields', run: clear }] }}
     >
       <form className="ws-form" onSubmit={(e) => void submit(e)}>
-        <FormField
-          label="Current password"
-          id={FOCUS_ELEMENT_IDS['current-password']}
-          type="password"
-          autoComplete="current-password"
-          placeholder="Enter current password"
-          value={fields.current}
-          onChange={(e) => edit('current', e.target.value)}
-        />
-        <FormField
-          label="New password"
-          type="password"
-          autoComplete="new-password"
-          placeholder="At least 12 characters"
-          value={fields.next}
-          onChange={(e) => edit('next', e.target.value)}
-        />
-        <FormField
-          label="Confirm new password"
-          type="password"
-          autoComplete="new-password"
-          placeholder="Confirm new password"
-          value={fields.confirm}
-          onChange={(e) => edit('confirm', e.target.value)}
-        />
+        {PASSWORD_FIELDS.map((field) => (
+          <FormField
+            key={field.key}
+            label={field.label}
+            id={field.key === 'current' ? FOCUS_ELEMENT_IDS['current-password'] : undefined}
+            type="password"
+            autoComplete={field.key === 'current' ? 'current-password' : 'new-password'}
+            placeholder={field.placeholder}
+            value={fields[field.key]}
+            onChange={(e) => edit(field.key, e.target.value)}
+          />
+        ))}
         {error !== null && (
           <p className="vt-failure-line" role="alert">
             {error}

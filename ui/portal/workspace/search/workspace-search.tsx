@@ -1,8 +1,8 @@
 // The top bar's search: pages and actions of the workspace, opened with Ctrl/⌘+K
 // and driven by the keyboard.
-import { useCallback, useEffect, useId, useRef, useState } from 'react';
-import { useOutsidePress } from '../frame/use-outside-press';
+import { useEffect, useId, useRef, useState } from 'react';
 import { SearchIcon } from '../../../core/views/icons';
+import { usePopup } from '../frame/use-popup';
 import type { FocusTarget, TabId } from '../frame/workspace-tabs';
 import { movedHighlight, nothingMatchesText, searchMatches, shortcutHint, type SearchEntry } from './search-entries';
 
@@ -13,9 +13,8 @@ interface Props {
 
 export function WorkspaceSearch({ onChoose, platform = globalThis.navigator?.platform ?? '' }: Props) {
   const [query, setQuery] = useState('');
-  const [open, setOpen] = useState(false);
+  const { open, setOpen, root } = usePopup<HTMLDivElement>();
   const [highlight, setHighlight] = useState(-1);
-  const root = useRef<HTMLDivElement>(null);
   const box = useRef<HTMLInputElement>(null);
   const listId = useId();
   const matches = searchMatches(query);
@@ -30,13 +29,7 @@ export function WorkspaceSearch({ onChoose, platform = globalThis.navigator?.pla
     };
     document.addEventListener('keydown', shortcut);
     return () => document.removeEventListener('keydown', shortcut);
-  }, []);
-
-  useOutsidePress(
-    root,
-    open,
-    useCallback(() => setOpen(false), []),
-  );
+  }, [setOpen]);
 
   const choose = (entry: SearchEntry | undefined) => {
     if (!entry) return;
