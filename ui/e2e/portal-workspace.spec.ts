@@ -76,7 +76,7 @@ test('the profile saves, and a photo is uploaded as a small square and removed',
   const frame = workspaceFrame(page);
   await frame.search.fill('job title');
   await frame.search.press('Enter');
-  await expect(page.getByLabel('Name')).toBeFocused();
+  await expect(page.getByLabel('Name', { exact: true })).toBeFocused();
 
   await page.getByLabel('Job title').fill('  Release Manager ');
   await page.getByLabel('Phone').fill('+44 20 7946 0000');
