@@ -26,10 +26,13 @@ export async function employeeOn(machine: { vmCode: string }): Promise<Workspace
   return account;
 }
 
-/** A seeded machine that is online, with its code. */
+// The seed gives the first few machines employee accounts of their own; one machine has one account.
+const SEEDED_ACCOUNTS = 8;
+
+/** An online machine of the seed that no employee account is bound to, with its code. */
 export async function onlineMachine(index = 0): Promise<FleetMachine & { vmCode: string }> {
   const machines = (await fleet()) as (FleetMachine & { vmCode: string })[];
-  const online = machines.filter((m) => m.status === 'Online');
+  const online = machines.slice(SEEDED_ACCOUNTS).filter((m) => m.status === 'Online');
   const machine = online[index];
   if (!machine) throw new Error('the stand-in has no online machine');
   return machine;
