@@ -102,13 +102,28 @@ describe('the employee workspace', () => {
     expect(screen.getByText("You're all set. Nothing needs your attention.")).toBeInTheDocument();
   });
 
-  it('the narrow navigation focuses its first tab and closes with Escape', async () => {
+  it.each([
+    ['Escape', async (user: ReturnType<typeof userEvent.setup>) => user.keyboard('{Escape}')],
+    [
+      'a press on the backdrop',
+      async (user: ReturnType<typeof userEvent.setup>) =>
+        user.click(document.querySelector('.ws-nav-backdrop') as HTMLElement),
+    ],
+    [
+      'choosing a tab',
+      async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole('button', { name: 'Schedule' })),
+    ],
+  ])('the narrow navigation focuses its first tab and closes on %s', async (_name, closeIt) => {
     const { user } = workspace();
-    await user.click(screen.getByRole('button', { name: 'Open navigation' }));
+    const opener = screen.getByRole('button', { name: 'Open navigation' });
+    await user.click(opener);
     expect(screen.getByRole('button', { name: 'Overview' })).toHaveFocus();
-    expect(screen.getByRole('button', { name: 'Open navigation' })).toHaveAttribute('aria-expanded', 'true');
-    await user.keyboard('{Escape}');
-    expect(screen.getByRole('button', { name: 'Open navigation' })).toHaveAttribute('aria-expanded', 'false');
+    expect(opener).toHaveAttribute('aria-expanded', 'true');
+    expect(document.querySelector('.ws-sidebar--open')).not.toBeNull();
+    await closeIt(user);
+    expect(opener).toHaveAttribute('aria-expanded', 'false');
+    expect(document.querySelector('.ws-sidebar--open')).toBeNull();
+    expect(document.querySelector('.ws-nav-backdrop')).toBeNull();
   });
 
   it('signs out from the sidebar', async () => {
