@@ -1,11 +1,11 @@
 // The employee portal: starts at the reset screen, the profile load or the sign-in screen, and
 // once a profile is held shows the password choice or the workspace.
-import { useCallback, useEffect, useState } from 'react';
+import { Suspense, useCallback, useEffect, useState } from 'react';
 import type { EmployeeProfile } from './employee-session/employee-profile';
 import type { EmployeeSession } from './employee-session/employee-session';
 import { PasswordChoiceScreen } from './password-choice/password-choice-screen';
 import { PasswordResetScreen } from './password-reset/password-reset-screen';
-import { portalAddressWithoutQuery, portalStart, signedInScreen } from './portal-start';
+import { portalSignInAddress, portalStart, signedInScreen } from './portal-start';
 import { PortalSignInScreen } from './sign-in/portal-sign-in-screen';
 import type { Workspace } from './workspace-slot';
 import './portal.css';
@@ -16,8 +16,8 @@ interface Props {
   address: string;
   /** Loads another address in this window. */
   navigate(address: string): void;
-  /** The signed-in employee's workspace; without one nothing is drawn once signed in. */
-  workspace?: Workspace;
+  /** The signed-in employee's workspace: a lazy one loads its code only once someone is signed in. */
+  workspace: Workspace;
 }
 
 type View =
@@ -64,24 +64,30 @@ export function EmployeePortal({ session, address, navigate, workspace: Workspac
         <PasswordResetScreen
           session={session}
           resetToken={view.resetToken}
-          signInAddress={portalAddressWithoutQuery(address)}
+          signInAddress={portalSignInAddress(address)}
           navigate={navigate}
         />
       );
     case 'loading':
-      return (
-        <p className="vt-portal-loading" role="status">
-          Loading…
-        </p>
-      );
+      return <PortalLoading />;
     case 'sign-in':
       return <PortalSignInScreen session={session} onSignedIn={signedIn} />;
     case 'signed-in':
       if (signedInScreen(view.profile) === 'choose-password') {
         return <PasswordChoiceScreen session={session} onProfile={replaceProfile} onSignOut={signOut} />;
       }
-      return WorkspaceView ? (
-        <WorkspaceView session={session} profile={view.profile} onProfile={replaceProfile} onSignOut={signOut} />
-      ) : null;
+      return (
+        <Suspense fallback={<PortalLoading />}>
+          <WorkspaceView session={session} profile={view.profile} onProfile={replaceProfile} onSignOut={signOut} />
+        </Suspense>
+      );
   }
+}
+
+function PortalLoading() {
+  return (
+    <p className="vt-portal-loading" role="status">
+      Loading…
+    </p>
+  );
 }

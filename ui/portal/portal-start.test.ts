@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { EmployeeProfile } from './employee-session/employee-profile';
-import { portalAddressWithoutQuery, portalStart, signedInScreen, type PortalStart } from './portal-start';
+import { portalSignInAddress, portalStart, signedInScreen, type PortalStart } from './portal-start';
 
 describe('where the portal starts', () => {
   it.each<[string, string, boolean, PortalStart]>([
@@ -46,9 +46,10 @@ describe('the address back to sign-in', () => {
   it.each([
     ['http://app.test/employee?reset=abc', '/employee'],
     ['http://app.test/employee/?reset=abc#top', '/employee/'],
-    ['http://app.test/?view=employee&reset=abc', '/'],
+    ['http://app.test/?view=employee&reset=abc', '/?view=employee'],
+    ['http://app.test/?reset=abc&view=employee&x=1', '/?view=employee'],
     ['varnelteam://localhost/employee?reset=abc', '/employee'],
   ])('%s goes to %s', (address, expected) => {
-    expect(portalAddressWithoutQuery(address)).toBe(expected);
+    expect(portalSignInAddress(address)).toBe(expected);
   });
 });

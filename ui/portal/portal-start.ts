@@ -18,7 +18,11 @@ export function signedInScreen(profile: EmployeeProfile): 'choose-password' | 'w
   return profile.mustChangePassword ? 'choose-password' : 'workspace';
 }
 
-/** The portal's own address without any query, so it starts afresh at the sign-in screen. */
-export function portalAddressWithoutQuery(address: string): string {
-  return new URL(address).pathname;
+/**
+ * The portal's own address without the reset link's query, so it starts afresh at the sign-in
+ * screen. A portal reached through `view=employee` keeps that, or the window would show the console.
+ */
+export function portalSignInAddress(address: string): string {
+  const url = new URL(address);
+  return url.searchParams.get('view') === 'employee' ? `${url.pathname}?view=employee` : url.pathname;
 }

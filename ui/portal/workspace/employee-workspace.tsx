@@ -1,8 +1,7 @@
 // The employee workspace: sidebar, top bar and header around one tab at a time.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { MenuIcon } from '../../core/views/icons';
-import type { EmployeeProfile } from '../employee-session/employee-profile';
-import type { EmployeeSession } from '../employee-session/employee-session';
+import type { WorkspaceProps } from '../workspace-slot';
 import { BreakCard } from './break/break-card';
 import { useBreakState } from './break/break-state';
 import { WorkCalendar } from './calendar/work-calendar';
@@ -32,14 +31,7 @@ import { ProfileSummary } from './profile/profile-summary';
 import { WorkspaceSearch } from './search/workspace-search';
 import './workspace.css';
 
-export interface EmployeeWorkspaceProps {
-  session: EmployeeSession;
-  profile: EmployeeProfile;
-  onProfile(next: EmployeeProfile): void;
-  onSignOut(): void;
-}
-
-export function EmployeeWorkspace({ session, profile, onProfile, onSignOut }: EmployeeWorkspaceProps) {
+export function EmployeeWorkspace({ session, profile, onProfile, onSignOut }: WorkspaceProps) {
   const [tab, setTab] = useState<TabId>('overview');
   const [navOpen, setNavOpen] = useState(false);
   const content = useRef<HTMLDivElement>(null);
@@ -156,11 +148,8 @@ export function EmployeeWorkspace({ session, profile, onProfile, onSignOut }: Em
   );
 }
 
-interface TabProps {
+interface TabProps extends Omit<WorkspaceProps, 'onSignOut'> {
   tab: TabId;
-  session: EmployeeSession;
-  profile: EmployeeProfile;
-  onProfile(next: EmployeeProfile): void;
   reloadProfile(): void;
   breaks: ReturnType<typeof useBreakState>;
   navigate(target: TabTarget, focus?: FocusTarget): void;
