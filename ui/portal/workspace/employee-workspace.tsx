@@ -1,5 +1,7 @@
 // The employee workspace: sidebar, top bar and header around one tab at a time.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// The shared rules come first, the panels' own next, the layout by window size last.
+import './workspace.css';
 import { MenuIcon } from '../../core/views/icons';
 import type { WorkspaceProps } from '../workspace-slot';
 import { BreakCard } from './break/break-card';
@@ -29,7 +31,7 @@ import { PasswordForm } from './profile/password-form';
 import { ProfileForm } from './profile/profile-form';
 import { ProfileSummary } from './profile/profile-summary';
 import { WorkspaceSearch } from './search/workspace-search';
-import './workspace.css';
+import './workspace-layout.css';
 
 export function EmployeeWorkspace({ session, profile, onProfile, onSignOut }: WorkspaceProps) {
   const [tab, setTab] = useState<TabId>('overview');

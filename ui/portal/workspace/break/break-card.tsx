@@ -6,6 +6,7 @@ import { useClock } from '../frame/use-clock';
 import { WorkspacePanel } from '../frame/workspace-panel';
 import { BREAK_LENGTHS_MINUTES, breakTimerView, elapsedSeconds, plannedSeconds } from './break-rules';
 import type { BreakState } from './break-state';
+import './break.css';
 
 export function BreakCard({ state }: { state: BreakState }) {
   const now = useClock(1000, state.onBreak);

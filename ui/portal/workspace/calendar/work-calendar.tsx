@@ -15,6 +15,7 @@ import {
   workedDaysText,
   type Month,
 } from './calendar-rules';
+import './calendar.css';
 
 export function WorkCalendar({ client, size }: { client: RequestClient; size: 'small' | 'large' }) {
   const [month, setMonth] = useState<Month>(() => currentUtcMonth(Date.now()));

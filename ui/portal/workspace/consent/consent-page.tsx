@@ -7,6 +7,7 @@ import { setConsent } from '../api';
 import { WorkspacePanel } from '../frame/workspace-panel';
 import { OptionsMenu } from '../frame/options-menu';
 import { CONSENT_ROWS, consentButtonText, grantedAt, type ConsentRow } from './consent-rows';
+import './consent.css';
 
 interface Props {
   client: RequestClient;

@@ -3,6 +3,7 @@ import { BellIcon } from '../../../core/views/icons';
 import { usePopup } from '../frame/use-popup';
 import type { TabTarget } from '../frame/workspace-tabs';
 import { bellFace, type WorkspaceNotification } from './notification-rules';
+import './bell.css';
 
 interface Props {
   items: readonly WorkspaceNotification[];

@@ -13,6 +13,7 @@ import {
 } from './productivity-parts';
 import { DEFAULT_PERIOD, productivityTitle, type PeriodDays } from './productivity-rules';
 import { useSummary } from './use-summary';
+import './productivity.css';
 
 export function ProductivityCard({ client, onSeeActivity }: { client: RequestClient; onSeeActivity(): void }) {
   const [days, setDays] = useState<PeriodDays>(DEFAULT_PERIOD);

@@ -19,6 +19,7 @@ import {
   type PeriodDays,
 } from './productivity-rules';
 import { useSummary } from './use-summary';
+import './productivity.css';
 
 const SHOWN_APPS = 5;
 

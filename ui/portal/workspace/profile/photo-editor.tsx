@@ -5,6 +5,7 @@ import type { EmployeeProfile } from '../../employee-session/employee-profile';
 import { savePhoto } from '../api';
 import { EmployeeAvatar } from '../frame/employee-avatar';
 import { browserPhotoTools, preparePhoto, type PhotoTools } from './photo-crop';
+import './profile.css';
 
 interface Props {
   client: RequestClient;

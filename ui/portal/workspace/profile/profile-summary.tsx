@@ -2,6 +2,7 @@
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
 import { EmployeeAvatar } from '../frame/employee-avatar';
 import { WorkspacePanel } from '../frame/workspace-panel';
+import './profile.css';
 
 export function ProfileSummary({ profile, onEdit }: { profile: EmployeeProfile; onEdit(): void }) {
   return (

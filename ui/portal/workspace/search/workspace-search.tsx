@@ -5,6 +5,7 @@ import { SearchIcon } from '../../../core/views/icons';
 import { usePopup } from '../frame/use-popup';
 import type { FocusTarget, TabId } from '../frame/workspace-tabs';
 import { movedHighlight, nothingMatchesText, searchMatches, shortcutHint, type SearchEntry } from './search-entries';
+import './search.css';
 
 interface Props {
   onChoose(tab: TabId, focus?: FocusTarget): void;
