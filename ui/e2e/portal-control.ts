@@ -23,6 +23,15 @@ export interface TicketPermissions {
   createdUtc: string;
 }
 
+export interface PortalAccount {
+  id: string;
+  email: string;
+  displayName: string;
+  status: string;
+  mustChangePassword: boolean;
+  virtualMachineId: string | null;
+}
+
 export const portal = {
   /** An active employee bound to the machine with `vmCode` (or to a free enrolled one); answers its id. */
   async addEmployee(fields: {
@@ -33,6 +42,12 @@ export const portal = {
     temporary?: boolean;
   }): Promise<string> {
     return ((await (await control('POST', 'portal/employees', fields)).json()) as { id: string }).id;
+  },
+  /** The account of that address as the portal sees it, with the machine it is bound to (null when none). */
+  async account(email: string): Promise<PortalAccount> {
+    return (await (
+      await control('GET', `portal/employees?email=${encodeURIComponent(email)}`)
+    ).json()) as PortalAccount;
   },
   /** Approves the pending registration of that address (throws when there is none). */
   async approve(email: string): Promise<void> {
