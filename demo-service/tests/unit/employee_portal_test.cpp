@@ -368,5 +368,197 @@ TEST(EmployeePortalAccess, every_own_call_needs_an_employee_token) {
         << target << " (administrator)";
   }
 }
+
+struct profile_case {
+  const char* name;
+  json body;
+  int status;
+  const char* message;  // on refusal
+};
+
+class profile_saves : public ::testing::TestWithParam<profile_case> {};
+
+TEST_P(profile_saves, a_profile_needs_a_name_and_keeps_its_texts_within_their_lengths) {
+  portal_fixture f;
+  auto token = f.employee_token("emp@example.test", "emp-pw");
+  auto res = f.send(http::verb::put, "/api/employee/me", GetParam().body, token);
+  EXPECT_EQ(res.result_int(), GetParam().status) << res.body();
+  auto now = f.body(f.get("/api/employee/me", token));
+  if (GetParam().status == 200) {
+    EXPECT_EQ(f.body(res), now) << "the answer is the stored profile";
+  } else {
+    EXPECT_EQ(f.body(res)["message"], GetParam().message);
+    EXPECT_EQ(now["displayName"], "Zoë Müller") << "a refusal changes nothing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmployeeProfile, profile_saves,
+    ::testing::Values(profile_case{"name_only", {{"displayName", "  Zoë M.  "}}, 200, ""},
+                      profile_case{
+                          "all_three",
+                          {{"displayName", "Zoë"}, {"jobTitle", "Lead Analyst"}, {"phone", "+49 30 9"}},
+                          200,
+                          ""},
+                      profile_case{"no_name", {{"jobTitle", "Lead"}}, 400, "Your name is required."},
+                      profile_case{"blank_name", {{"displayName", " \t "}}, 400, "Your name is required."},
+                      profile_case{"name_of_100_letters", {{"displayName", std::string(100, 'z')}}, 200, ""},
+                      profile_case{"name_of_101_letters",
+                                   {{"displayName", std::string(101, 'z')}},
+                                   400,
+                                   "Your name must be at most 100 characters."},
+                      profile_case{"phone_of_41_characters",
+                                   {{"displayName", "Zoë"}, {"phone", std::string(41, '1')}},
+                                   400,
+                                   "The phone number must be at most 40 characters."},
+                      profile_case{"job_title_not_a_text",
+                                   {{"displayName", "Zoë"}, {"jobTitle", 7}},
+                                   400,
+                                   "The job title must be a text."}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+TEST(EmployeeProfile, texts_are_trimmed_and_an_empty_phone_or_job_title_is_cleared) {
+  portal_fixture f;
+  auto token = f.employee_token("emp@example.test", "emp-pw");
+  auto saved =
+      f.body(f.send(http::verb::put, "/api/employee/me",
+                    {{"displayName", "  Zoë M.  "}, {"jobTitle", " Lead "}, {"phone", " +49 1 "}}, token));
+  EXPECT_EQ(saved["displayName"], "Zoë M.");
+  EXPECT_EQ(saved["jobTitle"], "Lead");
+  EXPECT_EQ(saved["phone"], "+49 1");
+  auto cleared = f.body(f.send(http::verb::put, "/api/employee/me", {{"displayName", "Zoë M."}}, token));
+  EXPECT_EQ(cleared["jobTitle"], "");
+  EXPECT_TRUE(cleared["phone"].is_null());
+}
+
+struct picture_case {
+  const char* name;
+  json avatar;
+  int status;
+};
+
+class profile_pictures : public ::testing::TestWithParam<picture_case> {};
+
+TEST_P(profile_pictures, a_picture_is_a_jpeg_or_png_data_address_of_bounded_size_or_null) {
+  portal_fixture f;
+  auto token = f.employee_token("emp@example.test", "emp-pw");
+  auto res = f.send(http::verb::put, "/api/employee/me/avatar", {{"avatarUrl", GetParam().avatar}}, token);
+  EXPECT_EQ(res.result_int(), GetParam().status) << res.body();
+  auto held = f.body(f.get("/api/employee/me", token))["avatarUrl"];
+  EXPECT_EQ(held, GetParam().status == 200 ? GetParam().avatar : json());
+}
+
+const std::string jpeg = "data:image/jpeg;base64,/9j/4AAQSkZJRgABAQ==";
+
+INSTANTIATE_TEST_SUITE_P(
+    EmployeeProfile, profile_pictures,
+    ::testing::Values(picture_case{"jpeg", jpeg, 200},
+                      picture_case{"png", "data:image/png;base64,iVBORw0KGgo=", 200},
+                      picture_case{"removed", nullptr, 200},
+                      picture_case{"gif", "data:image/gif;base64,R0lGODlh", 400},
+                      picture_case{"web_address", "https://example.test/me.jpg", 400},
+                      picture_case{"not_base64", "data:image/jpeg;base64,<script>", 400},
+                      picture_case{"too_large", "data:image/jpeg;base64," + std::string(700'000, 'A'), 400},
+                      picture_case{"a_number", 12, 400}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+// The employee's figures and the console's, for the employee's machine and the same period.
+struct figures_fixture : portal_fixture {
+  std::string token, admin, vm;
+  figures_fixture() {
+    token = employee_token("emp@example.test", "emp-pw");
+    admin = sign_in("super@example.test", "super-pw");
+    vm = state->fleet.at(0)->id;
+  }
+  json console_summary(const std::string& from, const std::string& to) {
+    auto res =
+        get("/api/activity/summary?vmId=" + vm + "&fromUtc=" + from + "&toUtc=" + to + "&topApplications=50",
+            admin);
+    EXPECT_EQ(res.result_int(), 200) << res.body();
+    return body(res);
+  }
+};
+
+TEST(EmployeeFigures, the_summary_of_n_days_is_what_the_console_reports_for_that_machine) {
+  figures_fixture f;  // now: Friday 2027-01-15 08:00 UTC
+  const std::pair<int, std::string> periods[] = {
+      {1, "2027-01-15T00:00:00Z"}, {7, "2027-01-09T00:00:00Z"}, {30, "2026-12-17T00:00:00Z"}};
+  for (const auto& [days, from] : periods) {
+    SCOPED_TRACE(days);
+    auto res = f.get("/api/employee/summary?days=" + std::to_string(days), f.token);
+    ASSERT_EQ(res.result_int(), 200) << res.body();
+    auto mine = f.body(res);
+    auto console = f.console_summary(from, "2027-01-15T08:00:00Z");
+    for (const char* key : {"totalSeconds", "productiveSeconds", "neutralSeconds", "unproductiveSeconds",
+                            "unknownSeconds", "topApplications"})
+      EXPECT_EQ(mine[key], console[key]) << key;
+    if (days > 1) {
+      EXPECT_GT(mine["totalSeconds"].get<std::int64_t>(), 0);
+    }
+  }
+}
+
+TEST(EmployeeFigures, a_calendar_day_is_the_consoles_summary_and_report_of_that_day) {
+  figures_fixture f;
+  auto res = f.get("/api/employee/calendar?year=2027&month=1", f.token);
+  ASSERT_EQ(res.result_int(), 200) << res.body();
+  auto days = f.body(res)["days"];
+  ASSERT_FALSE(days.empty());
+  for (const auto& d : days) {
+    auto date = d["date"].get<std::string>().substr(0, 10);
+    SCOPED_TRACE(date);
+    EXPECT_LT(date, "2027-01-16") << "no day after today";
+    auto start = parse_utc(date + "T00:00:00Z");
+    ASSERT_TRUE(start);
+    auto end = std::min(*start + std::chrono::days{1}, f.now);
+    EXPECT_EQ(d["totalSeconds"], f.console_summary(date + "T00:00:00Z", format_utc(end))["totalSeconds"]);
+    EXPECT_GT(d["totalSeconds"].get<std::int64_t>(), 0);
+  }
+  auto report = f.body(
+      f.send(http::verb::post, "/api/vms/" + f.vm + "/reports/generate", {{"date", "2027-01-14"}}, f.admin));
+  auto thursday = std::ranges::find_if(
+      days, [](const json& d) { return d["date"].get<std::string>().starts_with("2027-01-14"); });
+  ASSERT_NE(thursday, days.end());
+  EXPECT_EQ((*thursday)["totalSeconds"], report["totalSeconds"]);
+  // The first days of another month are not this month's.
+  auto december = f.body(f.get("/api/employee/calendar?year=2026&month=12", f.token))["days"];
+  for (const auto& d : december) EXPECT_TRUE(d["date"].get<std::string>().starts_with("2026-12-"));
+}
+
+struct figures_query_case {
+  const char* name;
+  std::string target;
+  int status;
+};
+
+class figures_queries : public ::testing::TestWithParam<figures_query_case> {};
+
+TEST_P(figures_queries, periods_and_months_outside_their_range_are_refused) {
+  figures_fixture f;
+  EXPECT_EQ(f.get(GetParam().target, f.token).result_int(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmployeeFigures, figures_queries,
+    ::testing::Values(figures_query_case{"one_day", "/api/employee/summary?days=1", 200},
+                      figures_query_case{"sixty_days", "/api/employee/summary?days=60", 200},
+                      figures_query_case{"no_days", "/api/employee/summary?days=0", 400},
+                      figures_query_case{"sixty_one_days", "/api/employee/summary?days=61", 400},
+                      figures_query_case{"days_missing", "/api/employee/summary", 400},
+                      figures_query_case{"days_as_words", "/api/employee/summary?days=week", 400},
+                      figures_query_case{"december", "/api/employee/calendar?year=2026&month=12", 200},
+                      figures_query_case{"month_zero", "/api/employee/calendar?year=2027&month=0", 400},
+                      figures_query_case{"month_thirteen", "/api/employee/calendar?year=2027&month=13", 400},
+                      figures_query_case{"month_missing", "/api/employee/calendar?year=2027", 400},
+                      figures_query_case{"messages", "/api/employee/messages/unread", 404}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+TEST(EmployeeFigures, an_employee_without_a_machine_has_no_tracked_time) {
+  portal_fixture f;
+  auto token = f.employee_token("emp@example.test", "emp-pw");
+  f.state->fleet.set_employee_account(f.state->fleet.at(0)->id, std::nullopt);
+  EXPECT_EQ(f.body(f.get("/api/employee/summary?days=30", token))["totalSeconds"], 0);
+  EXPECT_TRUE(f.body(f.get("/api/employee/calendar?year=2027&month=1", token))["days"].empty());
+}
 }  // namespace
 }  // namespace vt::demo::testing
