@@ -108,6 +108,9 @@ void hub_simulation::step(sys_time now) {
       ++it;
     }
   }
+  // Breaks the employees took themselves run over too; each is told once.
+  for (const auto& vm_id : m_breaks.machines_on_break())
+    if (auto over = m_breaks.check_overstay(vm_id, now)) m_publish(break_changed_event, to_json(*over));
   if (now >= m_next_status) {
     change_a_status(now);
     m_next_status = now + seconds{m_rnd.range(m_pace.status_min_seconds, m_pace.status_max_seconds)};
