@@ -7,24 +7,24 @@
 
 namespace vt::demo {
 namespace {
-using namespace std::chrono;
-constexpr std::size_t top_applications = 50;
+constexpr std::size_t most_own_applications = 50;
 
 // The employee's machine, as a list the activity book sums over (empty when unbound).
-std::vector<vm_record> own_machine(service_state& state, const employee_account& e) {
+std::vector<vm_record> machines_of_employee(service_state& state, const employee_account& e) {
   std::vector<vm_record> out;
   if (auto vm = state.fleet.find_by_employee_account(e.id)) out.push_back(std::move(*vm));
   return out;
 }
 
-response summary(service_state& state, const route_call& c) {
+response own_summary(service_state& state, const route_call& c) {
   auto n = query_whole(c.rr, "days", {1, 60}, "days must be a whole number from 1 to 60.");
   if (!n) return n.error();
   if (!*n) return bad_request("days is required: a whole number from 1 to 60.");
   // Today since UTC midnight and the whole days before it.
-  sys_time<system_clock::duration> from = floor<days>(c.rr.now) - days{static_cast<int>(**n) - 1};
-  auto s =
-      state.activity.summarize(own_machine(state, c.employee), from, c.rr.now, c.rr.now, top_applications);
+  std::chrono::system_clock::time_point from =
+      std::chrono::floor<std::chrono::days>(c.rr.now) - std::chrono::days{static_cast<int>(**n) - 1};
+  auto s = state.activity.summarize(machines_of_employee(state, c.employee), from, c.rr.now, c.rr.now,
+                                    most_own_applications);
   json apps = json::array();
   for (const auto& a : s.top_applications)
     apps.push_back({{"applicationName", a.application_name}, {"totalSeconds", a.total_seconds}});
@@ -36,19 +36,20 @@ response summary(service_state& state, const route_call& c) {
                                           {"topApplications", std::move(apps)}});
 }
 
-response calendar(service_state& state, const route_call& c) {
+response own_calendar(service_state& state, const route_call& c) {
   auto year = query_whole(c.rr, "year", {1970, 9999}, "year must be a whole number from 1970 to 9999.");
   if (!year) return year.error();
   auto month = query_whole(c.rr, "month", {1, 12}, "month must be a whole number from 1 to 12.");
   if (!month) return month.error();
   if (!*year || !*month) return bad_request("year and month are required.");
-  const year_month ym{std::chrono::year{static_cast<int>(**year)},
-                      std::chrono::month{static_cast<unsigned>(**month)}};
-  auto machines = own_machine(state, c.employee);
+  const std::chrono::year_month ym{std::chrono::year{static_cast<int>(**year)},
+                                   std::chrono::month{static_cast<unsigned>(**month)}};
+  auto machines = machines_of_employee(state, c.employee);
   json list = json::array();
-  const sys_days first{ym / 1}, end{ym / last};
-  for (auto d = first; d <= end && sys_time<system_clock::duration>{d} < c.rr.now; d += days{1}) {
-    auto s = state.activity.summarize(machines, d, d + days{1}, c.rr.now, 0);
+  const std::chrono::sys_days first{ym / 1}, end{ym / std::chrono::last};
+  for (auto d = first; d <= end && std::chrono::system_clock::time_point{d} < c.rr.now;
+       d += std::chrono::days{1}) {
+    auto s = state.activity.summarize(machines, d, d + std::chrono::days{1}, c.rr.now, 0);
     if (s.total_seconds > 0) list.push_back({{"date", format_utc(d)}, {"totalSeconds", s.total_seconds}});
   }
   return json_response(http::status::ok, {{"year", **year}, {"month", **month}, {"days", std::move(list)}});
@@ -58,8 +59,8 @@ response calendar(service_state& state, const route_call& c) {
 route_family employee_activity_routes(service_state& state) {
   const route_kit kit{state};
   return {{
-              {http::verb::get, "/api/employee/summary", kit.employee(reads::nothing, summary)},
-              {http::verb::get, "/api/employee/calendar", kit.employee(reads::nothing, calendar)},
+              {http::verb::get, "/api/employee/summary", kit.employee(reads::nothing, own_summary)},
+              {http::verb::get, "/api/employee/calendar", kit.employee(reads::nothing, own_calendar)},
               // This service offers no support conversation yet; the portal hears so from the 404.
               {http::verb::get, "/api/employee/messages/unread", kit.employee([](const route_call&) {
                  return error_response(http::status::not_found, "Messaging is not available on this service.",

@@ -9,7 +9,6 @@
 
 namespace vt::demo {
 namespace {
-constexpr std::size_t longest_name = 100, longest_job_title = 100, longest_phone = 40;
 // A 256 × 256 JPEG is some 30 KB; this leaves room for a PNG of the same picture.
 constexpr std::size_t largest_picture_address = 700'000;
 
@@ -19,7 +18,8 @@ response profile_of(const std::optional<employee_account>& e) {
 }
 
 // An optional text member: absent or null is empty, another type is refused.
-std::expected<std::string, response> optional_text(const json& body, const char* key, std::string_view what) {
+std::expected<std::string, response> optional_member_text(const json& body, const char* key,
+                                                          std::string_view what) {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return std::string{};
   if (!it->is_string()) return std::unexpected(bad_request(std::string{what} + " must be a text."));
@@ -45,13 +45,13 @@ response save_profile(service_state& state, const route_call& c) {
   auto name = text_member(c.body, "displayName");
   if (!name || trim_spaces(*name).empty()) return bad_request("Your name is required.");
   auto display_name = trim_spaces(*name);
-  auto job_title = optional_text(c.body, "jobTitle", "The job title");
+  auto job_title = optional_member_text(c.body, "jobTitle", "The job title");
   if (!job_title) return job_title.error();
-  auto phone = optional_text(c.body, "phone", "The phone number");
+  auto phone = optional_member_text(c.body, "phone", "The phone number");
   if (!phone) return phone.error();
-  if (auto r = length_refusal(display_name, longest_name, "Your name")) return bad_request(*r);
-  if (auto r = length_refusal(*job_title, longest_job_title, "The job title")) return bad_request(*r);
-  if (auto r = length_refusal(*phone, longest_phone, "The phone number")) return bad_request(*r);
+  if (auto r = length_refusal(display_name, longest_portal_name, "Your name")) return bad_request(*r);
+  if (auto r = length_refusal(*job_title, longest_portal_name, "The job title")) return bad_request(*r);
+  if (auto r = length_refusal(*phone, longest_portal_phone, "The phone number")) return bad_request(*r);
   return profile_of(state.accounts.update_employee(c.employee.id, [&](employee_account& e) {
     e.display_name = display_name;
     e.job_title = *job_title;

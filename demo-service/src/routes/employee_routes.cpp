@@ -10,9 +10,8 @@ namespace vt::demo {
 namespace {
 using namespace std::chrono;
 constexpr auto employee_token_lifetime = hours(12);
-constexpr std::size_t longest_name = 100, longest_email = 254;
 
-response refused(std::string_view message, std::string_view code) {
+response refused_sign_in(std::string_view message, std::string_view code) {
   return error_response(http::status::forbidden, message, code);
 }
 
@@ -32,12 +31,13 @@ response employee_login(service_state& state, const route_call& c) {
   }
   // The state is told only to whoever knows the password.
   if (emp->status == "PendingApproval")
-    return refused("Your account is waiting for an administrator's approval.", "pending_approval");
+    return refused_sign_in("Your account is waiting for an administrator's approval.", "pending_approval");
   if (emp->status == "Rejected")
-    return refused("Your registration was declined. Please contact your administrator.",
-                   "registration_rejected");
+    return refused_sign_in("Your registration was declined. Please contact your administrator.",
+                           "registration_rejected");
   if (emp->status != "Active")
-    return refused("This account is disabled. Please contact your administrator.", "account_disabled");
+    return refused_sign_in("This account is disabled. Please contact your administrator.",
+                           "account_disabled");
   state.login_limiter.clear(key);
   // The console tries the administrator sign-in first, so that failure is forgiven too.
   state.login_limiter.clear("login:" + rr.remote_address);
@@ -72,9 +72,9 @@ response employee_register(service_state& state, const route_call& c) {
     if (!it->is_string()) return bad_request("The job title must be a text.");
     job_title = trim_spaces(it->get<std::string>());
   }
-  if (auto r = length_refusal(*name, longest_name, "Your full name")) return bad_request(*r);
-  if (auto r = length_refusal(job_title, longest_name, "The job title")) return bad_request(*r);
-  if (auto r = length_refusal(*email, longest_email, "The email address")) return bad_request(*r);
+  if (auto r = length_refusal(*name, longest_portal_name, "Your full name")) return bad_request(*r);
+  if (auto r = length_refusal(job_title, longest_portal_name, "The job title")) return bad_request(*r);
+  if (auto r = length_refusal(*email, longest_portal_email, "The email address")) return bad_request(*r);
   if (email->find('@') == std::string::npos || email->find(' ') != std::string::npos)
     return bad_request("Enter a valid email address.");
   if (auto r = password_refusal(*password, "Your password")) return bad_request(*r);

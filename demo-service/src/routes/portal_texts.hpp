@@ -12,6 +12,9 @@ namespace vt::demo {
 
 inline constexpr std::size_t shortest_portal_password = 12;
 inline constexpr std::size_t longest_portal_password = 256;
+inline constexpr std::size_t longest_portal_name = 100;  // a person's name, and a job title
+inline constexpr std::size_t longest_portal_email = 254;
+inline constexpr std::size_t longest_portal_phone = 40;
 
 // The refusal of a new password, or nullopt when it may be set. `which` is "Your password"
 // or "Your new password".
