@@ -131,6 +131,7 @@ std::expected<service_settings, std::string> parse_settings(const json& j) {
       seed.status = r.text("status", false, "Active");
       seed.must_change_password = r.boolean("mustChangePassword", false);
       seed.phone = r.optional_text("phone");
+      seed.consents_granted_utc = r.optional_text("consentsGrantedUtc");
       if (auto vi = e.find("vmIndex"); vi != e.end()) {
         if (!vi->is_number_integer() || vi->get<int>() < 0)
           return std::unexpected(r.where + ": \"vmIndex\" must be a non-negative integer");

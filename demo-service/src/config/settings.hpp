@@ -36,7 +36,8 @@ struct employee_seed {
   std::string status = "Active";
   bool must_change_password = false;
   std::optional<std::string> phone;
-  int vm_index = 0;  // which generated machine is theirs
+  int vm_index = 0;                                 // which generated machine is theirs
+  std::optional<std::string> consents_granted_utc;  // all three consents given then; none when absent
 };
 
 struct sso_connection {

@@ -105,6 +105,14 @@ bool break_book::on_break(const std::string& vm_id) const {
   return it != m_breaks.end() && !it->second.empty() && !it->second.back().ended;
 }
 
+std::optional<break_change> break_book::running(const std::string& vm_id, sys_time now) const {
+  std::lock_guard lock{m_mutex};
+  auto it = m_breaks.find(vm_id);
+  if (it == m_breaks.end() || it->second.empty() || it->second.back().ended) return std::nullopt;
+  const auto& b = it->second.back();
+  return break_change{"Started", vm_id, b.who, b.started, b.planned_seconds, seconds_between(b.started, now)};
+}
+
 std::vector<std::string> break_book::machines_on_break() const {
   std::lock_guard lock{m_mutex};
   std::vector<std::string> out;

@@ -53,6 +53,8 @@ public:
   std::vector<break_summary_entry> summary(sys_time from, sys_time to, sys_time now) const;
 
   bool on_break(const std::string& vm_id) const;
+  // The running break of that machine's employee, its elapsed time taken at `now`.
+  std::optional<break_change> running(const std::string& vm_id, sys_time now) const;
   std::vector<std::string> machines_on_break() const;
   void clear();
   // A deleted machine's breaks, running and finished.

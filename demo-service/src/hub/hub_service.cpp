@@ -326,6 +326,7 @@ std::shared_ptr<hub_service> register_hub(server_context& ctx, service_state& st
                                           hub_options options, bool test_control) {
   auto hub = std::make_shared<hub_service>(ioc, state, options);
   add_family(ctx, hub->routes(), test_control);
+  add_family(ctx, employee_break_routes(hub), test_control);
   ctx.websocket_handlers[std::string{hub_path}] = [hub](beast::tcp_stream&& stream, request&& req) {
     hub->accept_upgrade(std::move(stream), std::move(req));
   };

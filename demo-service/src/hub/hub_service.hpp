@@ -55,6 +55,7 @@ public:
   const std::shared_ptr<hub_state>& shared_state() const { return m_hub; }
   hub_method_table& methods() { return *m_methods; }
   break_book& breaks() { return m_breaks; }
+  service_state& service() { return m_state; }
 
 private:
   route_table test_control_routes();
@@ -72,6 +73,9 @@ private:
   bool m_running = false;
   std::atomic<bool> m_paused{false};
 };
+
+// The employee portal's breaks: the current one, start and end.
+route_family employee_break_routes(const std::shared_ptr<hub_service>& hub);
 
 // Creates the hub and registers its routes, WebSocket handler and reset hook.
 std::shared_ptr<hub_service> register_hub(server_context& ctx, service_state& state, net::io_context& ioc,

@@ -10,6 +10,8 @@ namespace vt::demo {
 using namespace std::chrono;
 
 namespace {
+// Employees with a portal account take their own breaks there; the others are played.
+bool simulated_breaks(const vm_record& vm) { return !vm.employee_name.empty() && !vm.employee_account_id; }
 const std::vector<std::int64_t> planned_lengths = {300, 600, 900};
 
 struct weighted {
@@ -80,7 +82,7 @@ void hub_simulation::begin(sys_time now) {
   // Two breaks already running, one of them about to run over.
   std::vector<const vm_record*> candidates;
   for (const auto& vm : fleet)
-    if (!vm.employee_name.empty()) candidates.push_back(&vm);
+    if (simulated_breaks(vm)) candidates.push_back(&vm);
   for (int i = 0; i < 2 && !candidates.empty(); ++i) {
     auto idx = m_rnd.below(candidates.size());
     const auto* vm = candidates[idx];
@@ -106,6 +108,9 @@ void hub_simulation::step(sys_time now) {
       ++it;
     }
   }
+  // Breaks the employees took themselves run over too; each is told once.
+  for (const auto& vm_id : m_breaks.machines_on_break())
+    if (auto over = m_breaks.check_overstay(vm_id, now)) m_publish(break_changed_event, to_json(*over));
   if (now >= m_next_status) {
     change_a_status(now);
     m_next_status = now + seconds{m_rnd.range(m_pace.status_min_seconds, m_pace.status_max_seconds)};
@@ -136,7 +141,7 @@ void hub_simulation::start_a_break(sys_time now) {
   auto fleet = m_fleet.snapshot();
   std::vector<const vm_record*> free;
   for (const auto& vm : fleet)
-    if (!vm.employee_name.empty() && !m_breaks.on_break(vm.id)) free.push_back(&vm);
+    if (simulated_breaks(vm) && !m_breaks.on_break(vm.id)) free.push_back(&vm);
   if (free.empty()) return;
   const auto* vm = free[m_rnd.below(free.size())];
   auto planned = m_rnd.pick(planned_lengths);

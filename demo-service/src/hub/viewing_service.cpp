@@ -1,4 +1,5 @@
 #include "hub/viewing_service.hpp"
+#include "state/employee_consent.hpp"
 
 #include "auth/crypto.hpp"
 #include "state/random_ids.hpp"
@@ -104,9 +105,12 @@ stream_ticket viewing_service::issue(const ticket_order& order) {
     draft.display_index = order.display->display_index;
   }
   draft.quality = order.quality;
-  // Test control sets the flags per machine; the owner's policy and the employee's
-  // consents would narrow them here once the stand-in keeps them.
+  // Test control sets the flags per machine; the machine's employee narrows them to what
+  // they consented to (a machine without an account has no one to ask).
   draft.permissions = store().permissions_of(order.vm.id);
+  if (order.vm.employee_account_id)
+    if (auto employee = m_state.accounts.find_employee(*order.vm.employee_account_id))
+      draft.permissions = narrowed_by_consent(draft.permissions, *employee);
   draft.created = std::chrono::system_clock::now();
   auto token = random_token(32);
   draft.token_hash = sha256_hex(token);

@@ -6,6 +6,8 @@ void register_core_routes(server_context& ctx, service_state& state, const std::
                           bool test_control) {
   add_family(ctx, auth_routes(state, ctx, auth_config{own_origin}), test_control);
   add_family(ctx, employee_auth_routes(state), test_control);
+  add_family(ctx, employee_profile_routes(state), test_control);
+  add_family(ctx, employee_activity_routes(state), test_control);
   add_family(ctx, account_routes(state), test_control);
   add_family(ctx, vm_routes(state), test_control);
   add_family(ctx, watch_routes(state), test_control);

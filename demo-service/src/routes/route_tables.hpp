@@ -14,7 +14,10 @@ struct auth_config {
 };
 
 route_family auth_routes(service_state& state, const server_context& ctx, auth_config cfg);
-route_family employee_auth_routes(service_state& state);
+route_family employee_auth_routes(service_state& state);      // sign-in, registration, password resets
+route_family employee_profile_routes(service_state& state);   // the employee's record, password and consents
+route_family employee_activity_routes(service_state& state);  // the employee's own figures
+route_table portal_test_control(service_state& state);        // "/__test/portal/..."
 route_family account_routes(service_state& state);
 route_family vm_routes(service_state& state);
 route_family watch_routes(service_state& state);

@@ -97,6 +97,26 @@ route_table viewing_test_control(const std::shared_ptr<viewing_service>& viewing
                   v->store().set_timing({*join, *replaced, *lost});
                   return no_content();
                 })},
+      // What the machine's newest ticket allows, for the portal's consent tests.
+      {http::verb::get, "/__test/portal/tickets/latest",
+       kit.open(reads::nothing,
+                [v](const route_call& c) {
+                  auto vm_id = c.rr.query_value("vmId").value_or("");
+                  std::optional<viewing_session> newest;
+                  for (auto& s : v->store().all())
+                    if (s.vm_id == vm_id && (!newest || s.created >= newest->created)) newest = std::move(s);
+                  if (!newest)
+                    return error_response(http::status::not_found, "No ticket was issued for this machine.",
+                                          "not_found");
+                  const auto& p = newest->permissions;
+                  return json_response(http::status::ok, {{"viewingSessionId", newest->id},
+                                                          {"virtualMachineId", newest->vm_id},
+                                                          {"audioPermitted", p.audio},
+                                                          {"remoteControlPermitted", p.remote_control},
+                                                          {"twoWayChat", p.two_way_chat},
+                                                          {"microphonePermitted", p.microphone},
+                                                          {"createdUtc", format_utc(newest->created)}});
+                })},
       {http::verb::get, "/__test/viewing/sessions",
        kit.open(reads::nothing,
                 [v](const route_call&) {

@@ -47,9 +47,9 @@ json employee_profile_json(const employee_account& e) {
           {"status", e.status},
           {"mustChangePassword", e.must_change_password},
           {"lastLoginUtc", opt(e.last_login_utc)},
-          {"audioConsentGrantedUtc", nullptr},
-          {"remoteControlConsentGrantedUtc", nullptr},
-          {"microphoneConsentGrantedUtc", nullptr}};
+          {"audioConsentGrantedUtc", opt(e.audio_consent_utc)},
+          {"remoteControlConsentGrantedUtc", opt(e.remote_control_consent_utc)},
+          {"microphoneConsentGrantedUtc", opt(e.microphone_consent_utc)}};
 }
 
 account_store::account_store(const service_settings& s) {
@@ -86,10 +86,20 @@ account_store::account_store(const service_settings& s) {
     m_seed_admins.push_back(std::move(adm));
   }
   for (const auto& e : s.employees) {
-    employee_account acc{e.id,        e.email,      e.display_name,
-                         e.job_title, e.status,     e.must_change_password,
-                         e.phone,     std::nullopt, hash_password(e.password, s.pbkdf2_iterations),
-                         e.vm_index,  std::nullopt};
+    employee_account acc{e.id,
+                         e.email,
+                         e.display_name,
+                         e.job_title,
+                         e.status,
+                         e.must_change_password,
+                         e.phone,
+                         std::nullopt,
+                         hash_password(e.password, s.pbkdf2_iterations),
+                         e.vm_index,
+                         std::nullopt,
+                         e.consents_granted_utc,
+                         e.consents_granted_utc,
+                         e.consents_granted_utc};
     m_seed_employees.push_back(std::move(acc));
   }
   reset();
@@ -231,6 +241,31 @@ void account_store::record_employee_login(const std::string& id, const std::stri
   std::lock_guard lock{m_mutex};
   VT_FIND(m_employees, [&](const employee_account& e) { return e.id == id; }) return;
   it->last_login_utc = when;
+}
+std::optional<employee_account> account_store::add_employee(employee_account account) {
+  std::lock_guard lock{m_mutex};
+  auto wanted = lower_ascii(account.email);
+  auto held = std::ranges::find_if(m_employees,
+                                   [&](const employee_account& e) { return lower_ascii(e.email) == wanted; });
+  if (held != m_employees.end()) {
+    if (held->status != "Rejected") return std::nullopt;
+    m_employees.erase(held);
+  }
+  m_employees.push_back(std::move(account));
+  return m_employees.back();
+}
+
+std::optional<employee_account>
+account_store::update_employee(const std::string& id, const std::function<void(employee_account&)>& change) {
+  std::lock_guard lock{m_mutex};
+  VT_FIND(m_employees, [&](const employee_account& e) { return e.id == id; }) return std::nullopt;
+  change(*it);
+  return *it;
+}
+
+std::vector<employee_account> account_store::employees() const {
+  std::lock_guard lock{m_mutex};
+  return m_employees;
 }
 #undef VT_FIND
 }  // namespace vt::demo

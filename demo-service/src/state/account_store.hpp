@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,9 @@ struct employee_account {
   std::string password_hash;
   int vm_index = 0;
   std::optional<std::string> last_login_utc;
+  std::optional<std::string> audio_consent_utc;
+  std::optional<std::string> remote_control_consent_utc;
+  std::optional<std::string> microphone_consent_utc;
 };
 
 nlohmann::json to_json(const administrator& a);
@@ -79,6 +83,13 @@ public:
   std::optional<employee_account> find_employee_by_email(const std::string& email) const;
   bool check_employee_password(const std::string& id, const std::string& password) const;
   void record_employee_login(const std::string& id, const std::string& when_utc);
+  // A new account, unless an account holds the address (a rejected registration gives
+  // way to a new one). The stored account, or nullopt when the address is taken.
+  std::optional<employee_account> add_employee(employee_account account);
+  // Changes one account under the lock; the changed account, or nullopt for an unknown id.
+  std::optional<employee_account> update_employee(const std::string& id,
+                                                  const std::function<void(employee_account&)>& change);
+  std::vector<employee_account> employees() const;
 
 private:
   mutable std::mutex m_mutex;

@@ -326,4 +326,27 @@ std::optional<vm_record> fleet_store::at(std::size_t index) const {
   if (index >= m_vms.size()) return std::nullopt;
   return m_vms[index];
 }
+
+std::optional<vm_record> fleet_store::bind_employee_if_free(const std::string& id,
+                                                            const std::string& account_id) {
+  std::lock_guard lock{m_mutex};
+  auto it = std::ranges::find(m_vms, id, &vm_record::id);
+  if (it == m_vms.end() || it->employee_account_id) return std::nullopt;
+  it->employee_account_id = account_id;
+  return *it;
+}
+
+std::optional<vm_record> fleet_store::find_by_code(const std::string& code) const {
+  std::lock_guard lock{m_mutex};
+  auto wanted = lower_ascii(code);
+  auto it =
+      std::ranges::find_if(m_vms, [&](const vm_record& vm) { return lower_ascii(vm.vm_code) == wanted; });
+  return it == m_vms.end() ? std::nullopt : std::optional<vm_record>{*it};
+}
+
+std::optional<vm_record> fleet_store::find_by_employee_account(const std::string& account_id) const {
+  std::lock_guard lock{m_mutex};
+  auto it = std::ranges::find(m_vms, std::optional<std::string>{account_id}, &vm_record::employee_account_id);
+  return it == m_vms.end() ? std::nullopt : std::optional<vm_record>{*it};
+}
 }  // namespace vt::demo

@@ -99,6 +99,13 @@ public:
   // after it); the updated record, or nullopt for an unknown id.
   std::optional<vm_record> set_employee_account(const std::string& id, std::optional<std::string> account_id,
                                                 std::optional<std::string> employee_name = std::nullopt);
+  // Binds the account only when the machine has none yet: the bound record, else nullopt
+  // (unknown id or already bound).
+  std::optional<vm_record> bind_employee_if_free(const std::string& id, const std::string& account_id);
+  // The machine whose code is `code` (ASCII case ignored).
+  std::optional<vm_record> find_by_code(const std::string& code) const;
+  // The machine an employee account is bound to.
+  std::optional<vm_record> find_by_employee_account(const std::string& account_id) const;
   // The machine at a position of the list (the settings file binds accounts by position).
   std::optional<vm_record> at(std::size_t index) const;
 

@@ -64,6 +64,7 @@ void service_state::reset() {
   policies.reset(fleet.snapshot(), std::chrono::system_clock::now());
   seed_fleet_extras(std::chrono::system_clock::now());
   accounts.reset();
+  portal.reset();
   admin_sessions.reset();
   login_limiter.reset();
   test_control.reset();

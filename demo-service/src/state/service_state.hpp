@@ -12,6 +12,7 @@
 #include "state/guard_store.hpp"
 #include "state/machine_cascade.hpp"
 #include "state/policy_store.hpp"
+#include "state/portal_store.hpp"
 #include "state/presence_store.hpp"
 #include "state/rate_limiter.hpp"
 #include "state/report_store.hpp"
@@ -54,6 +55,7 @@ struct service_state {
   const state_config config;
   fleet_store fleet;
   account_store accounts;
+  portal_store portal;  // the employee portal's mail, reset tokens and clock
   session_store admin_sessions;
   rate_limiter login_limiter;
   test_control_state test_control;

@@ -42,6 +42,32 @@ struct run {
   }
 };
 
+TEST(hub_simulation,
+     plays_no_breaks_for_machines_whose_employees_take_their_own_and_tells_when_theirs_run_over) {
+  fleet_store fleet{7, 40};
+  fleet.reset(start_time);
+  for (const auto& id : fleet.ids()) fleet.set_employee_account(id, "account-" + id);
+  auto own = fleet.ids().front();
+  break_book breaks;
+  std::vector<event> events;
+  hub_simulation sim{42, fleet, breaks,
+                     [&](std::string_view n, const json& a) { events.push_back({std::string{n}, a}); }};
+  sim.begin(start_time);
+  EXPECT_TRUE(breaks.machines_on_break().empty());
+  ASSERT_TRUE(breaks.start(own, "Zoë", start_time, 300));
+  for (int i = 1; i <= 900; ++i) sim.step(start_time + seconds{i});
+
+  std::vector<json> break_events;
+  for (const auto& e : events)
+    if (e.name == "BreakChanged") break_events.push_back(e.argument);
+  ASSERT_EQ(break_events.size(), 1u) << "only the employee's own break, and it runs over once";
+  EXPECT_EQ(break_events[0]["kind"], "Overstay");
+  EXPECT_EQ(break_events[0]["virtualMachineId"], own);
+  EXPECT_EQ(break_events[0]["elapsedSeconds"], 301);
+  EXPECT_EQ(breaks.machines_on_break(), std::vector<std::string>{own})
+      << "the employee ends it, not the simulation";
+}
+
 TEST(hub_simulation, the_same_seed_and_clock_give_the_same_events) {
   run a{42, 1800};
   run b{42, 1800};

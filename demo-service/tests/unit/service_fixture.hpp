@@ -45,10 +45,12 @@ inline service_settings test_settings() {
   auto off = admin("off", "off@example.test", "Administrator", "off-pw");
   off.status = "Disabled";
   s.administrators.push_back(off);
-  s.employees.push_back(
-      {"emp", "emp@example.test", "Zoë Müller", "Analyst", "emp-pw", "Active", false, std::nullopt, 0});
+  s.employees.push_back({"emp", "emp@example.test", "Zoë Müller", "Analyst", "emp-pw", "Active", false,
+                         std::nullopt, 0,
+                         "2024-06-03T09:12:00.000Z"});  // consented to everything, as the demo's employee
   s.employees.push_back({"pending", "pending@example.test", "Noël", "", "pending-pw", "PendingApproval",
-                         false, std::nullopt, 1});
+                         false, std::nullopt, -1,
+                         std::nullopt});  // on no machine: no consents to narrow a view
   s.sso_connections.push_back({"google", "Google Workspace", "super@example.test"});
   return s;
 }

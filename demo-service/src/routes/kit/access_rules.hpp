@@ -7,6 +7,8 @@ inline constexpr bool reading = false, writing = true;
 
 // Any administrator who is signed in.
 inline const access_rule signed_in{};
+// (The employee portal's calls need no rule here: route_kit::employee admits a signed-in,
+// active employee, and each call touches only that employee's own account and machine.)
 
 // The Virtual Machines page: the estate's requests for any administrator, the
 // machine's own actions and certificates for a super administrator.

@@ -95,12 +95,12 @@ route_handler route_kit::guarded(const access_rule& rule, reads what, call_handl
   };
 }
 
-route_handler route_kit::employee(call_handler answer) const {
-  return [&state = m_state, answer = std::move(answer)](const route_request& rr) -> response {
+route_handler route_kit::employee(reads what, call_handler answer) const {
+  return [&state = m_state, what, answer = std::move(answer)](const route_request& rr) -> response {
     auto emp = authorize_employee(state, rr);
     if (!emp) return std::move(emp.error());
     route_call call{rr, {}, std::move(*emp), {}, {}};
-    return answer(call);
+    return answer_call(state, call, what, answer);
   };
 }
 

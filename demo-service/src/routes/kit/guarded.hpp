@@ -66,7 +66,11 @@ public:
     return guarded(rule, [&state = m_state, answer](const route_call& c) { return answer(state, c); });
   }
   // The employee portal: a signed-in, active employee.
-  route_handler employee(call_handler answer) const;
+  route_handler employee(call_handler answer) const { return employee(reads::nothing, std::move(answer)); }
+  route_handler employee(reads what, call_handler answer) const;
+  route_handler employee(reads what, state_handler answer) const {
+    return employee(what, [&state = m_state, answer](const route_call& c) { return answer(state, c); });
+  }
   // No caller to check (sign-in itself, test control); still reads what it says.
   route_handler open(reads what, call_handler answer) const;
 
