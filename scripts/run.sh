@@ -17,6 +17,7 @@ for _ in $(seq 50); do
 done
 
 echo "VarnelTeam stand-in service: $origin (demo accounts: demo-service/README.md)"
+echo "Employee portal: $origin/employee"
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   build/bin/varnelteam
 else
