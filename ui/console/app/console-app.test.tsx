@@ -65,7 +65,7 @@ function fakeConsole(options: Options = {}) {
     signOut: vi.fn(options.signOut ?? (async () => undefined)),
     roleLabel: (role: string) => (role === 'SuperAdministrator' ? 'Super Administrator' : role),
     sessionExpired: flag(),
-    shell: fakeShellServices().services,
+    loadShell: async () => fakeShellServices().services,
     address: memoryAddressBar('/').bar,
     archiver: options.archiver ?? null,
   } satisfies ConsoleServices;

@@ -1,21 +1,31 @@
-import { lazy, Suspense, useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { SignInScreen } from '../sign-in/sign-in-screen';
 import type { OwnAccount } from '../../core/own-account';
+import type { ComponentProps } from 'react';
+import type { ShellFrame as ShellFrameView } from '../shell/shell-frame';
 import type { ConsoleServices } from './console-services';
 import { createNavigation } from '../shell/navigation';
 import './console-app.css';
 
 type Phase = 'checking' | 'signed-out' | 'signed-in';
 
-// The signed-in frame's code loads only once it is needed, so the sign-in screen does not wait for it.
+// The signed-in frame's code and its stores load only once they are needed, so the sign-in
+// screen does not wait for them.
 export const loadShellFrame = () => import('../shell/shell-frame');
-const ShellFrame = lazy(() => loadShellFrame().then((module) => ({ default: module.ShellFrame })));
+type FrameProps = Omit<ComponentProps<typeof ShellFrameView>, 'services'>;
+function lazyFrame(services: ConsoleServices) {
+  return lazy(async () => {
+    const [{ ShellFrame }, shell] = await Promise.all([loadShellFrame(), services.loadShell()]);
+    return { default: (props: FrameProps) => <ShellFrame services={shell} {...props} /> };
+  });
+}
 const checking = <div className="vt-console-checking" aria-busy="true" />;
 
 /** The console face: restores or asks for the administrator's session. */
 export function ConsoleApp({ services }: { services: ConsoleServices }) {
   const [phase, setPhase] = useState<Phase>('checking');
   const [account, setAccount] = useState<OwnAccount | null>(null);
+  const ShellFrame = useMemo(() => lazyFrame(services), [services]);
   const sessionExpired = useSyncExternalStore(services.sessionExpired.subscribe, services.sessionExpired.getSnapshot);
   // The current page outlives a sign-out within this window.
   const [navigation] = useState(() => createNavigation(services.address));
@@ -99,13 +109,7 @@ export function ConsoleApp({ services }: { services: ConsoleServices }) {
   }
   return (
     <Suspense fallback={checking}>
-      <ShellFrame
-        services={services.shell}
-        navigation={navigation}
-        account={account}
-        roleLabel={services.roleLabel}
-        onSignOut={signOut}
-      />
+      <ShellFrame navigation={navigation} account={account} roleLabel={services.roleLabel} onSignOut={signOut} />
     </Suspense>
   );
 }

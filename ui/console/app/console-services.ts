@@ -22,8 +22,8 @@ export interface ConsoleServices {
   roleLabel(role: string): string;
   /** The session-expired mark: set when a refused refresh ends the session, cleared by signing in. */
   sessionExpired: ObservableFlag;
-  /** The stores the signed-in frame drives. */
-  shell: ShellServices;
+  /** The stores the signed-in frame drives: created on the first call, with the frame's code. */
+  loadShell(): Promise<ShellServices>;
   /** The window's address and history, for the current page. */
   address: AddressBar;
   /** The media archiver, inside the desktop host only; a plain browser saves nothing. */

@@ -1,60 +1,36 @@
 import { apiClient } from '../../core/api-client';
-import { archiveBridge, isInsideHost } from '../../core/archive-bridge';
-import { mediaArchiver } from '../../media/archiver/shared-archiver';
 import { createAdminSession, sessionExpired } from '../../core/admin-session';
 import { DEMO_REQUEST_URL } from '../../core/config';
 import { roleLabel } from '../../core/permissions';
 import { clearHadSession, hasHadSession, preferences } from '../../core/storage';
 import { employeeSession } from '../../portal/employee-session/employee-session';
-import { createConsoleHub } from '../live-status/console-hub';
-import { signalRHubTransport } from '../../core/hub/hub-transport';
-import { fetchOwnTabPermissions } from '../../core/permissions-api';
-import { roleFromToken } from '../../core/token-claims';
-import { fleetStore } from '../workstations/fleet-store';
-import {
-  fetchMaintenanceMachines,
-  fetchPendingInstalls,
-  fetchPendingTransfers,
-  fetchPosture,
-  fetchTamperLockouts,
-  fetchVarnelDnsEnabled,
-} from '../shell/api';
 import { windowAddressBar } from '../shell/navigation';
 import type { ShellServices } from '../shell/shell-services';
-import { createWatchLists } from '../shell/watch-lists';
-import type { ConsoleServices } from './console-services';
-import { openStreamWindow } from '../../live/stream-window/open-stream-window';
+import { isInsideHost } from '../../core/archive-bridge';
+import type { ArchiverSwitch, ConsoleServices } from './console-services';
 
-const streamWindowOpener = {
-  address: () => window.location.href,
-  isInsideHost,
-  navigate: (address: string) => window.location.assign(address),
-  open: (address: string, target: string, features: string) => {
-    window.open(address, target, features);
-  },
-};
+// Created once per window, on the first signed-in frame.
+let shellServices: Promise<ShellServices> | null = null;
+function loadShell(): Promise<ShellServices> {
+  shellServices ??= import('./live-shell-services').then(({ createLiveShellServices }) => createLiveShellServices());
+  return shellServices;
+}
 
-function createLiveShellServices(): ShellServices {
-  // One transport for the status connection and, later, the live views' viewing connections.
-  const transport = signalRHubTransport({ origin: apiClient.origin, client: apiClient });
+// The archiver's code loads once an administrator is signed in; a stop that comes before it has
+// loaded still stops it, and a start overtaken by that stop does not run.
+function lazyArchiver(): ArchiverSwitch {
+  const load = () => import('../../media/archiver/shared-archiver').then(({ mediaArchiver }) => mediaArchiver);
+  let wanted = false;
   return {
-    fleet: fleetStore,
-    watch: createWatchLists({
-      tamperLockouts: (signal) => fetchTamperLockouts(apiClient, signal),
-      maintenance: (signal) => fetchMaintenanceMachines(apiClient, signal),
-      pendingInstalls: (signal) => fetchPendingInstalls(apiClient, signal),
-      pendingTransfers: (signal) => fetchPendingTransfers(apiClient, signal),
-      posture: (signal) => fetchPosture(apiClient, signal),
-      tabPermissions: (signal) => fetchOwnTabPermissions(apiClient, signal),
-      varnelDnsEnabled: (signal) => fetchVarnelDnsEnabled(apiClient, signal),
-    }),
-    hub: createConsoleHub({ client: apiClient, fleet: fleetStore, transport }),
-    role: {
-      subscribe: apiClient.subscribe,
-      getSnapshot: () => roleFromToken(apiClient.getAccessToken()),
+    async start() {
+      wanted = true;
+      const archiver = await load();
+      if (wanted) await archiver.start();
     },
-    media: { archiver: mediaArchiver, host: archiveBridge },
-    openLiveView: (machine) => openStreamWindow(machine, streamWindowOpener),
+    stop() {
+      wanted = false;
+      void load().then((archiver) => archiver.stop());
+    },
   };
 }
 
@@ -87,8 +63,8 @@ export function createLiveConsoleServices(): ConsoleServices {
     signOut: adminSession.signOut,
     roleLabel,
     sessionExpired,
-    shell: createLiveShellServices(),
+    loadShell,
     address: windowAddressBar(),
-    archiver: isInsideHost() ? mediaArchiver : null,
+    archiver: isInsideHost() ? lazyArchiver() : null,
   };
 }
