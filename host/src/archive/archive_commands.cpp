@@ -35,6 +35,50 @@ Result<WriteResult> write_request(ArchiveStore& store, const RawRequest& request
   return store.write_file(*path, request.body);
 }
 
+namespace {
+
+std::optional<std::string_view> header_of(const RawRequest& request, std::string_view name) {
+  const auto it = request.headers.find(std::string(name));
+  if (it == request.headers.end()) return std::nullopt;
+  return std::string_view(it->second);
+}
+
+std::optional<std::uint64_t> decimal(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+DownloadResult save_request(ArchiveStore& store, const std::string& service_origin, const RawRequest& request) {
+  const auto refuse = [](Error text) { return std::unexpected(DownloadFailure{0, std::move(text)}); };
+  if (const auto type = header_of(request, "content-type"); type && is_json_content_type(*type))
+    return refuse(std::string(k_expected_raw));
+  auto path = read_archive_path(header_of(request, "x-archive-path"));
+  if (!path) return refuse(path.error());
+
+  ServiceDownload download;
+  download.origin = service_origin;
+  const auto source = header_of(request, "x-download-path");
+  if (!source || !is_header_text(*source)) return refuse(std::string(k_missing_download_path));
+  auto decoded = percent_decode(*source);
+  if (!decoded) return refuse(decoded.error());
+  download.path = std::move(*decoded);
+  if (const auto size = header_of(request, "x-expected-size"); size && !size->empty()) {
+    download.expected_size = decimal(*size);
+    if (!download.expected_size) return refuse(std::string(k_bad_expected_size));
+  }
+  if (const auto kind = header_of(request, "x-media-kind"))
+    download.kind = *kind == "Recording" ? "recording" : *kind == "Screenshot" ? "screenshot" : "file";
+  if (const auto token = header_of(request, "x-access-token")) download.token = std::string(*token);
+  return store.save_from_service(*path, download);
+}
+
 Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps deps) {
   // Commands hold the store weakly: the table lives inside the state that owns the store,
   // and a strong reference here would keep that state alive forever.
@@ -82,6 +126,18 @@ Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps d
                                      return write_result_json(*written);
                                    });
                                  });
+      !added)
+    return added;
+
+  if (auto added = table.add_raw_with_status(
+          "archive_save_from_service", Runs::off_loop,
+          [weak_store, origin = deps.service_origin](const RawRequest& request) -> StatusResult {
+            const auto store = weak_store.lock();
+            if (!store) return std::unexpected(StatusFailure{0, std::string(k_shutting_down)});
+            auto saved = save_request(*store, origin, request);
+            if (!saved) return std::unexpected(StatusFailure{saved.error().status, std::move(saved.error().text)});
+            return write_result_json(*saved);
+          });
       !added)
     return added;
 

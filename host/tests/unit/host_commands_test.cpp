@@ -24,7 +24,7 @@ protected:
 
   // The host's whole command set: each module registers its own.
   Result<void> register_all() {
-    if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}); !added)
+    if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker, {}}); !added)
       return added;
     return register_system_commands(table, fake.environment, fake.autostart);
   }
@@ -55,7 +55,7 @@ TEST_F(HostCommands, EveryCommandIsRegistered) {
 }
 
 TEST_F(HostCommands, RegisteringThemTwiceFails) {
-  EXPECT_FALSE(register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}));
+  EXPECT_FALSE(register_archive_commands(table, ArchiveCommandDeps{store, fake.picker, {}}));
   EXPECT_FALSE(register_system_commands(table, fake.environment, fake.autostart));
 }
 
