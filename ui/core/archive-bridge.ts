@@ -16,11 +16,25 @@ declare global {
 export const OUTSIDE_HOST = 'Saving to this computer needs the VarnelTeam desktop app.';
 export const WRITE_PREFIX = 'Could not save a file to this computer: ';
 export const ARCHIVE_PATH_HEADER = 'x-archive-path';
+export const SAVE_FROM_SERVICE = 'archive_save_from_service';
+/** The host's status for a failure of the download itself (its text is shown as it is). */
+export const DOWNLOAD_FAILURE_STATUS = 502;
 
 export interface ArchiveWriteResult {
   size: number;
   sha256: string;
   path: string;
+}
+
+/** One item for the host to fetch from the service and save. */
+export interface ServiceSave {
+  /** The item's path on the service; the host joins it to the origin it was built with. */
+  downloadPath: string;
+  relativePath: string;
+  expectedSize: number | null;
+  kind: 'Recording' | 'Screenshot';
+  /** The page's current access token, sent by the host as a bearer token only. */
+  accessToken: string | null;
 }
 
 export interface ArchiveBridge {
@@ -31,17 +45,26 @@ export interface ArchiveBridge {
   freeSpace(): Promise<number>;
   deviceName(): Promise<string>;
   writeFile(relativePath: string, bytes: ArrayBuffer | Uint8Array | Blob): Promise<ArchiveWriteResult>;
+  saveFromService(item: ServiceSave): Promise<ArchiveWriteResult>;
   autostartEnabled(): Promise<boolean>;
   setAutostart(enabled: boolean): Promise<boolean>;
 }
 
 export class HostCommandError extends Error {
   readonly command: string;
-  constructor(message: string, command: string) {
+  /** The status the host answered with, when the page must tell it apart (401). */
+  readonly status: number | null;
+  constructor(message: string, command: string, status: number | null = null) {
     super(message);
     this.name = 'HostCommandError';
     this.command = command;
+    this.status = status;
   }
+}
+
+function statusOf(error: unknown): number | null {
+  const status = error instanceof Error ? (error as Error & { status?: unknown }).status : undefined;
+  return typeof status === 'number' ? status : null;
 }
 
 function fallbackText(command: string): string {
@@ -121,6 +144,33 @@ export function createArchiveBridge(getHost: () => VarnelHost | null | undefined
         value = await bridge.invokeRaw(command, bytes, { [ARCHIVE_PATH_HEADER]: header });
       } catch (error) {
         throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command);
+      }
+      if (!isWriteResult(value)) throw new HostCommandError(WRITE_PREFIX + fallbackText(command), command);
+      return value;
+    },
+    async saveFromService(item) {
+      const command = SAVE_FROM_SERVICE;
+      const bridge = host();
+      const headers: Record<string, string> = { 'x-media-kind': item.kind };
+      try {
+        headers[ARCHIVE_PATH_HEADER] = encodeArchivePath(item.relativePath);
+        headers['x-download-path'] = encodeArchivePath(item.downloadPath);
+      } catch (error) {
+        throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command);
+      }
+      if (item.expectedSize !== null) headers['x-expected-size'] = String(item.expectedSize);
+      if (item.accessToken !== null) headers['x-access-token'] = item.accessToken;
+      let value: unknown;
+      try {
+        value = await bridge.invokeRaw(command, new Uint8Array(), headers);
+      } catch (error) {
+        const status = statusOf(error);
+        // The service's own refusal or the download's text reach the page as they are;
+        // the disk's failures read like a failed write.
+        if (status === 401 || status === DOWNLOAD_FAILURE_STATUS) {
+          throw new HostCommandError(failureText(error, command), command, status);
+        }
+        throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command, status);
       }
       if (!isWriteResult(value)) throw new HostCommandError(WRITE_PREFIX + fallbackText(command), command);
       return value;

@@ -26,7 +26,7 @@ constexpr long k_connect_seconds = 30;
 // A transfer that moves nothing for this long is given up and retried by a later pass.
 constexpr long k_stalled_seconds = 60;
 
-DownloadResult failed(std::string text, int status = 0) {
+DownloadResult failed(std::string text, int status = k_download_failure_status) {
   return std::unexpected(DownloadFailure{status, std::move(text)});
 }
 
@@ -130,9 +130,9 @@ DownloadResult download_into(const std::filesystem::path& folder, const std::vec
   auto address = service_address(download.origin, download.path);
   if (!address) return failed(std::string(k_download_failed));
   auto part = PartFile::create(folder, segments, files);
-  if (!part) return failed(part.error());
+  if (!part) return failed(part.error(), 0);
   auto hash = Sha256::start();
-  if (!hash) return failed(hash.error());
+  if (!hash) return failed(hash.error(), 0);
 
   Session& s = session();
   std::lock_guard lock(s.mutex);
@@ -164,7 +164,7 @@ DownloadResult download_into(const std::filesystem::path& folder, const std::vec
     const CURLcode code = curl_easy_perform(curl);
     if (t.status == 0) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.status);
 
-    if (t.write_error) return failed(*t.write_error);
+    if (t.write_error) return failed(*t.write_error, 0);
     if (t.oversized)
       return failed(incomplete_download_text(download.kind, t.received, *download.expected_size));
     if (t.status == 200 && code != CURLE_OK) {
@@ -185,15 +185,15 @@ DownloadResult download_into(const std::filesystem::path& folder, const std::vec
   if (download.expected_size && t.received != *download.expected_size)
     return failed(incomplete_download_text(download.kind, t.received, *download.expected_size));
 
-  if (auto committed = part->commit(); !committed) return failed(committed.error());
+  if (auto committed = part->commit(); !committed) return failed(committed.error(), 0);
   struct stat st{};
   if (::fstatat(part->folder(), part->name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return failed(system_text(errno));
+    return failed(system_text(errno), 0);
   if (static_cast<std::uint64_t>(st.st_size) != t.received) return failed(std::string(k_saved_file_mismatch));
   auto digest = hash->finish();
-  if (!digest) return failed(digest.error());
+  if (!digest) return failed(digest.error(), 0);
   if (auto recorded = record_checksum(part->folder(), part->name(), *digest, files); !recorded)
-    return failed(recorded.error());
+    return failed(recorded.error(), 0);
   return WriteResult{t.received, std::move(*digest), join_target(folder, segments).string()};
 }
 

@@ -14,6 +14,9 @@
 
 namespace varnel {
 
+// The status of a failure of the download itself (the service, the network, the length),
+// whose text the page shows as it is; the disk's failures answer as ordinary errors.
+inline constexpr int k_download_failure_status = 502;
 inline constexpr std::string_view k_download_failed = "Could not download a file to save.";
 inline constexpr std::string_view k_saved_file_mismatch =
     "A saved file does not match what was downloaded; it will be retried.";

@@ -206,16 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailedSaveCase{"cut_short",
                        [](const SeenRequest&) { return ScriptedReply{200, std::string(1000, 'x'), {}, 4000}; },
-                       4000, "A recording downloaded incompletely (1000 of 4000 bytes); it will be retried.", 0},
+                       4000, "A recording downloaded incompletely (1000 of 4000 bytes); it will be retried.", 502},
         FailedSaveCase{"shorter_than_listed",
                        [](const SeenRequest&) { return ScriptedReply{200, std::string(1000, 'x')}; }, 1500,
-                       "A recording downloaded incompletely (1000 of 1500 bytes); it will be retried.", 0},
+                       "A recording downloaded incompletely (1000 of 1500 bytes); it will be retried.", 502},
         FailedSaveCase{"longer_than_listed",
                        [](const SeenRequest&) { return ScriptedReply{200, std::string(3000, 'x')}; }, 1500,
-                       "A recording downloaded incompletely (3000 of 1500 bytes); it will be retried.", 0},
+                       "A recording downloaded incompletely (3000 of 1500 bytes); it will be retried.", 502},
         FailedSaveCase{"cut_short_without_a_listed_size",
                        [](const SeenRequest&) { return ScriptedReply{200, std::string(10, 'x'), {}, 20}; },
-                       std::nullopt, "Could not download a file to save.", 0},
+                       std::nullopt, "Could not download a file to save.", 502},
         FailedSaveCase{"unauthorised_passed_back_unchanged",
                        [](const SeenRequest&) {
                          return ScriptedReply{401, R"({"message":"Token expired."})"};
@@ -223,15 +223,15 @@ INSTANTIATE_TEST_SUITE_P(
                        10, R"({"message":"Token expired."})", 401},
         FailedSaveCase{"refused_with_the_service_text",
                        [](const SeenRequest&) { return ScriptedReply{404, R"({"message":"Recording not found."})"}; },
-                       10, "Recording not found.", 0},
+                       10, "Recording not found.", 502},
         FailedSaveCase{"refused_without_a_text",
                        [](const SeenRequest&) { return ScriptedReply{500, "<html>oops</html>"}; }, 10,
-                       "Could not download a file to save.", 0},
+                       "Could not download a file to save.", 502},
         FailedSaveCase{"redirected_in_a_loop",
                        [](const SeenRequest& r) {
                          return ScriptedReply{302, "", {{"Location", r.target + "x"}}};
                        },
-                       10, "Could not download a file to save.", 0}),
+                       10, "Could not download a file to save.", 502}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SaveFromService, ARedirectToAnotherOriginIsNotFollowedAndCarriesNoToken) {
@@ -370,6 +370,7 @@ struct BadHeaderCase {
   std::string header;
   std::optional<std::string> value;  // nullopt removes it
   std::string text;
+  int status = 400;
 };
 
 class SaveCommandHeaders : public SaveCommand, public ::testing::WithParamInterface<BadHeaderCase> {};
@@ -382,7 +383,7 @@ TEST_P(SaveCommandHeaders, AreRefusedWithTheirTextBeforeAnyRequest) {
     sent.erase(GetParam().header);
   }
   const auto response = call(sent);
-  EXPECT_EQ(response.status, 400);
+  EXPECT_EQ(response.status, GetParam().status);
   EXPECT_EQ(response.body, GetParam().text);
   EXPECT_TRUE(service.seen().empty());
 }
@@ -395,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeaderCase{"checksum_list_name", "x-archive-path", "a%2FSHA256SUMS", "unsafe path segment: SHA256SUMS"},
         BadHeaderCase{"no_download_path", "x-download-path", std::nullopt, "missing x-download-path header"},
         BadHeaderCase{"download_elsewhere", "x-download-path", "https%3A%2F%2Fevil.example%2Fx",
-                      "Could not download a file to save."},
+                      "Could not download a file to save.", 502},
         BadHeaderCase{"size_not_a_number", "x-expected-size", "12kB",
                       "x-expected-size must be a whole number of bytes"},
         BadHeaderCase{"json_body", "content-type", "application/json", "expected raw bytes"}),
