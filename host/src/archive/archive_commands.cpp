@@ -23,6 +23,16 @@ OrderedJson write_result_json(const WriteResult& result) {
   return json;
 }
 
+OrderedJson verify_report_json(const VerifyReport& report) {
+  OrderedJson json = OrderedJson::object();
+  json["verified"] = report.verified;
+  json["missing"] = report.missing;
+  json["altered"] = report.altered;
+  json["unlisted"] = report.unlisted;
+  json["cancelled"] = report.cancelled;
+  return json;
+}
+
 Result<WriteResult> write_request(ArchiveStore& store, const RawRequest& request) {
   const auto& headers = request.headers;
   if (const auto type = headers.find("content-type");
@@ -140,6 +150,39 @@ Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps d
           });
       !added)
     return added;
+
+  // One check at a time: the queue runs it; the window reads its progress and may stop it.
+  const auto progress = std::make_shared<VerifyProgress>();
+  const std::vector<std::tuple<std::string, Runs, CommandTable::JsonHandler>> verify_commands = {
+      {"archive_verify", Runs::off_loop,
+       [with_store, progress](const Json&) {
+         return with_store([&](ArchiveStore& store) -> Result<OrderedJson> {
+           progress->cancel = false;
+           progress->running = true;
+           auto report = store.verify(*progress);
+           progress->running = false;
+           if (!report) return std::unexpected(report.error());
+           return verify_report_json(*report);
+         });
+       }},
+      {"archive_verify_progress", Runs::on_loop,
+       [progress](const Json&) -> Result<OrderedJson> {
+         OrderedJson json = OrderedJson::object();
+         json["running"] = progress->running.load();
+         json["filesDone"] = progress->files_done.load();
+         json["filesTotal"] = progress->files_total.load();
+         json["bytesDone"] = progress->bytes_done.load();
+         json["bytesTotal"] = progress->bytes_total.load();
+         return json;
+       }},
+      {"archive_verify_cancel", Runs::on_loop,
+       [progress](const Json&) -> Result<OrderedJson> {
+         progress->cancel = true;
+         return OrderedJson(nullptr);
+       }},
+  };
+  for (const auto& [name, runs, handler] : verify_commands)
+    if (auto added = table.add_json(name, runs, handler); !added) return added;
 
   // The dialog waits on the user, so it must not block the loop; the picked folder's file
   // work then joins the queue like any other disk work.

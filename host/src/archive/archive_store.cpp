@@ -119,6 +119,14 @@ Result<WriteResult> ArchiveStore::write_file(const ArchivePath& path, std::strin
   return durable_write(*folder, *path.segments, body);
 }
 
+Result<VerifyReport> ArchiveStore::verify(VerifyProgress& progress) {
+  auto folder = current_folder();
+  if (!folder) return std::unexpected(folder.error());
+  std::error_code ec;
+  if (!fs::is_directory(*folder, ec)) return VerifyReport{};
+  return verify_archive(*folder, progress);
+}
+
 DownloadResult ArchiveStore::save_from_service(const ArchivePath& path, const ServiceDownload& download) {
   const auto refuse = [](Error text) { return std::unexpected(DownloadFailure{0, std::move(text)}); };
   auto folder = current_folder();

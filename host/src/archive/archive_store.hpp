@@ -7,6 +7,7 @@
 
 #include "archive/archive_path.hpp"
 #include "archive/archive_state.hpp"
+#include "archive/archive_verifier.hpp"
 #include "archive/durable_write.hpp"
 #include "archive/service_download.hpp"
 #include "platform/platform.hpp"
@@ -56,6 +57,9 @@ public:
   // same checks in the same order as write_file; the free space is checked against the
   // expected size (nothing when the page knows none).
   DownloadResult save_from_service(const ArchivePath& path, const ServiceDownload& download);
+
+  // Re-hashes what the folder's checksum lists name (see verify_archive).
+  Result<VerifyReport> verify(VerifyProgress& progress);
 
 private:
   Result<std::string> current_folder();

@@ -50,7 +50,8 @@ protected:
 TEST_F(HostCommands, EveryCommandIsRegistered) {
   for (const char* name :
        {"archive_get_folder", "archive_choose_folder", "archive_set_folder", "archive_clear_folder",
-        "archive_free_space", "archive_write_file", "device_name", "autostart_get", "autostart_set"})
+        "archive_free_space", "archive_write_file", "archive_save_from_service", "archive_verify",
+        "archive_verify_progress", "archive_verify_cancel", "device_name", "autostart_get", "autostart_set"})
     EXPECT_TRUE(table.contains(name)) << name;
 }
 

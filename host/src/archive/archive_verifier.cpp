@@ -1,0 +1,125 @@
+#include "archive/archive_verifier.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "archive/archive_store.hpp"
+#include "archive/checksum_list.hpp"
+#include "archive/sha256.hpp"
+
+namespace fs = std::filesystem;
+
+namespace varnel {
+
+namespace {
+
+constexpr std::size_t k_block = 1 << 20;
+
+struct Check {
+  std::string shown;  // relative to the root
+  fs::path file;
+  std::string sha256;
+};
+
+bool is_hosts_own(const std::string& name) {
+  return is_checksum_list_file(name) || name.ends_with(".part") || name == k_write_test_file;
+}
+
+std::string shown_path(const fs::path& root, const fs::path& file) {
+  return file.lexically_relative(root).generic_string();
+}
+
+enum class Outcome { same, different, gone, cancelled };
+
+// Hashes the file in blocks, counting its bytes as they are read.
+Result<Outcome> rehash(const Check& check, VerifyProgress& progress) {
+  Fd file(::open(check.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file) {
+    if (errno == ENOENT) return Outcome::gone;
+    // A link or an unreadable entry where a saved file was is not that file any more.
+    return Outcome::different;
+  }
+  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto hash = Sha256::start();
+  if (!hash) return std::unexpected(hash.error());
+  auto buffer = std::make_unique_for_overwrite<char[]>(k_block);
+  while (true) {
+    if (progress.cancel) return Outcome::cancelled;
+    const ssize_t n = ::read(file.get(), buffer.get(), k_block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Outcome::different;
+    if (n == 0) break;
+    if (auto updated = hash->update({buffer.get(), static_cast<std::size_t>(n)}); !updated)
+      return std::unexpected(updated.error());
+    progress.bytes_done += static_cast<std::uint64_t>(n);
+  }
+  auto digest = hash->finish();
+  if (!digest) return std::unexpected(digest.error());
+  return *digest == check.sha256 ? Outcome::same : Outcome::different;
+}
+
+}  // namespace
+
+Result<VerifyReport> verify_archive(const fs::path& root, VerifyProgress& progress) {
+  progress.files_done = 0;
+  progress.files_total = 0;
+  progress.bytes_done = 0;
+  progress.bytes_total = 0;
+  VerifyReport report;
+
+  // First the plan: every listed file with its size, and the files no list names.
+  std::vector<fs::path> folders{root};
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  if (ec) return std::unexpected(Error{ec.message()});
+
+  std::vector<Check> checks;
+  for (const fs::path& folder : folders) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return std::unexpected(system_text(errno));
+    auto entries = read_checksum_list(dir.get());
+    if (!entries) return std::unexpected(entries.error());
+    std::set<std::string> listed;
+    for (auto& entry : *entries) {
+      // A name listed twice is checked once, against its last digest.
+      if (!listed.insert(entry.name).second) {
+        for (auto& c : checks)
+          if (c.file == folder / entry.name) c.sha256 = entry.sha256;
+        continue;
+      }
+      struct stat st{};
+      if (::fstatat(dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        progress.bytes_total += static_cast<std::uint64_t>(st.st_size);
+      checks.push_back({shown_path(root, folder / entry.name), folder / entry.name, entry.sha256});
+    }
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+      const std::string name = item.path().filename().string();
+      if (!item.is_regular_file(ec) || item.is_symlink(ec) || is_hosts_own(name) || listed.contains(name)) continue;
+      report.unlisted.push_back(shown_path(root, item.path()));
+    }
+  }
+  progress.files_total = checks.size();
+
+  for (const Check& check : checks) {
+    auto outcome = rehash(check, progress);
+    if (!outcome) return std::unexpected(outcome.error());
+    if (*outcome == Outcome::cancelled) {
+      report.cancelled = true;
+      break;
+    }
+    (*outcome == Outcome::same ? report.verified : *outcome == Outcome::gone ? report.missing : report.altered)
+        .push_back(check.shown);
+    ++progress.files_done;
+  }
+  std::sort(report.unlisted.begin(), report.unlisted.end());
+  return report;
+}
+
+}  // namespace varnel
