@@ -1,6 +1,7 @@
 // Measures the whole saving road inside the real app on loopback: the stand-in lists the
-// files, the signed-in console downloads each, hands it to the host over the bridge, the
-// host writes, syncs and hashes it, and receipts go back in batches. Prints files per
+// files, the signed-in console asks the host to save each one, the host downloads it from
+// the service while writing and hashing it, syncs it and lists its digest, and receipts go
+// back in batches. Prints files per
 // second for many small screenshots and MB per second for large recordings, and where
 // the time went (from the page's resource timing). Checks nothing.
 //
@@ -59,17 +60,18 @@ async function road(session, media, label, set) {
 function report(r, hostWrite) {
   const mb = r.bytes / 1e6;
   console.log(`--- ${r.label}: ${r.files} files, ${mb.toFixed(1)} MB in ${r.seconds.toFixed(1)} s`);
-  console.log(`road: ${(r.files / r.seconds).toFixed(1)} files/s, ${(mb / r.seconds).toFixed(1)} MB/s`);
+  console.log(`road: ${(r.files / r.seconds).toFixed(1)} files/s, ${(mb / r.seconds).toFixed(1)} MB/s, ${(r.bytes / 1048576 / r.seconds).toFixed(1)} MiB/s`);
   const part = (name, s) => console.log(`  ${name.padEnd(50)} ${s.toFixed(2).padStart(8)} s  ${(100 * s / r.seconds).toFixed(0).padStart(3)} %`);
-  part('downloads (page fetch of the bytes)', r.downloads);
+  if (r.downloads > 0) part('downloads fetched by the page', r.downloads);
   part('listing the pending files', r.listing);
   part('receipts', r.receipts);
   if (r.bridgeSeen) part('bridge calls (transfer + host write + hash)', r.bridge);
   const writeSeconds = hostWrite ? r.files / hostWrite.filesPerSecond : null;
   if (writeSeconds !== null) part('host write + fsync + read-back hash (bench rate)', writeSeconds);
   const rest = r.seconds - r.downloads - r.listing - r.receipts - (writeSeconds ?? 0);
-  // WebKit leaves custom-scheme calls out of resource timing: the bridge is what remains.
-  part('bridge transfer and page work (the rest)', rest);
+  // WebKit leaves custom-scheme calls out of resource timing, and the host's own download
+  // is not the page's: both are in what remains.
+  part('host download beyond the write, bridge and page work (the rest)', rest);
   return { filesPerSecond: r.files / r.seconds, mbPerSecond: mb / r.seconds };
 }
 
@@ -103,11 +105,12 @@ try {
   const l = report(large, hostRates.large);
   console.log('=== summary');
   if (hostRates.small) {
-    console.log(`screenshots: road ${s.filesPerSecond.toFixed(1)} files/s, host write alone ${hostRates.small.filesPerSecond.toFixed(1)} files/s, ratio ${(s.filesPerSecond / hostRates.small.filesPerSecond).toFixed(3)}`);
+    const ratio = s.filesPerSecond / hostRates.small.filesPerSecond;
+    console.log(`screenshots: road ${s.filesPerSecond.toFixed(1)} files/s, host write alone ${hostRates.small.filesPerSecond.toFixed(1)} files/s, ratio ${ratio.toFixed(3)} (goal >= 0.25: ${ratio >= 0.25 ? 'met' : 'not met'})`);
   }
   if (hostRates.large) {
     const ratio = l.mbPerSecond / hostRates.large.mbPerSecond;
-    console.log(`recordings:  road ${l.mbPerSecond.toFixed(1)} MB/s, host write alone ${hostRates.large.mbPerSecond.toFixed(1)} MB/s, ratio ${ratio.toFixed(3)} (goal >= 0.5: ${ratio >= 0.5 ? 'met' : 'not met'})`);
+    console.log(`recordings:  road ${(l.mbPerSecond / 1.048576).toFixed(1)} MiB/s, host write alone ${(hostRates.large.mbPerSecond / 1.048576).toFixed(1)} MiB/s, ratio ${ratio.toFixed(3)} (goal >= 0.5: ${ratio >= 0.5 ? 'met' : 'not met'})`);
   }
 } finally {
   await app.stop();
