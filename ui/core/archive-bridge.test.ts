@@ -34,6 +34,9 @@ const OPERATIONS: Operation[] = [
       }),
   ],
   ['autostartEnabled', (b) => b.autostartEnabled()],
+  ['verifySavedFiles', (b) => b.verifySavedFiles()],
+  ['verifyProgress', (b) => b.verifyProgress()],
+  ['cancelVerify', (b) => b.cancelVerify()],
   ['setAutostart', (b) => b.setAutostart(true)],
 ];
 
@@ -249,5 +252,38 @@ describe('saving straight from the service', () => {
     await expect(createArchiveBridge(() => host).saveFromService(ITEM)).rejects.toThrow(
       'Could not save a file to this computer: the desktop app could not run archive_save_from_service',
     );
+  });
+});
+
+describe('checking the saved files', () => {
+  const REPORT = { verified: ['a/x.jpg'], missing: ['a/y.jpg'], altered: [], unlisted: [], cancelled: false };
+  const PROGRESS = { running: true, filesDone: 1, filesTotal: 2, bytesDone: 10, bytesTotal: 20 };
+
+  it('asks the host for the check, its progress and its cancel by name', async () => {
+    const answers: Record<string, unknown> = {
+      archive_verify: REPORT,
+      archive_verify_progress: PROGRESS,
+      archive_verify_cancel: null,
+    };
+    const host = fakeHost({ invoke: vi.fn(async (command: string) => answers[command]) });
+    const bridge = createArchiveBridge(() => host);
+    await expect(bridge.verifySavedFiles()).resolves.toEqual(REPORT);
+    await expect(bridge.verifyProgress()).resolves.toEqual(PROGRESS);
+    await expect(bridge.cancelVerify()).resolves.toBeUndefined();
+    expect(vi.mocked(host.invoke).mock.calls.map(([command]) => command)).toEqual([
+      'archive_verify',
+      'archive_verify_progress',
+      'archive_verify_cancel',
+    ]);
+  });
+
+  it.each([
+    ['a report without its lists', 'verifySavedFiles', { verified: [], cancelled: false }],
+    ['a report naming a number', 'verifySavedFiles', { ...REPORT, missing: [3] }],
+    ['progress without its totals', 'verifyProgress', { running: true, filesDone: 1 }],
+  ] as const)('%s is a failure, not a success', async (_name, operation, answer) => {
+    const host = fakeHost({ invoke: vi.fn(async () => answer) });
+    const bridge = createArchiveBridge(() => host);
+    await expect(bridge[operation]()).rejects.toThrow(/^the desktop app could not run archive_verify/);
   });
 });

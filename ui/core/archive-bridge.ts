@@ -37,6 +37,23 @@ export interface ServiceSave {
   accessToken: string | null;
 }
 
+/** What a check of the saved copies found, by path inside the archive folder. */
+export interface VerifyReport {
+  verified: string[];
+  missing: string[];
+  altered: string[];
+  unlisted: string[];
+  cancelled: boolean;
+}
+
+export interface VerifyProgress {
+  running: boolean;
+  filesDone: number;
+  filesTotal: number;
+  bytesDone: number;
+  bytesTotal: number;
+}
+
 export interface ArchiveBridge {
   isAvailable(): boolean;
   getFolder(): Promise<string | null>;
@@ -46,6 +63,10 @@ export interface ArchiveBridge {
   deviceName(): Promise<string>;
   writeFile(relativePath: string, bytes: ArrayBuffer | Uint8Array | Blob): Promise<ArchiveWriteResult>;
   saveFromService(item: ServiceSave): Promise<ArchiveWriteResult>;
+  /** Re-hashes every saved file against its folder's checksum list. */
+  verifySavedFiles(): Promise<VerifyReport>;
+  verifyProgress(): Promise<VerifyProgress>;
+  cancelVerify(): Promise<void>;
   autostartEnabled(): Promise<boolean>;
   setAutostart(enabled: boolean): Promise<boolean>;
 }
@@ -116,6 +137,29 @@ export function createArchiveBridge(getHost: () => VarnelHost | null | undefined
   const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
   const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v >= 0;
   const isAnything = (_v: unknown): _v is unknown => true;
+  const isNames = (v: unknown): v is string[] => Array.isArray(v) && v.every(isText);
+  const isVerifyReport = (v: unknown): v is VerifyReport => {
+    if (v === null || typeof v !== 'object') return false;
+    const r = v as Record<string, unknown>;
+    return (
+      isNames(r['verified']) &&
+      isNames(r['missing']) &&
+      isNames(r['altered']) &&
+      isNames(r['unlisted']) &&
+      isBoolean(r['cancelled'])
+    );
+  };
+  const isVerifyProgress = (v: unknown): v is VerifyProgress => {
+    if (v === null || typeof v !== 'object') return false;
+    const p = v as Record<string, unknown>;
+    return (
+      isBoolean(p['running']) &&
+      isCount(p['filesDone']) &&
+      isCount(p['filesTotal']) &&
+      isCount(p['bytesDone']) &&
+      isCount(p['bytesTotal'])
+    );
+  };
   const isWriteResult = (v: unknown): v is ArchiveWriteResult =>
     v !== null && typeof v === 'object' && isCount((v as Record<string, unknown>)['size']);
 
@@ -130,6 +174,11 @@ export function createArchiveBridge(getHost: () => VarnelHost | null | undefined
     deviceName: () => run('device_name', undefined, isText),
     autostartEnabled: () => run('autostart_get', undefined, isBoolean),
     setAutostart: (enabled) => run('autostart_set', { enabled }, isBoolean),
+    verifySavedFiles: () => run('archive_verify', undefined, isVerifyReport),
+    verifyProgress: () => run('archive_verify_progress', undefined, isVerifyProgress),
+    cancelVerify: async () => {
+      await run('archive_verify_cancel', undefined, isAnything);
+    },
     async writeFile(relativePath, bytes) {
       const command = 'archive_write_file';
       const bridge = host();

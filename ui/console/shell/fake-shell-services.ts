@@ -106,6 +106,9 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
       host: {
         isAvailable: () => false,
         autostartEnabled: async () => false,
+        verifySavedFiles: () => Promise.reject(new Error('not inside the desktop app')),
+        verifyProgress: () => Promise.reject(new Error('not inside the desktop app')),
+        cancelVerify: async () => undefined,
         setAutostart: async (enabled: boolean) => enabled,
       },
     },

@@ -9,9 +9,10 @@ import { formatCount } from '../../core/format/numbers';
 import type { MediaArchiver } from '../archiver/media-archiver';
 import { formatLastSaved, panelTone, serverAlert } from './panel-state';
 import { AlertMark, FolderMark, InfoMark, SaveMark, TickMark } from './save-panel-icons';
+import { VerifySavedFiles, type VerifyHost } from './verify-saved-files';
 import './save-panel.css';
 
-export type SavePanelHost = Pick<ArchiveBridge, 'isAvailable' | 'autostartEnabled' | 'setAutostart'>;
+export type SavePanelHost = Pick<ArchiveBridge, 'isAvailable' | 'autostartEnabled' | 'setAutostart'> & VerifyHost;
 
 const ACTION_FAILED = 'The desktop app could not do that.';
 
@@ -150,6 +151,7 @@ export function SavePanel({ archiver, host, now = Date.now }: Props) {
               Start with Windows (keeps saving in the background)
             </label>
           )}
+          {status.folder !== null && <VerifySavedFiles host={host} />}
           {status.savedThisSession > 0 && (
             <span className="vt-save-panel__saved">
               <TickMark />
