@@ -59,8 +59,8 @@ int run_host(platform::Platform& platform, std::span<const std::string> args,
     const std::string api_origin =
         options.api_origin.empty() ? std::string(built_api_origin()) : options.api_origin;
     // Each module registers the commands it owns.
-    auto registered =
-        register_archive_commands(host->commands, ArchiveCommandDeps{store, platform.folder_picker, api_origin});
+    auto registered = register_archive_commands(
+        host->commands, ArchiveCommandDeps{store, platform.folder_picker, api_origin});
     if (registered)
       registered = register_system_commands(host->commands, platform.environment, platform.autostart);
     if (!registered) return fatal("cannot register the host commands", registered.error());

@@ -65,7 +65,8 @@ std::optional<std::uint64_t> decimal(std::string_view text) {
 
 }  // namespace
 
-DownloadResult save_request(ArchiveStore& store, const std::string& service_origin, const RawRequest& request) {
+DownloadResult save_request(ArchiveStore& store, const std::string& service_origin,
+                            const RawRequest& request) {
   const auto refuse = [](Error text) { return std::unexpected(DownloadFailure{0, std::move(text)}); };
   if (const auto type = header_of(request, "content-type"); type && is_json_content_type(*type))
     return refuse(std::string(k_expected_raw));
@@ -145,7 +146,8 @@ Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps d
             const auto store = weak_store.lock();
             if (!store) return std::unexpected(StatusFailure{0, std::string(k_shutting_down)});
             auto saved = save_request(*store, origin, request);
-            if (!saved) return std::unexpected(StatusFailure{saved.error().status, std::move(saved.error().text)});
+            if (!saved)
+              return std::unexpected(StatusFailure{saved.error().status, std::move(saved.error().text)});
             return write_result_json(*saved);
           });
       !added)

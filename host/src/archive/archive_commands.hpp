@@ -35,6 +35,7 @@ OrderedJson verify_report_json(const VerifyReport& report);
 // (as for a write), "x-download-path" (percent-encoded the same way), "x-expected-size"
 // (decimal, optional), "x-media-kind" ("Recording" or "Screenshot", optional) and
 // "x-access-token" (the page's current access token); no body.
-DownloadResult save_request(ArchiveStore& store, const std::string& service_origin, const RawRequest& request);
+DownloadResult save_request(ArchiveStore& store, const std::string& service_origin,
+                            const RawRequest& request);
 
 }  // namespace varnel

@@ -101,7 +101,8 @@ Result<VerifyReport> verify_archive(const fs::path& root, VerifyProgress& progre
     }
     for (const auto& item : fs::directory_iterator(folder, ec)) {
       const std::string name = item.path().filename().string();
-      if (!item.is_regular_file(ec) || item.is_symlink(ec) || is_hosts_own(name) || listed.contains(name)) continue;
+      if (!item.is_regular_file(ec) || item.is_symlink(ec) || is_hosts_own(name) || listed.contains(name))
+        continue;
       report.unlisted.push_back(shown_path(root, item.path()));
     }
   }
@@ -114,7 +115,9 @@ Result<VerifyReport> verify_archive(const fs::path& root, VerifyProgress& progre
       report.cancelled = true;
       break;
     }
-    (*outcome == Outcome::same ? report.verified : *outcome == Outcome::gone ? report.missing : report.altered)
+    (*outcome == Outcome::same   ? report.verified
+     : *outcome == Outcome::gone ? report.missing
+                                 : report.altered)
         .push_back(check.shown);
     ++progress.files_done;
   }

@@ -48,7 +48,8 @@ std::vector<ChecksumEntry> parse_checksum_list(std::string_view text) {
     if (line.size() <= k_digest_digits + 2 || !is_digest(line.substr(0, k_digest_digits))) continue;
     const char mode = line[k_digest_digits + 1];
     if (line[k_digest_digits] != ' ' || (mode != ' ' && mode != '*')) continue;
-    entries.push_back({lower(line.substr(0, k_digest_digits)), std::string(line.substr(k_digest_digits + 2))});
+    entries.push_back(
+        {lower(line.substr(0, k_digest_digits)), std::string(line.substr(k_digest_digits + 2))});
   }
   return entries;
 }
@@ -83,10 +84,12 @@ Result<std::vector<ChecksumEntry>> read_checksum_list(int dir) {
   return parse_checksum_list(text);
 }
 
-Result<void> record_checksum(int dir, const std::string& name, const std::string& sha256, FileOperations& files) {
+Result<void> record_checksum(int dir, const std::string& name, const std::string& sha256,
+                             FileOperations& files) {
   auto entries = read_checksum_list(dir);
   if (!entries) return std::unexpected(entries.error());
-  const auto it = std::find_if(entries->begin(), entries->end(), [&](const auto& e) { return e.name == name; });
+  const auto it =
+      std::find_if(entries->begin(), entries->end(), [&](const auto& e) { return e.name == name; });
   if (it != entries->end())
     it->sha256 = sha256;
   else

@@ -102,26 +102,33 @@ FileOperations& system_file_operations() {
 }
 
 PartFile::PartFile(Fd owned_dir, int dir, Fd file, std::string name, FileOperations& files)
-    : m_owned_dir(std::move(owned_dir)), m_dir(dir), m_file(std::move(file)), m_name(std::move(name)),
+    : m_owned_dir(std::move(owned_dir)),
+      m_dir(dir),
+      m_file(std::move(file)),
+      m_name(std::move(name)),
       m_files(&files) {}
 
 PartFile::PartFile(PartFile&& other) noexcept
-    : m_owned_dir(std::move(other.m_owned_dir)), m_dir(std::exchange(other.m_dir, -1)),
-      m_file(std::move(other.m_file)), m_name(std::move(other.m_name)), m_files(other.m_files),
+    : m_owned_dir(std::move(other.m_owned_dir)),
+      m_dir(std::exchange(other.m_dir, -1)),
+      m_file(std::move(other.m_file)),
+      m_name(std::move(other.m_name)),
+      m_files(other.m_files),
       m_pending(std::exchange(other.m_pending, false)) {}
 
 PartFile::~PartFile() {
   if (m_pending) (void)abandon(0);
 }
 
-Result<PartFile> PartFile::open_in(int dir, const std::string& name, FileAccess access, FileOperations& files) {
+Result<PartFile> PartFile::open_in(int dir, const std::string& name, FileAccess access,
+                                   FileOperations& files) {
   auto created = create_part(dir, name + ".part", name, access);
   if (!created) return std::unexpected(created.error());
   return PartFile(Fd(), dir, std::move(*created), name, files);
 }
 
-Result<PartFile> PartFile::create(const std::filesystem::path& folder, const std::vector<std::string>& segments,
-                                  FileOperations& files) {
+Result<PartFile> PartFile::create(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& segments, FileOperations& files) {
   if (segments.empty()) return std::unexpected(Error{std::string(k_unsafe_segment)});
   for (const auto& segment : segments)
     if (auto error = check_segment(segment)) return std::unexpected(std::move(*error));

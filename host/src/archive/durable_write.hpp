@@ -55,7 +55,8 @@ public:
   // segment. Every component below `folder` is opened without following symbolic links:
   // an existing link in the path is refused as an unsafe segment. The folder itself may
   // be reached through a link.
-  static Result<PartFile> create(const std::filesystem::path& folder, const std::vector<std::string>& segments,
+  static Result<PartFile> create(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& segments,
                                  FileOperations& files = system_file_operations());
   // A part for `name` in the open folder `dir`, which the caller keeps open.
   static Result<PartFile> open_in(int dir, const std::string& name, FileAccess access,

@@ -87,7 +87,8 @@ std::string refusal_text(const std::string& body) {
   const auto json = nlohmann::json::parse(body, nullptr, false);
   if (json.is_object())
     for (const char* key : {"message", "error"})
-      if (const auto it = json.find(key); it != json.end() && it->is_string() && !it->get<std::string>().empty())
+      if (const auto it = json.find(key);
+          it != json.end() && it->is_string() && !it->get<std::string>().empty())
         return it->get<std::string>();
   return std::string(k_download_failed);
 }
@@ -120,7 +121,8 @@ bool is_redirect(long status) {
 
 }  // namespace
 
-std::string incomplete_download_text(std::string_view kind, std::uint64_t downloaded, std::uint64_t expected) {
+std::string incomplete_download_text(std::string_view kind, std::uint64_t downloaded,
+                                     std::uint64_t expected) {
   return "A " + std::string(kind) + " downloaded incompletely (" + std::to_string(downloaded) + " of " +
          std::to_string(expected) + " bytes); it will be retried.";
 }

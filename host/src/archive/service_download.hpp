@@ -43,6 +43,7 @@ std::string incomplete_download_text(std::string_view kind, std::uint64_t downlo
 // Fetches the item into `folder` joined with `segments` (already checked), following
 // redirects only within the origin. The free space is the caller's to check first.
 DownloadResult download_into(const std::filesystem::path& folder, const std::vector<std::string>& segments,
-                             const ServiceDownload& download, FileOperations& files = system_file_operations());
+                             const ServiceDownload& download,
+                             FileOperations& files = system_file_operations());
 
 }  // namespace varnel

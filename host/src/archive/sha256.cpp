@@ -6,7 +6,8 @@ Result<Sha256> Sha256::start() {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   if (ctx == nullptr) return std::unexpected(Error{"cannot start SHA-256"});
   Sha256 hash(ctx);
-  if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) return std::unexpected(Error{"cannot start SHA-256"});
+  if (EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1)
+    return std::unexpected(Error{"cannot start SHA-256"});
   return hash;
 }
 

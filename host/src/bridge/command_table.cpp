@@ -78,11 +78,12 @@ Result<void> CommandTable::add_json(std::string name, Runs runs, JsonHandler han
 
 Result<void> CommandTable::add_raw(std::string name, Runs runs, RawHandler handler) {
   if (!handler) return std::unexpected(Error{"command " + name + " has no handler"});
-  return add_raw_with_status(std::move(name), runs, [handler = std::move(handler)](const RawRequest& request) {
-    auto result = handler(request);
-    return result ? StatusResult(std::move(*result))
-                  : StatusResult(std::unexpected(StatusFailure{0, std::move(result.error())}));
-  });
+  return add_raw_with_status(
+      std::move(name), runs, [handler = std::move(handler)](const RawRequest& request) {
+        auto result = handler(request);
+        return result ? StatusResult(std::move(*result))
+                      : StatusResult(std::unexpected(StatusFailure{0, std::move(result.error())}));
+      });
 }
 
 Result<void> CommandTable::add_raw_with_status(std::string name, Runs runs, StatusHandler handler) {

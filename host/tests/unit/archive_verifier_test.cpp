@@ -104,35 +104,49 @@ void flip_byte(const fs::path& file, std::size_t at) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedArchive,
     ::testing::Values(
-        DamageCase{"one_byte_altered_deep_inside", [](const fs::path& r) { flip_byte(r / k_r1, 2 * 1024 * 1024); },
-                   {}, {k_r1}, {}},
+        DamageCase{"one_byte_altered_deep_inside",
+                   [](const fs::path& r) { flip_byte(r / k_r1, 2 * 1024 * 1024); },
+                   {},
+                   {k_r1},
+                   {}},
         DamageCase{"one_deleted", [](const fs::path& r) { fs::remove(r / k_s2); }, {k_s2}, {}, {}},
         DamageCase{"one_altered_and_one_deleted",
                    [](const fs::path& r) {
                      flip_byte(r / k_s1, 0);
                      fs::remove(r / k_r2);
                    },
-                   {k_r2}, {k_s1}, {}},
+                   {k_r2},
+                   {k_s1},
+                   {}},
         DamageCase{"cut_short", [](const fs::path& r) { fs::resize_file(r / k_r2, 3); }, {}, {k_r2}, {}},
         DamageCase{"a_stranger_added",
-                   [](const fs::path& r) { write_file(r / "Ann (PC-1)/2025-01-03/Screenshots/x.jpg", "x"); }, {}, {},
+                   [](const fs::path& r) { write_file(r / "Ann (PC-1)/2025-01-03/Screenshots/x.jpg", "x"); },
+                   {},
+                   {},
                    {"Ann (PC-1)/2025-01-03/Screenshots/x.jpg"}},
         DamageCase{"a_file_in_a_folder_without_a_list",
-                   [](const fs::path& r) { write_file(r / "Other/notes.txt", "n"); }, {}, {}, {"Other/notes.txt"}},
+                   [](const fs::path& r) { write_file(r / "Other/notes.txt", "n"); },
+                   {},
+                   {},
+                   {"Other/notes.txt"}},
         DamageCase{"a_link_in_place_of_a_copy",
                    [](const fs::path& r) {
                      fs::copy_file(r / k_s1, r / "elsewhere.jpg");
                      fs::remove(r / k_s1);
                      fs::create_symlink(r / "elsewhere.jpg", r / k_s1);
                    },
-                   {}, {k_s1}, {"elsewhere.jpg"}},
+                   {},
+                   {k_s1},
+                   {"elsewhere.jpg"}},
         DamageCase{"the_hosts_own_files_are_not_reported",
                    [](const fs::path& r) {
                      write_file(r / "Ann (PC-1)/2025-01-02/Recordings/12-00-00_r3.mp4.part", "half");
                      write_file(r / "Ann (PC-1)/2025-01-02/Recordings/SHA256SUMS.part", "half");
                      write_file(r / ".varnelteam-write-test", "ok");
                    },
-                   {}, {}, {}}),
+                   {},
+                   {},
+                   {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(VerifySavedFiles, AFileSavedJustBeforeAStopIsReportedUnlistedNotAlteredAndTheRetryListsIt) {
@@ -188,7 +202,8 @@ TEST(VerifyCommands, AnswerTheReportFromTheWorkerAndProgressFromTheLoop) {
   EXPECT_EQ(Json::parse(before->body)["running"], false);
 
   std::optional<platform::BridgeResponse> report;
-  table.dispatch({"archive_verify", "POST", {}, ""}, [&](platform::BridgeResponse r) { report = std::move(r); });
+  table.dispatch({"archive_verify", "POST", {}, ""},
+                 [&](platform::BridgeResponse r) { report = std::move(r); });
   EXPECT_FALSE(report.has_value());  // queued for the worker
   fake.run_pending();
   ASSERT_TRUE(report.has_value());

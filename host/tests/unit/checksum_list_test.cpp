@@ -29,7 +29,8 @@ std::string sha256_of(const std::string& bytes) {
 
 // Runs sha256sum's own check in `folder`; true when every listed file matches.
 bool sha256sum_accepts(const fs::path& folder) {
-  const std::string command = "cd '" + folder.string() + "' && sha256sum --quiet --strict -c SHA256SUMS >/dev/null 2>&1";
+  const std::string command =
+      "cd '" + folder.string() + "' && sha256sum --quiet --strict -c SHA256SUMS >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -58,10 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"binary_mark", k_a + " *x.mp4\n", {{k_a, "x.mp4"}}},
         ParseCase{"capitals_read_as_lower_case", std::string(64, 'A') + "  x\n", {{k_a, "x"}}},
         ParseCase{"torn_last_line", k_a + "  x.mp4\n" + k_b.substr(0, 20), {{k_a, "x.mp4"}}},
-        ParseCase{"digest_cut_short", k_a.substr(1) + "  x\n", {}},
-        ParseCase{"one_space", k_a + " x\n", {}},
-        ParseCase{"no_name", k_a + "  \n", {}},
-        ParseCase{"not_hex", std::string(64, 'g') + "  x\n", {}},
+        ParseCase{"digest_cut_short", k_a.substr(1) + "  x\n", {}}, ParseCase{"one_space", k_a + " x\n", {}},
+        ParseCase{"no_name", k_a + "  \n", {}}, ParseCase{"not_hex", std::string(64, 'g') + "  x\n", {}},
         ParseCase{"carriage_return", k_a + "  x\r\n", {{k_a, "x"}}},
         ParseCase{"no_final_line_break", k_a + "  x", {{k_a, "x"}}}),
     [](const auto& info) { return info.param.name; });
@@ -86,13 +85,15 @@ TEST_F(ChecksumListOfWrites, HoldsOneLinePerFileWithItsLatestDigestAfterManyWrit
   for (int i = 0; i < 60; ++i) {
     // Every fifth write saves an earlier name again with new content.
     const std::string name = "10-00-" + std::to_string(i % 5 == 4 ? i - 4 : i) + "_s.jpg";
-    const std::string body = "screenshot " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 97, 'p');
+    const std::string body =
+        "screenshot " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 97, 'p');
     ASSERT_TRUE(write(name, body));
     expected[name] = sha256_of(body);
   }
   const auto entries = list();
   std::map<std::string, std::string> got;
-  for (const auto& e : entries) EXPECT_TRUE(got.emplace(e.name, e.sha256).second) << "listed twice: " << e.name;
+  for (const auto& e : entries)
+    EXPECT_TRUE(got.emplace(e.name, e.sha256).second) << "listed twice: " << e.name;
   EXPECT_EQ(got, expected);
   EXPECT_FALSE(fs::exists(day() / "SHA256SUMS.part"));
   EXPECT_TRUE(sha256sum_accepts(day()));

@@ -26,9 +26,13 @@ struct SeenRequest {
 };
 
 struct ScriptedReply {
-  ScriptedReply(int status_, std::string body_, std::vector<std::pair<std::string, std::string>> headers_ = {},
+  ScriptedReply(int status_, std::string body_,
+                std::vector<std::pair<std::string, std::string>> headers_ = {},
                 std::optional<std::size_t> content_length_ = std::nullopt)
-      : status(status_), body(std::move(body_)), headers(std::move(headers_)), content_length(content_length_) {}
+      : status(status_),
+        body(std::move(body_)),
+        headers(std::move(headers_)),
+        content_length(content_length_) {}
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -116,7 +120,8 @@ private:
     while (line_end != std::string::npos) {
       const std::size_t start = line_end + 2;
       line_end = head.find("\r\n", start);
-      const std::string line = head.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
+      const std::string line =
+          head.substr(start, line_end == std::string::npos ? std::string::npos : line_end - start);
       const auto colon = line.find(':');
       if (colon == std::string::npos) continue;
       std::string name = line.substr(0, colon);

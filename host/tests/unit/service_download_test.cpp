@@ -45,32 +45,27 @@ TEST_P(ServiceAddress, OnlyAPlainPathOnTheBuiltOriginIsFetched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ServiceAddress,
-    ::testing::Values(AddressCase{"recording", "/api/recordings/r-1/content", true},
-                      AddressCase{"screenshot", "/api/activity/screenshots/s_1", true},
-                      AddressCase{"query", "/api/activity/screenshots/s1?size=full&x=a%20b", true},
-                      AddressCase{"query_naming_another_host", "/api/x?next=//evil.example/", true},
-                      AddressCase{"empty", "", false}, AddressCase{"root_only", "/", false},
-                      AddressCase{"relative", "api/x", false},
-                      AddressCase{"protocol_relative", "//evil.example/api/x", false},
-                      AddressCase{"absolute_http", "http://evil.example/api/x", false},
-                      AddressCase{"absolute_same_origin", "http://127.0.0.1:5080/api/x", false},
-                      AddressCase{"other_scheme", "file:///etc/passwd", false},
-                      AddressCase{"user_info", "@evil.example/x", false},
-                      AddressCase{"parent", "/api/../etc/passwd", false},
-                      AddressCase{"trailing_parent", "/api/x/..", false},
-                      AddressCase{"current", "/api/./x", false},
-                      AddressCase{"encoded_parent", "/api/%2e%2E/x", false},
-                      AddressCase{"encoded_slash", "/api%2Fx", false},
-                      AddressCase{"encoded_backslash", "/api%5cx", false},
-                      AddressCase{"backslash", "/api\\x", false},
-                      AddressCase{"backslash_host", "/\\evil.example/x", false},
-                      AddressCase{"fragment", "/api/x#@evil.example", false},
-                      AddressCase{"space", "/api/x y", false},
-                      AddressCase{"header_injection", "/api/x\r\nHost: evil.example", false},
-                      AddressCase{"nul", std::string("/api/x\0y", 8), false},
-                      AddressCase{"bad_escape", "/api/%zz", false},
-                      AddressCase{"cut_escape", "/api/%4", false},
-                      AddressCase{"non_ascii", "/api/caf\xc3\xa9", false}),
+    ::testing::Values(
+        AddressCase{"recording", "/api/recordings/r-1/content", true},
+        AddressCase{"screenshot", "/api/activity/screenshots/s_1", true},
+        AddressCase{"query", "/api/activity/screenshots/s1?size=full&x=a%20b", true},
+        AddressCase{"query_naming_another_host", "/api/x?next=//evil.example/", true},
+        AddressCase{"empty", "", false}, AddressCase{"root_only", "/", false},
+        AddressCase{"relative", "api/x", false},
+        AddressCase{"protocol_relative", "//evil.example/api/x", false},
+        AddressCase{"absolute_http", "http://evil.example/api/x", false},
+        AddressCase{"absolute_same_origin", "http://127.0.0.1:5080/api/x", false},
+        AddressCase{"other_scheme", "file:///etc/passwd", false},
+        AddressCase{"user_info", "@evil.example/x", false},
+        AddressCase{"parent", "/api/../etc/passwd", false},
+        AddressCase{"trailing_parent", "/api/x/..", false}, AddressCase{"current", "/api/./x", false},
+        AddressCase{"encoded_parent", "/api/%2e%2E/x", false},
+        AddressCase{"encoded_slash", "/api%2Fx", false}, AddressCase{"encoded_backslash", "/api%5cx", false},
+        AddressCase{"backslash", "/api\\x", false}, AddressCase{"backslash_host", "/\\evil.example/x", false},
+        AddressCase{"fragment", "/api/x#@evil.example", false}, AddressCase{"space", "/api/x y", false},
+        AddressCase{"header_injection", "/api/x\r\nHost: evil.example", false},
+        AddressCase{"nul", std::string("/api/x\0y", 8), false}, AddressCase{"bad_escape", "/api/%zz", false},
+        AddressCase{"cut_escape", "/api/%4", false}, AddressCase{"non_ascii", "/api/caf\xc3\xa9", false}),
     [](const auto& info) { return info.param.name; });
 
 struct RedirectCase {
@@ -114,7 +109,8 @@ std::string body_of(std::size_t size, std::uint32_t seed) {
 }
 
 const std::string k_token = "eyJ.secret-access-token.sig";
-const std::vector<std::string> k_segments = {"Ann Lee (PC-7)", "2025-03-03", "Recordings", "09-05-07_rec1.mp4"};
+const std::vector<std::string> k_segments = {"Ann Lee (PC-7)", "2025-03-03", "Recordings",
+                                             "09-05-07_rec1.mp4"};
 
 class SaveFromService : public ::testing::Test {
 protected:
@@ -204,9 +200,10 @@ TEST_P(FailedSave, AnswersItsTextAndLeavesNoFileNoPartAndNoListEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, FailedSave,
     ::testing::Values(
-        FailedSaveCase{"cut_short",
-                       [](const SeenRequest&) { return ScriptedReply{200, std::string(1000, 'x'), {}, 4000}; },
-                       4000, "A recording downloaded incompletely (1000 of 4000 bytes); it will be retried.", 502},
+        FailedSaveCase{
+            "cut_short",
+            [](const SeenRequest&) { return ScriptedReply{200, std::string(1000, 'x'), {}, 4000}; }, 4000,
+            "A recording downloaded incompletely (1000 of 4000 bytes); it will be retried.", 502},
         FailedSaveCase{"shorter_than_listed",
                        [](const SeenRequest&) { return ScriptedReply{200, std::string(1000, 'x')}; }, 1500,
                        "A recording downloaded incompletely (1000 of 1500 bytes); it will be retried.", 502},
@@ -216,22 +213,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailedSaveCase{"cut_short_without_a_listed_size",
                        [](const SeenRequest&) { return ScriptedReply{200, std::string(10, 'x'), {}, 20}; },
                        std::nullopt, "Could not download a file to save.", 502},
-        FailedSaveCase{"unauthorised_passed_back_unchanged",
-                       [](const SeenRequest&) {
-                         return ScriptedReply{401, R"({"message":"Token expired."})"};
-                       },
-                       10, R"({"message":"Token expired."})", 401},
-        FailedSaveCase{"refused_with_the_service_text",
-                       [](const SeenRequest&) { return ScriptedReply{404, R"({"message":"Recording not found."})"}; },
-                       10, "Recording not found.", 502},
+        FailedSaveCase{
+            "unauthorised_passed_back_unchanged",
+            [](const SeenRequest&) { return ScriptedReply{401, R"({"message":"Token expired."})"}; }, 10,
+            R"({"message":"Token expired."})", 401},
+        FailedSaveCase{
+            "refused_with_the_service_text",
+            [](const SeenRequest&) { return ScriptedReply{404, R"({"message":"Recording not found."})"}; },
+            10, "Recording not found.", 502},
         FailedSaveCase{"refused_without_a_text",
                        [](const SeenRequest&) { return ScriptedReply{500, "<html>oops</html>"}; }, 10,
                        "Could not download a file to save.", 502},
-        FailedSaveCase{"redirected_in_a_loop",
-                       [](const SeenRequest& r) {
-                         return ScriptedReply{302, "", {{"Location", r.target + "x"}}};
-                       },
-                       10, "Could not download a file to save.", 502}),
+        FailedSaveCase{
+            "redirected_in_a_loop",
+            [](const SeenRequest& r) { return ScriptedReply{302, "", {{"Location", r.target + "x"}}}; }, 10,
+            "Could not download a file to save.", 502}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SaveFromService, ARedirectToAnotherOriginIsNotFollowedAndCarriesNoToken) {
@@ -393,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadHeaderCase{"no_archive_path", "x-archive-path", std::nullopt, "missing x-archive-path header"},
         BadHeaderCase{"unsafe_archive_path", "x-archive-path", "a%2F..%2Fb", "unsafe path segment: .."},
-        BadHeaderCase{"checksum_list_name", "x-archive-path", "a%2FSHA256SUMS", "unsafe path segment: SHA256SUMS"},
+        BadHeaderCase{"checksum_list_name", "x-archive-path", "a%2FSHA256SUMS",
+                      "unsafe path segment: SHA256SUMS"},
         BadHeaderCase{"no_download_path", "x-download-path", std::nullopt, "missing x-download-path header"},
         BadHeaderCase{"download_elsewhere", "x-download-path", "https%3A%2F%2Fevil.example%2Fx",
                       "Could not download a file to save.", 502},
