@@ -10,15 +10,13 @@
 
 #include "archive/archive_store.hpp"
 #include "archive/checksum_list.hpp"
-#include "archive/sha256.hpp"
+#include "archive/durable_write.hpp"
 
 namespace fs = std::filesystem;
 
 namespace varnel {
 
 namespace {
-
-constexpr std::size_t k_block = 1 << 20;
 
 struct Check {
   std::string shown;  // relative to the root
@@ -37,30 +35,18 @@ std::string shown_path(const fs::path& root, const fs::path& file) {
 enum class Outcome { same, different, gone, cancelled };
 
 // Hashes the file in blocks, counting its bytes as they are read.
-Result<Outcome> rehash(const Check& check, VerifyProgress& progress) {
+Outcome rehash(const Check& check, VerifyProgress& progress) {
+  if (progress.cancel) return Outcome::cancelled;
   Fd file(::open(check.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file) {
-    if (errno == ENOENT) return Outcome::gone;
-    // A link or an unreadable entry where a saved file was is not that file any more.
-    return Outcome::different;
-  }
+  // A link or an unreadable entry where a saved file was is not that file any more.
+  if (!file) return errno == ENOENT ? Outcome::gone : Outcome::different;
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto hash = Sha256::start();
-  if (!hash) return std::unexpected(hash.error());
-  auto buffer = std::make_unique_for_overwrite<char[]>(k_block);
-  while (true) {
-    if (progress.cancel) return Outcome::cancelled;
-    const ssize_t n = ::read(file.get(), buffer.get(), k_block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Outcome::different;
-    if (n == 0) break;
-    if (auto updated = hash->update({buffer.get(), static_cast<std::size_t>(n)}); !updated)
-      return std::unexpected(updated.error());
-    progress.bytes_done += static_cast<std::uint64_t>(n);
-  }
-  auto digest = hash->finish();
-  if (!digest) return std::unexpected(digest.error());
-  return *digest == check.sha256 ? Outcome::same : Outcome::different;
+  const auto hashed = hash_file(file.get(), [&](std::size_t n) {
+    progress.bytes_done += n;
+    return !progress.cancel;
+  });
+  if (progress.cancel) return Outcome::cancelled;
+  return hashed && hashed->sha256 == check.sha256 ? Outcome::same : Outcome::different;
 }
 
 }  // namespace
@@ -109,16 +95,15 @@ Result<VerifyReport> verify_archive(const fs::path& root, VerifyProgress& progre
   progress.files_total = checks.size();
 
   for (const Check& check : checks) {
-    auto outcome = rehash(check, progress);
-    if (!outcome) return std::unexpected(outcome.error());
-    if (*outcome == Outcome::cancelled) {
+    const Outcome outcome = rehash(check, progress);
+    if (outcome == Outcome::cancelled) {
       report.cancelled = true;
       break;
     }
-    (*outcome == Outcome::same   ? report.verified
-     : *outcome == Outcome::gone ? report.missing
-                                 : report.altered)
-        .push_back(check.shown);
+    auto& found = outcome == Outcome::same   ? report.verified
+                  : outcome == Outcome::gone ? report.missing
+                                             : report.altered;
+    found.push_back(check.shown);
     ++progress.files_done;
   }
   std::sort(report.unlisted.begin(), report.unlisted.end());

@@ -197,7 +197,7 @@ Result<void> replace_file(const std::filesystem::path& folder, const std::string
   return replace_file_in(dir.get(), name, body, access, files);
 }
 
-Result<WriteResult> hash_file(int fd) {
+Result<WriteResult> hash_file(int fd, const std::function<bool(std::size_t)>& on_block) {
   auto hash = Sha256::start();
   if (!hash) return std::unexpected(hash.error());
   auto buffer = std::make_unique_for_overwrite<char[]>(k_read_block);
@@ -210,6 +210,7 @@ Result<WriteResult> hash_file(int fd) {
     if (auto updated = hash->update({buffer.get(), static_cast<std::size_t>(n)}); !updated)
       return std::unexpected(updated.error());
     result.size += static_cast<std::uint64_t>(n);
+    if (on_block && !on_block(static_cast<std::size_t>(n))) return std::unexpected(Error{"stopped"});
   }
   auto digest = hash->finish();
   if (!digest) return std::unexpected(digest.error());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,8 +103,10 @@ Result<WriteResult> durable_write(const std::filesystem::path& folder,
                                   const std::vector<std::string>& segments, std::string_view body,
                                   FileOperations& files = system_file_operations());
 
-// SHA-256 of a file read in fixed-size blocks; size and hex digest.
-Result<WriteResult> hash_file(int fd);
+// SHA-256 of a file read in fixed-size blocks; size and hex digest. `on_block` hears the
+// size of each block read and stops the reading by answering false (the result is then an
+// error).
+Result<WriteResult> hash_file(int fd, const std::function<bool(std::size_t)>& on_block = {});
 
 /** The system's words for an errno value, as an error to show. */
 Error system_text(int error);

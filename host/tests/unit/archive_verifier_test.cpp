@@ -6,6 +6,7 @@
 #include "archive/archive_commands.hpp"
 #include "archive/archive_verifier.hpp"
 #include "archive/checksum_list.hpp"
+#include "command_fixture.hpp"
 #include "failing_files.hpp"
 #include "fakes.hpp"
 #include "test_files.hpp"
@@ -178,14 +179,10 @@ TEST_F(VerifySavedFiles, ACancelledCheckSaysSoAndReportsOnlyWhatItChecked) {
 }
 
 // Through the bridge: the check runs on the worker; progress and cancel answer on the loop.
-TEST(VerifyCommands, AnswerTheReportFromTheWorkerAndProgressFromTheLoop) {
-  ScratchDir scratch;
-  FakePlatform fake;
+class VerifyCommands : public ::testing::Test, protected testing::CommandFixture {};
+
+TEST_F(VerifyCommands, AnswerTheReportFromTheWorkerAndProgressFromTheLoop) {
   fake.environment.config_dir = scratch / "config";
-  ArchiveState state;
-  auto store = std::make_shared<ArchiveStore>(state, fake.environment, fake.disk);
-  WorkQueue work{fake.threads, fake.loop};
-  CommandTable table{work};
   ASSERT_TRUE(register_archive_commands(table, ArchiveCommandDeps{store, fake.picker, {}}));
   ASSERT_TRUE(store->accept_folder((scratch / "archive").string()));
   ASSERT_TRUE(durable_write(scratch / "archive", in(k_day1, "a.mp4"), "aaaa"));

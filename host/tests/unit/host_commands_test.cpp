@@ -4,6 +4,7 @@
 
 #include "app/system_commands.hpp"
 #include "archive/archive_commands.hpp"
+#include "command_fixture.hpp"
 #include "fakes.hpp"
 
 namespace varnel {
@@ -13,15 +14,8 @@ namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::ScratchDir;
 
-class HostCommands : public ::testing::Test {
+class HostCommands : public ::testing::Test, protected testing::CommandFixture {
 protected:
-  ScratchDir scratch;
-  FakePlatform fake;
-  ArchiveState state;
-  std::shared_ptr<ArchiveStore> store = std::make_shared<ArchiveStore>(state, fake.environment, fake.disk);
-  WorkQueue work{fake.threads, fake.loop};
-  CommandTable table{work};
-
   // The host's whole command set: each module registers its own.
   Result<void> register_all() {
     if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker, {}}); !added)

@@ -8,6 +8,7 @@
 #include "archive/archive_commands.hpp"
 #include "archive/checksum_list.hpp"
 #include "archive/service_address.hpp"
+#include "command_fixture.hpp"
 #include "fakes.hpp"
 #include "local_http_server.hpp"
 #include "test_files.hpp"
@@ -307,14 +308,8 @@ TEST_F(SaveFromService, WithoutAFolderNothingIsFetched) {
 }
 
 // Through the bridge, as the page calls it.
-class SaveCommand : public ::testing::Test {
+class SaveCommand : public ::testing::Test, protected testing::CommandFixture {
 protected:
-  ScratchDir scratch;
-  FakePlatform fake;
-  ArchiveState state;
-  std::shared_ptr<ArchiveStore> store = std::make_shared<ArchiveStore>(state, fake.environment, fake.disk);
-  WorkQueue work{fake.threads, fake.loop};
-  CommandTable table{work};
   std::string body = "screenshot bytes";
   LocalHttpServer service{[this](const SeenRequest& r) {
     if (r.headers.contains("authorization") && r.headers.at("authorization") == "Bearer fresh")
