@@ -13,7 +13,7 @@ import {
 } from '../archiver/media-archiver';
 import { formatLastSaved, saveAndClearNotice } from './panel-state';
 import { SaveAndClearButton } from './save-and-clear-button';
-import { SavePanel, type SavePanelHost } from './save-panel';
+import { COUNTS_REDRAW_MS, SavePanel, type SavePanelHost } from './save-panel';
 
 const NOW = Date.parse('2026-12-15T12:00:00Z');
 
@@ -326,6 +326,41 @@ describe('inside the desktop host', () => {
     expect(fake.archiver.watchServerStatus).toHaveBeenCalledWith(true);
     fake.view.unmount();
     expect(fake.stopWatching).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the counts of a running pass', () => {
+  const savedLine = (panel: HTMLElement) => within(panel).queryByText(/since the app started/)?.textContent ?? null;
+
+  it('are redrawn at most every half second, and the end of the pass at once', async () => {
+    vi.useFakeTimers();
+    try {
+      const { panel, set } = renderPanel({
+        folder: '/a',
+        running: true,
+        savedThisSession: 1,
+        savedBytesThisSession: 1024,
+      });
+      expect(savedLine(panel)).toBe('1 saved (1.0 KB) since the app started');
+      set({ savedThisSession: 2, savedBytesThisSession: 2048 });
+      set({ savedThisSession: 3, savedBytesThisSession: 3072 });
+      expect(savedLine(panel)).toBe('1 saved (1.0 KB) since the app started');
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(COUNTS_REDRAW_MS);
+      });
+      expect(savedLine(panel)).toBe('3 saved (3.0 KB) since the app started');
+      set({ savedThisSession: 4, savedBytesThisSession: 4096 });
+      set({ running: false });
+      expect(savedLine(panel)).toBe('4 saved (4.0 KB) since the app started');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('outside a pass every change is drawn at once', () => {
+    const { panel, set } = renderPanel({ folder: '/a', savedThisSession: 1, savedBytesThisSession: 1024 });
+    set({ savedThisSession: 2, savedBytesThisSession: 2048 });
+    expect(savedLine(panel)).toBe('2 saved (2.0 KB) since the app started');
   });
 });
 
