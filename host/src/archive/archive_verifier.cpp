@@ -74,6 +74,8 @@ Result<VerifyReport> verify_archive(const fs::path& root, VerifyProgress& progre
     if (!entries) return std::unexpected(entries.error());
     std::set<std::string> listed;
     for (auto& entry : *entries) {
+      // The host lists names inside their own folder only; nothing outside it is read.
+      if (entry.name.find('/') != std::string::npos || entry.name == "." || entry.name == "..") continue;
       // A name listed twice is checked once, against its last digest.
       if (!listed.insert(entry.name).second) {
         for (auto& c : checks)

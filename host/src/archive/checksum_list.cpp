@@ -25,7 +25,7 @@ bool is_digest(std::string_view text) {
          });
 }
 
-std::string lower(std::string_view text) {
+std::string lowercase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -48,8 +48,13 @@ std::vector<ChecksumEntry> parse_checksum_list(std::string_view text) {
     if (line.size() <= k_digest_digits + 2 || !is_digest(line.substr(0, k_digest_digits))) continue;
     const char mode = line[k_digest_digits + 1];
     if (line[k_digest_digits] != ' ' || (mode != ' ' && mode != '*')) continue;
+    const std::string_view name = line.substr(k_digest_digits + 2);
+    // No saved name holds a control character; such a line was not written by the host.
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+      continue;
     entries.push_back(
-        {lower(line.substr(0, k_digest_digits)), std::string(line.substr(k_digest_digits + 2))});
+        {lowercase(line.substr(0, k_digest_digits)), std::string(line.substr(k_digest_digits + 2))});
   }
   return entries;
 }

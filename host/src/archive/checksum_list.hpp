@@ -23,7 +23,7 @@ struct ChecksumEntry {
 bool is_checksum_list_file(std::string_view name);
 
 // Whole entries only: a line that is not 64 hex digits, two spaces (or a space and "*")
-// and a name is skipped.
+// and a name without control characters is skipped.
 std::vector<ChecksumEntry> parse_checksum_list(std::string_view text);
 std::string format_checksum_list(const std::vector<ChecksumEntry>& entries);
 

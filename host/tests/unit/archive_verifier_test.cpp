@@ -139,6 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {k_s1},
                    {"elsewhere.jpg"}},
+        DamageCase{"a_list_naming_a_file_outside_its_folder",
+                   [](const fs::path& r) {
+                     write_file(r / "outside.txt", "o");
+                     const fs::path list = r / "Ann (PC-1)/2025-01-02/Recordings/SHA256SUMS";
+                     write_file(list, read_file(list) + std::string(64, '0') + "  ../../../outside.txt\n");
+                   },
+                   {},
+                   {},
+                   {"outside.txt"}},
         DamageCase{"the_hosts_own_files_are_not_reported",
                    [](const fs::path& r) {
                      write_file(r / "Ann (PC-1)/2025-01-02/Recordings/12-00-00_r3.mp4.part", "half");

@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"digest_cut_short", k_a.substr(1) + "  x\n", {}}, ParseCase{"one_space", k_a + " x\n", {}},
         ParseCase{"no_name", k_a + "  \n", {}}, ParseCase{"not_hex", std::string(64, 'g') + "  x\n", {}},
         ParseCase{"carriage_return", k_a + "  x\r\n", {{k_a, "x"}}},
+        ParseCase{"two_carriage_returns", k_a + "  x\r\r\n" + k_b + "  y\n", {{k_b, "y"}}},
+        ParseCase{"control_character_in_the_name", k_a + "  x\ty\n", {}},
         ParseCase{"no_final_line_break", k_a + "  x", {{k_a, "x"}}}),
     [](const auto& info) { return info.param.name; });
 
