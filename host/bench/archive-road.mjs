@@ -34,6 +34,35 @@ async function idle(session) {
      return !!b && !b.disabled;`), 600000, 'no pass in flight');
 }
 
+// The host process of this run (the web view's processes are WebKit's), by its executable.
+function hostPids() {
+  const binary = fs.realpathSync(process.env.VARNELTEAM_BIN ?? path.join(repo, 'build/bin/varnelteam'));
+  return fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p)).filter((p) => {
+    try { return fs.readlinkSync(`/proc/${p}/exe`) === binary; } catch { return false; }
+  });
+}
+
+function rssKib(pid) {
+  try {
+    const line = fs.readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmRSS:'));
+    return line ? Number(line.split(/\s+/)[1]) : 0;
+  } catch { return 0; }
+}
+
+// Samples the host's resident memory every 100 ms while `work` runs.
+async function withPeakRss(work) {
+  const pids = hostPids();
+  const before = pids.reduce((s, p) => s + rssKib(p), 0);
+  let peak = before;
+  const every = setInterval(() => { peak = Math.max(peak, pids.reduce((s, p) => s + rssKib(p), 0)); }, 100);
+  try {
+    const result = await work();
+    return { result, beforeKib: before, peakKib: peak };
+  } finally {
+    clearInterval(every);
+  }
+}
+
 // Runs one pass over what the stand-in lists and returns the figures.
 async function road(session, media, label, set) {
   const made = await media.control('POST', '/__test/media/set', set);
@@ -98,12 +127,14 @@ try {
   const small = await road(session, media, `${screenshots} screenshots of ${screenshotBytes / 1024} KiB`,
     { screenshots, screenshotBytes, recordings: 0 });
   fs.rmSync(folder, { recursive: true, force: true });
-  const large = await road(session, media, `${recordings} recordings of ${recordingBytes / 1048576} MiB`,
-    { screenshots: 0, recordings, recordingBytes });
+  const { result: large, beforeKib, peakKib } = await withPeakRss(() => road(session, media,
+    `${recordings} recordings of ${recordingBytes / 1048576} MiB`, { screenshots: 0, recordings, recordingBytes }));
 
   const s = report(small, hostRates.small);
   const l = report(large, hostRates.large);
   console.log('=== summary');
+  console.log(`host process memory while saving the recordings: ${(beforeKib / 1024).toFixed(1)} MiB before, `
+    + `${(peakKib / 1024).toFixed(1)} MiB at the peak (+${((peakKib - beforeKib) / 1024).toFixed(1)} MiB; goal < 64 MiB above idle)`);
   if (hostRates.small) {
     const ratio = s.filesPerSecond / hostRates.small.filesPerSecond;
     console.log(`screenshots: road ${s.filesPerSecond.toFixed(1)} files/s, host write alone ${hostRates.small.filesPerSecond.toFixed(1)} files/s, ratio ${ratio.toFixed(3)} (goal >= 0.25: ${ratio >= 0.25 ? 'met' : 'not met'})`);
