@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Measures the whole saving road inside the real app on loopback (stand-in -> page download
-# -> bridge -> host write, fsync and read-back hash -> receipts) for 500 screenshots of
+# Measures the whole saving road inside the real app on loopback (stand-in -> the page asks
+# the host -> host download while writing and hashing, fsync, checksum list -> receipts) for 500 screenshots of
 # 200 KiB and ten recordings of 50 MiB, against the host's own archive write of the same
 # sizes in the same folder, measured in the same run. Prints the figures; checks nothing.
 #   BUILD_DIR=build API_ORIGIN=http://127.0.0.1:5080 scripts/bench-archive-road.sh
@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 origin=${API_ORIGIN:-http://127.0.0.1:5080}
 bench="$build/bin/host_archive_bench"
-for f in "$bench" "$build/bin/varnelteam" "$build/bin/varnel-demo-service"; do
+service_bin=${VT_DEMO_SERVICE:-$build/bin/varnel-demo-service}
+for f in "$bench" "$build/bin/varnelteam" "$service_bin"; do
   if [[ ! -x "$f" ]]; then
     echo "bench-archive-road: $f is missing; run 'make build'" >&2
     exit 1
@@ -44,12 +45,12 @@ rates=$(printf '{"small":{"filesPerSecond":%s,"mbPerSecond":%s},"large":{"filesP
 
 echo
 echo "--- the road inside the app"
-VARNELTEAM_BIN="$build/bin/varnelteam" VT_DEMO_SERVICE="$build/bin/varnel-demo-service" \
+VARNELTEAM_BIN="$build/bin/varnelteam" VT_DEMO_SERVICE="$service_bin" \
 VT_WM_CLOSE="$build/host/tests/gui/vt_wm_close" VT_E2E_ORIGIN="$origin" ROAD_HOST_RATES="$rates" \
   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   node host/bench/archive-road.mjs "$work/road" 2> >(grep -v -e '^dbus-daemon' -e 'SpiRegistry' >&2)
 
 echo
 echo "one copy of $rec_mib MiB into untouched memory on this machine: $large_copy MB/s;"
-echo "a body crosses WebKit's fetch and its process boundary as several such copies before the host sees it."
+echo "the host downloads each body itself: it never crosses WebKit's fetch or its process boundary."
 rm -rf "$work"

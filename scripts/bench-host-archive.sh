@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures archive_write_file against a plain write + fsync + read + SHA-256 of the same
 # bytes (bodies of 1, 64 and 512 MiB), and the peak memory of one archive write in a fresh
-# process per size; then the longest stall of the window's main loop while the page writes
+# process per size; checking saved copies against a plain read and hash of the same files;
+# then the longest stall of the window's main loop while the page writes
 # a 50 MiB file through the real window (under Xvfb). Prints the figures; checks nothing.
 #   BUILD_DIR=build scripts/bench-host-archive.sh
 set -euo pipefail
@@ -39,6 +40,16 @@ for line in "${summary[@]}"; do
       v["size_mib"], v["archive_mib_s"], v["plain_mib_s"], v["ratio"], v["peak_rss_kib"], v["over_body_kib"]
   }' <<<"$line"
 done
+
+echo
+echo "--- checking saved copies against a plain read and SHA-256 of the same files (goal: ratio >= 0.8)"
+verify_bench="$build/bin/host_verify_bench"
+if [[ -x "$verify_bench" ]]; then
+  "$verify_bench" --files=10 --size_kib=51200 --dir="$work/verify"
+  "$verify_bench" --files=500 --size_kib=200 --dir="$work/verify"
+else
+  echo "bench-host-archive: $verify_bench is missing; run 'make build'"
+fi
 
 echo
 echo "--- the window while the page writes 50 MiB files (goal: longest main-loop stall < 50 ms)"

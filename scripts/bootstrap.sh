@@ -13,6 +13,8 @@ debian_packages=(
   # desktop host
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev zlib1g-dev
   libssl-dev
+  # the host saves media straight from the service: libcurl over OpenSSL, as on Windows
+  libcurl4-openssl-dev
   # stand-in service
   libboost1.81-dev nlohmann-json3-dev
   # daily time limits end at midnight US Eastern: zone rules from the system's tz database

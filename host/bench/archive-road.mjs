@@ -1,6 +1,7 @@
 // Measures the whole saving road inside the real app on loopback: the stand-in lists the
-// files, the signed-in console downloads each, hands it to the host over the bridge, the
-// host writes, syncs and hashes it, and receipts go back in batches. Prints files per
+// files, the signed-in console asks the host to save each one, the host downloads it from
+// the service while writing and hashing it, syncs it and lists its digest, and receipts go
+// back in batches. Prints files per
 // second for many small screenshots and MB per second for large recordings, and where
 // the time went (from the page's resource timing). Checks nothing.
 //
@@ -33,6 +34,35 @@ async function idle(session) {
      return !!b && !b.disabled;`), 600000, 'no pass in flight');
 }
 
+// The host process of this run (the web view's processes are WebKit's), by its executable.
+function hostPids() {
+  const binary = fs.realpathSync(process.env.VARNELTEAM_BIN ?? path.join(repo, 'build/bin/varnelteam'));
+  return fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p)).filter((p) => {
+    try { return fs.readlinkSync(`/proc/${p}/exe`) === binary; } catch { return false; }
+  });
+}
+
+function rssKib(pid) {
+  try {
+    const line = fs.readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmRSS:'));
+    return line ? Number(line.split(/\s+/)[1]) : 0;
+  } catch { return 0; }
+}
+
+// Samples the host's resident memory every 100 ms while `work` runs.
+async function withPeakRss(work) {
+  const pids = hostPids();
+  const before = pids.reduce((s, p) => s + rssKib(p), 0);
+  let peak = before;
+  const every = setInterval(() => { peak = Math.max(peak, pids.reduce((s, p) => s + rssKib(p), 0)); }, 100);
+  try {
+    const result = await work();
+    return { result, beforeKib: before, peakKib: peak };
+  } finally {
+    clearInterval(every);
+  }
+}
+
 // Runs one pass over what the stand-in lists and returns the figures.
 async function road(session, media, label, set) {
   const made = await media.control('POST', '/__test/media/set', set);
@@ -59,17 +89,18 @@ async function road(session, media, label, set) {
 function report(r, hostWrite) {
   const mb = r.bytes / 1e6;
   console.log(`--- ${r.label}: ${r.files} files, ${mb.toFixed(1)} MB in ${r.seconds.toFixed(1)} s`);
-  console.log(`road: ${(r.files / r.seconds).toFixed(1)} files/s, ${(mb / r.seconds).toFixed(1)} MB/s`);
+  console.log(`road: ${(r.files / r.seconds).toFixed(1)} files/s, ${(mb / r.seconds).toFixed(1)} MB/s, ${(r.bytes / 1048576 / r.seconds).toFixed(1)} MiB/s`);
   const part = (name, s) => console.log(`  ${name.padEnd(50)} ${s.toFixed(2).padStart(8)} s  ${(100 * s / r.seconds).toFixed(0).padStart(3)} %`);
-  part('downloads (page fetch of the bytes)', r.downloads);
+  if (r.downloads > 0) part('downloads fetched by the page', r.downloads);
   part('listing the pending files', r.listing);
   part('receipts', r.receipts);
   if (r.bridgeSeen) part('bridge calls (transfer + host write + hash)', r.bridge);
   const writeSeconds = hostWrite ? r.files / hostWrite.filesPerSecond : null;
   if (writeSeconds !== null) part('host write + fsync + read-back hash (bench rate)', writeSeconds);
   const rest = r.seconds - r.downloads - r.listing - r.receipts - (writeSeconds ?? 0);
-  // WebKit leaves custom-scheme calls out of resource timing: the bridge is what remains.
-  part('bridge transfer and page work (the rest)', rest);
+  // WebKit leaves custom-scheme calls out of resource timing, and the host's own download
+  // is not the page's: both are in what remains.
+  part('host download beyond the write, bridge and page work (the rest)', rest);
   return { filesPerSecond: r.files / r.seconds, mbPerSecond: mb / r.seconds };
 }
 
@@ -96,18 +127,21 @@ try {
   const small = await road(session, media, `${screenshots} screenshots of ${screenshotBytes / 1024} KiB`,
     { screenshots, screenshotBytes, recordings: 0 });
   fs.rmSync(folder, { recursive: true, force: true });
-  const large = await road(session, media, `${recordings} recordings of ${recordingBytes / 1048576} MiB`,
-    { screenshots: 0, recordings, recordingBytes });
+  const { result: large, beforeKib, peakKib } = await withPeakRss(() => road(session, media,
+    `${recordings} recordings of ${recordingBytes / 1048576} MiB`, { screenshots: 0, recordings, recordingBytes }));
 
   const s = report(small, hostRates.small);
   const l = report(large, hostRates.large);
   console.log('=== summary');
+  console.log(`host process memory while saving the recordings: ${(beforeKib / 1024).toFixed(1)} MiB before, `
+    + `${(peakKib / 1024).toFixed(1)} MiB at the peak (+${((peakKib - beforeKib) / 1024).toFixed(1)} MiB; goal < 64 MiB above idle)`);
   if (hostRates.small) {
-    console.log(`screenshots: road ${s.filesPerSecond.toFixed(1)} files/s, host write alone ${hostRates.small.filesPerSecond.toFixed(1)} files/s, ratio ${(s.filesPerSecond / hostRates.small.filesPerSecond).toFixed(3)}`);
+    const ratio = s.filesPerSecond / hostRates.small.filesPerSecond;
+    console.log(`screenshots: road ${s.filesPerSecond.toFixed(1)} files/s, host write alone ${hostRates.small.filesPerSecond.toFixed(1)} files/s, ratio ${ratio.toFixed(3)} (goal >= 0.25: ${ratio >= 0.25 ? 'met' : 'not met'})`);
   }
   if (hostRates.large) {
     const ratio = l.mbPerSecond / hostRates.large.mbPerSecond;
-    console.log(`recordings:  road ${l.mbPerSecond.toFixed(1)} MB/s, host write alone ${hostRates.large.mbPerSecond.toFixed(1)} MB/s, ratio ${ratio.toFixed(3)} (goal >= 0.5: ${ratio >= 0.5 ? 'met' : 'not met'})`);
+    console.log(`recordings:  road ${(l.mbPerSecond / 1.048576).toFixed(1)} MiB/s, host write alone ${(hostRates.large.mbPerSecond / 1.048576).toFixed(1)} MiB/s, ratio ${ratio.toFixed(3)} (goal >= 0.5: ${ratio >= 0.5 ? 'met' : 'not met'})`);
   }
 } finally {
   await app.stop();

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   }
   varnel::WorkQueue work(threads, loop);
   varnel::CommandTable table(work);
-  if (auto added = varnel::register_archive_commands(table, varnel::ArchiveCommandDeps{store, picker});
+  if (auto added = varnel::register_archive_commands(table, varnel::ArchiveCommandDeps{store, picker, {}});
       !added) {
     std::fprintf(stderr, "bridge-stall: %s\n", added.error().c_str());
     return 1;

@@ -3,6 +3,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   ARCHIVE_PATH_HEADER,
   archiveBridge,
+  HostCommandError,
+  type ServiceSave,
   createArchiveBridge,
   encodeArchivePath,
   isInsideHost,
@@ -20,7 +22,21 @@ const OPERATIONS: Operation[] = [
   ['freeSpace', (b) => b.freeSpace()],
   ['deviceName', (b) => b.deviceName()],
   ['writeFile', (b) => b.writeFile('a/b.jpg', new Uint8Array([1]))],
+  [
+    'saveFromService',
+    (b) =>
+      b.saveFromService({
+        downloadPath: '/f',
+        relativePath: 'a.jpg',
+        expectedSize: 1,
+        kind: 'Screenshot',
+        accessToken: 't',
+      }),
+  ],
   ['autostartEnabled', (b) => b.autostartEnabled()],
+  ['verifySavedFiles', (b) => b.verifySavedFiles()],
+  ['verifyProgress', (b) => b.verifyProgress()],
+  ['cancelVerify', (b) => b.cancelVerify()],
   ['setAutostart', (b) => b.setAutostart(true)],
 ];
 
@@ -165,5 +181,109 @@ describe('writing a file', () => {
     await expect(createArchiveBridge(() => undefined).writeFile('a.jpg', new Uint8Array())).rejects.toThrow(
       new RegExp(`^${OUTSIDE_HOST}$`),
     );
+  });
+});
+
+describe('saving straight from the service', () => {
+  const ITEM: ServiceSave = {
+    downloadPath: '/api/recordings/r 1/content?x=1',
+    relativePath: 'Ann Lee (PC-7)/2025-03-03/Recordings/09-05-07_rec1.mp4',
+    expectedSize: 52428800,
+    kind: 'Recording',
+    accessToken: 'token-1',
+  };
+
+  it('sends no bytes, only the headers naming the item, and answers the write result', async () => {
+    const host = fakeHost();
+    const result = await createArchiveBridge(() => host).saveFromService(ITEM);
+    expect(result).toEqual({ size: 1, sha256: 'ab', path: '/x' });
+    expect(host.invokeRaw).toHaveBeenCalledWith('archive_save_from_service', new Uint8Array(), {
+      [ARCHIVE_PATH_HEADER]: 'Ann%20Lee%20(PC-7)%2F2025-03-03%2FRecordings%2F09-05-07_rec1.mp4',
+      'x-download-path': '%2Fapi%2Frecordings%2Fr%201%2Fcontent%3Fx%3D1',
+      'x-expected-size': '52428800',
+      'x-media-kind': 'Recording',
+      'x-access-token': 'token-1',
+    });
+  });
+
+  it('leaves out the size and the token when the page has none', async () => {
+    const host = fakeHost();
+    await createArchiveBridge(() => host).saveFromService({ ...ITEM, expectedSize: null, accessToken: null });
+    const headers = vi.mocked(host.invokeRaw).mock.calls[0]?.[2] ?? {};
+    expect(Object.keys(headers).sort()).toEqual([ARCHIVE_PATH_HEADER, 'x-download-path', 'x-media-kind']);
+  });
+
+  it.each([
+    ['a refused token', 401, 'Token expired.', 'Token expired.', 401],
+    [
+      'a failed download',
+      502,
+      'A recording downloaded incompletely (3 of 4 bytes); it will be retried.',
+      'A recording downloaded incompletely (3 of 4 bytes); it will be retried.',
+      502,
+    ],
+    [
+      'a failed write',
+      400,
+      'not enough free space in the archive folder (12 MB left)',
+      'Could not save a file to this computer: not enough free space in the archive folder (12 MB left)',
+      400,
+    ],
+    [
+      'a transport failure',
+      undefined,
+      '',
+      'Could not save a file to this computer: the desktop app could not run archive_save_from_service',
+      null,
+    ],
+  ])('%s keeps its status and reads as the host said', async (_name, status, text, message, kept) => {
+    const rejection = Object.assign(new Error(text), status === undefined ? {} : { status });
+    const host = fakeHost({ invokeRaw: vi.fn(() => Promise.reject(rejection)) });
+    const error = await createArchiveBridge(() => host)
+      .saveFromService(ITEM)
+      .catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(HostCommandError);
+    expect((error as HostCommandError).message).toBe(message);
+    expect((error as HostCommandError).status).toBe(kept);
+  });
+
+  it('an answer without a size is a failure, not a success', async () => {
+    const host = fakeHost({ invokeRaw: vi.fn(async () => ({ sha256: 'ab' })) });
+    await expect(createArchiveBridge(() => host).saveFromService(ITEM)).rejects.toThrow(
+      'Could not save a file to this computer: the desktop app could not run archive_save_from_service',
+    );
+  });
+});
+
+describe('checking the saved files', () => {
+  const REPORT = { verified: ['a/x.jpg'], missing: ['a/y.jpg'], altered: [], unlisted: [], cancelled: false };
+  const PROGRESS = { running: true, filesDone: 1, filesTotal: 2, bytesDone: 10, bytesTotal: 20 };
+
+  it('asks the host for the check, its progress and its cancel by name', async () => {
+    const answers: Record<string, unknown> = {
+      archive_verify: REPORT,
+      archive_verify_progress: PROGRESS,
+      archive_verify_cancel: null,
+    };
+    const host = fakeHost({ invoke: vi.fn(async (command: string) => answers[command]) });
+    const bridge = createArchiveBridge(() => host);
+    await expect(bridge.verifySavedFiles()).resolves.toEqual(REPORT);
+    await expect(bridge.verifyProgress()).resolves.toEqual(PROGRESS);
+    await expect(bridge.cancelVerify()).resolves.toBeUndefined();
+    expect(vi.mocked(host.invoke).mock.calls.map(([command]) => command)).toEqual([
+      'archive_verify',
+      'archive_verify_progress',
+      'archive_verify_cancel',
+    ]);
+  });
+
+  it.each([
+    ['a report without its lists', 'verifySavedFiles', { verified: [], cancelled: false }],
+    ['a report naming a number', 'verifySavedFiles', { ...REPORT, missing: [3] }],
+    ['progress without its totals', 'verifyProgress', { running: true, filesDone: 1 }],
+  ] as const)('%s is a failure, not a success', async (_name, operation, answer) => {
+    const host = fakeHost({ invoke: vi.fn(async () => answer) });
+    const bridge = createArchiveBridge(() => host);
+    await expect(bridge[operation]()).rejects.toThrow(/^the desktop app could not run archive_verify/);
   });
 });

@@ -16,11 +16,42 @@ declare global {
 export const OUTSIDE_HOST = 'Saving to this computer needs the VarnelTeam desktop app.';
 export const WRITE_PREFIX = 'Could not save a file to this computer: ';
 export const ARCHIVE_PATH_HEADER = 'x-archive-path';
+export const SAVE_FROM_SERVICE = 'archive_save_from_service';
+/** The host's status for a failure of the download itself (its text is shown as it is). */
+export const DOWNLOAD_FAILURE_STATUS = 502;
 
 export interface ArchiveWriteResult {
   size: number;
   sha256: string;
   path: string;
+}
+
+/** One item for the host to fetch from the service and save. */
+export interface ServiceSave {
+  /** The item's path on the service; the host joins it to the origin it was built with. */
+  downloadPath: string;
+  relativePath: string;
+  expectedSize: number | null;
+  kind: 'Recording' | 'Screenshot';
+  /** The page's current access token, sent by the host as a bearer token only. */
+  accessToken: string | null;
+}
+
+/** What a check of the saved copies found, by path inside the archive folder. */
+export interface VerifyReport {
+  verified: string[];
+  missing: string[];
+  altered: string[];
+  unlisted: string[];
+  cancelled: boolean;
+}
+
+export interface VerifyProgress {
+  running: boolean;
+  filesDone: number;
+  filesTotal: number;
+  bytesDone: number;
+  bytesTotal: number;
 }
 
 export interface ArchiveBridge {
@@ -31,17 +62,30 @@ export interface ArchiveBridge {
   freeSpace(): Promise<number>;
   deviceName(): Promise<string>;
   writeFile(relativePath: string, bytes: ArrayBuffer | Uint8Array | Blob): Promise<ArchiveWriteResult>;
+  saveFromService(item: ServiceSave): Promise<ArchiveWriteResult>;
+  /** Re-hashes every saved file against its folder's checksum list. */
+  verifySavedFiles(): Promise<VerifyReport>;
+  verifyProgress(): Promise<VerifyProgress>;
+  cancelVerify(): Promise<void>;
   autostartEnabled(): Promise<boolean>;
   setAutostart(enabled: boolean): Promise<boolean>;
 }
 
 export class HostCommandError extends Error {
   readonly command: string;
-  constructor(message: string, command: string) {
+  /** The status the host answered with, when the page must tell it apart (401). */
+  readonly status: number | null;
+  constructor(message: string, command: string, status: number | null = null) {
     super(message);
     this.name = 'HostCommandError';
     this.command = command;
+    this.status = status;
   }
+}
+
+function statusOf(error: unknown): number | null {
+  const status = error instanceof Error ? (error as Error & { status?: unknown }).status : undefined;
+  return typeof status === 'number' ? status : null;
 }
 
 function fallbackText(command: string): string {
@@ -93,6 +137,29 @@ export function createArchiveBridge(getHost: () => VarnelHost | null | undefined
   const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
   const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v >= 0;
   const isAnything = (_v: unknown): _v is unknown => true;
+  const isNames = (v: unknown): v is string[] => Array.isArray(v) && v.every(isText);
+  const isVerifyReport = (v: unknown): v is VerifyReport => {
+    if (v === null || typeof v !== 'object') return false;
+    const r = v as Record<string, unknown>;
+    return (
+      isNames(r['verified']) &&
+      isNames(r['missing']) &&
+      isNames(r['altered']) &&
+      isNames(r['unlisted']) &&
+      isBoolean(r['cancelled'])
+    );
+  };
+  const isVerifyProgress = (v: unknown): v is VerifyProgress => {
+    if (v === null || typeof v !== 'object') return false;
+    const p = v as Record<string, unknown>;
+    return (
+      isBoolean(p['running']) &&
+      isCount(p['filesDone']) &&
+      isCount(p['filesTotal']) &&
+      isCount(p['bytesDone']) &&
+      isCount(p['bytesTotal'])
+    );
+  };
   const isWriteResult = (v: unknown): v is ArchiveWriteResult =>
     v !== null && typeof v === 'object' && isCount((v as Record<string, unknown>)['size']);
 
@@ -107,6 +174,11 @@ export function createArchiveBridge(getHost: () => VarnelHost | null | undefined
     deviceName: () => run('device_name', undefined, isText),
     autostartEnabled: () => run('autostart_get', undefined, isBoolean),
     setAutostart: (enabled) => run('autostart_set', { enabled }, isBoolean),
+    verifySavedFiles: () => run('archive_verify', undefined, isVerifyReport),
+    verifyProgress: () => run('archive_verify_progress', undefined, isVerifyProgress),
+    cancelVerify: async () => {
+      await run('archive_verify_cancel', undefined, isAnything);
+    },
     async writeFile(relativePath, bytes) {
       const command = 'archive_write_file';
       const bridge = host();
@@ -121,6 +193,33 @@ export function createArchiveBridge(getHost: () => VarnelHost | null | undefined
         value = await bridge.invokeRaw(command, bytes, { [ARCHIVE_PATH_HEADER]: header });
       } catch (error) {
         throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command);
+      }
+      if (!isWriteResult(value)) throw new HostCommandError(WRITE_PREFIX + fallbackText(command), command);
+      return value;
+    },
+    async saveFromService(item) {
+      const command = SAVE_FROM_SERVICE;
+      const bridge = host();
+      const headers: Record<string, string> = { 'x-media-kind': item.kind };
+      try {
+        headers[ARCHIVE_PATH_HEADER] = encodeArchivePath(item.relativePath);
+        headers['x-download-path'] = encodeArchivePath(item.downloadPath);
+      } catch (error) {
+        throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command);
+      }
+      if (item.expectedSize !== null) headers['x-expected-size'] = String(item.expectedSize);
+      if (item.accessToken !== null) headers['x-access-token'] = item.accessToken;
+      let value: unknown;
+      try {
+        value = await bridge.invokeRaw(command, new Uint8Array(), headers);
+      } catch (error) {
+        const status = statusOf(error);
+        // The service's own refusal or the download's text reach the page as they are;
+        // the disk's failures read like a failed write.
+        if (status === 401 || status === DOWNLOAD_FAILURE_STATUS) {
+          throw new HostCommandError(failureText(error, command), command, status);
+        }
+        throw new HostCommandError(WRITE_PREFIX + failureText(error, command), command, status);
       }
       if (!isWriteResult(value)) throw new HostCommandError(WRITE_PREFIX + fallbackText(command), command);
       return value;

@@ -56,16 +56,16 @@ int run_host(platform::Platform& platform, std::span<const std::string> args,
     auto host = std::make_shared<HostState>(platform);
     // Shares ownership of the whole state: a job holding the store keeps it all alive.
     const std::shared_ptr<ArchiveStore> store(host, &host->store);
+    const std::string api_origin =
+        options.api_origin.empty() ? std::string(built_api_origin()) : options.api_origin;
     // Each module registers the commands it owns.
-    auto registered =
-        register_archive_commands(host->commands, ArchiveCommandDeps{store, platform.folder_picker});
+    auto registered = register_archive_commands(
+        host->commands, ArchiveCommandDeps{store, platform.folder_picker, api_origin});
     if (registered)
       registered = register_system_commands(host->commands, platform.environment, platform.autostart);
     if (!registered) return fatal("cannot register the host commands", registered.error());
 
     // 2. The asset table, on a thread with a large stack.
-    const std::string api_origin =
-        options.api_origin.empty() ? std::string(built_api_origin()) : options.api_origin;
     auto built = platform.threads.run_with_stack(k_config_stack_bytes, [&]() -> Result<void> {
       auto table = AssetTable::build(assets, api_origin);
       if (!table) return std::unexpected(table.error());

@@ -23,6 +23,16 @@ OrderedJson write_result_json(const WriteResult& result) {
   return json;
 }
 
+OrderedJson verify_report_json(const VerifyReport& report) {
+  OrderedJson json = OrderedJson::object();
+  json["verified"] = report.verified;
+  json["missing"] = report.missing;
+  json["altered"] = report.altered;
+  json["unlisted"] = report.unlisted;
+  json["cancelled"] = report.cancelled;
+  return json;
+}
+
 Result<WriteResult> write_request(ArchiveStore& store, const RawRequest& request) {
   const auto& headers = request.headers;
   if (const auto type = headers.find("content-type");
@@ -33,6 +43,51 @@ Result<WriteResult> write_request(ArchiveStore& store, const RawRequest& request
                                                         : std::optional<std::string_view>(header->second));
   if (!path) return std::unexpected(path.error());
   return store.write_file(*path, request.body);
+}
+
+namespace {
+
+std::optional<std::string_view> header_of(const RawRequest& request, std::string_view name) {
+  const auto it = request.headers.find(std::string(name));
+  if (it == request.headers.end()) return std::nullopt;
+  return std::string_view(it->second);
+}
+
+std::optional<std::uint64_t> decimal(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+DownloadResult save_request(ArchiveStore& store, const std::string& service_origin,
+                            const RawRequest& request) {
+  const auto refuse = [](Error text) { return std::unexpected(DownloadFailure{0, std::move(text)}); };
+  if (const auto type = header_of(request, "content-type"); type && is_json_content_type(*type))
+    return refuse(std::string(k_expected_raw));
+  auto path = read_archive_path(header_of(request, "x-archive-path"));
+  if (!path) return refuse(path.error());
+
+  ServiceDownload download;
+  download.origin = service_origin;
+  const auto source = header_of(request, "x-download-path");
+  if (!source || !is_header_text(*source)) return refuse(std::string(k_missing_download_path));
+  auto decoded = percent_decode(*source);
+  if (!decoded) return refuse(decoded.error());
+  download.path = std::move(*decoded);
+  if (const auto size = header_of(request, "x-expected-size"); size && !size->empty()) {
+    download.expected_size = decimal(*size);
+    if (!download.expected_size) return refuse(std::string(k_bad_expected_size));
+  }
+  if (const auto kind = header_of(request, "x-media-kind"))
+    download.kind = *kind == "Recording" ? "recording" : *kind == "Screenshot" ? "screenshot" : "file";
+  if (const auto token = header_of(request, "x-access-token")) download.token = std::string(*token);
+  return store.save_from_service(*path, download);
 }
 
 Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps deps) {
@@ -84,6 +139,52 @@ Result<void> register_archive_commands(CommandTable& table, ArchiveCommandDeps d
                                  });
       !added)
     return added;
+
+  if (auto added = table.add_raw_with_status(
+          "archive_save_from_service", Runs::off_loop,
+          [weak_store, origin = deps.service_origin](const RawRequest& request) -> StatusResult {
+            const auto store = weak_store.lock();
+            if (!store) return std::unexpected(StatusFailure{0, std::string(k_shutting_down)});
+            auto saved = save_request(*store, origin, request);
+            if (!saved)
+              return std::unexpected(StatusFailure{saved.error().status, std::move(saved.error().text)});
+            return write_result_json(*saved);
+          });
+      !added)
+    return added;
+
+  // One check at a time: the queue runs it; the window reads its progress and may stop it.
+  const auto progress = std::make_shared<VerifyProgress>();
+  const std::vector<std::tuple<std::string, Runs, CommandTable::JsonHandler>> verify_commands = {
+      {"archive_verify", Runs::off_loop,
+       [with_store, progress](const Json&) {
+         return with_store([&](ArchiveStore& store) -> Result<OrderedJson> {
+           progress->cancel = false;
+           progress->running = true;
+           auto report = store.verify(*progress);
+           progress->running = false;
+           if (!report) return std::unexpected(report.error());
+           return verify_report_json(*report);
+         });
+       }},
+      {"archive_verify_progress", Runs::on_loop,
+       [progress](const Json&) -> Result<OrderedJson> {
+         OrderedJson json = OrderedJson::object();
+         json["running"] = progress->running.load();
+         json["filesDone"] = progress->files_done.load();
+         json["filesTotal"] = progress->files_total.load();
+         json["bytesDone"] = progress->bytes_done.load();
+         json["bytesTotal"] = progress->bytes_total.load();
+         return json;
+       }},
+      {"archive_verify_cancel", Runs::on_loop,
+       [progress](const Json&) -> Result<OrderedJson> {
+         progress->cancel = true;
+         return OrderedJson(nullptr);
+       }},
+  };
+  for (const auto& [name, runs, handler] : verify_commands)
+    if (auto added = table.add_json(name, runs, handler); !added) return added;
 
   // The dialog waits on the user, so it must not block the loop; the picked folder's file
   // work then joins the queue like any other disk work.

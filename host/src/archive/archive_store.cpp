@@ -119,4 +119,26 @@ Result<WriteResult> ArchiveStore::write_file(const ArchivePath& path, std::strin
   return durable_write(*folder, *path.segments, body);
 }
 
+Result<VerifyReport> ArchiveStore::verify(VerifyProgress& progress) {
+  auto folder = current_folder();
+  if (!folder) return std::unexpected(folder.error());
+  std::error_code ec;
+  if (!fs::is_directory(*folder, ec)) return VerifyReport{};
+  return verify_archive(*folder, progress);
+}
+
+DownloadResult ArchiveStore::save_from_service(const ArchivePath& path, const ServiceDownload& download) {
+  const auto refuse = [](Error text) { return std::unexpected(DownloadFailure{0, std::move(text)}); };
+  auto folder = current_folder();
+  if (!folder) return refuse(folder.error());
+  if (!path.segments) return refuse(path.segments.error());
+
+  auto free = free_bytes_for(*folder);
+  if (!free) return refuse(free.error());
+  const std::uint64_t needed = download.expected_size.value_or(0) + k_free_space_margin;
+  if (*free < needed) return refuse(not_enough_space_text(*free));
+
+  return download_into(*folder, *path.segments, download);
+}
+
 }  // namespace varnel

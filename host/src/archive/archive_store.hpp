@@ -7,7 +7,9 @@
 
 #include "archive/archive_path.hpp"
 #include "archive/archive_state.hpp"
+#include "archive/archive_verifier.hpp"
 #include "archive/durable_write.hpp"
+#include "archive/service_download.hpp"
 #include "platform/platform.hpp"
 
 namespace varnel {
@@ -22,6 +24,8 @@ inline constexpr std::string_view k_cannot_use_folder = "cannot use that folder:
 inline constexpr std::string_view k_cannot_write_folder = "cannot write to that folder: ";
 inline constexpr std::string_view k_no_folder = "no archive folder chosen";
 inline constexpr std::string_view k_expected_raw = "expected raw bytes";
+inline constexpr std::string_view k_missing_download_path = "missing x-download-path header";
+inline constexpr std::string_view k_bad_expected_size = "x-expected-size must be a whole number of bytes";
 
 // The text of a refused write for lack of space.
 std::string not_enough_space_text(std::uint64_t free_bytes);
@@ -48,6 +52,14 @@ public:
   // Writes the body at the path read from a request: the folder is checked before the
   // path's segments, then the free space, then the file is replaced and read back.
   Result<WriteResult> write_file(const ArchivePath& path, std::string_view body);
+
+  // Saves an item straight from the service at the path read from a request, with the
+  // same checks in the same order as write_file; the free space is checked against the
+  // expected size (nothing when the page knows none).
+  DownloadResult save_from_service(const ArchivePath& path, const ServiceDownload& download);
+
+  // Re-hashes what the folder's checksum lists name (see verify_archive).
+  Result<VerifyReport> verify(VerifyProgress& progress);
 
 private:
   Result<std::string> current_folder();

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -14,35 +12,15 @@
 #include <utility>
 
 #include "archive/archive_path.hpp"
+#include "archive/checksum_list.hpp"
+#include "archive/file_descriptor.hpp"
+#include "archive/sha256.hpp"
 
 namespace varnel {
 
 namespace {
 
 constexpr std::size_t k_read_block = 1 << 20;
-
-class Fd {
-public:
-  explicit Fd(int fd = -1) : m_fd(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    reset(std::exchange(other.m_fd, -1));
-    return *this;
-  }
-  ~Fd() { reset(); }
-  [[nodiscard]] int get() const { return m_fd; }
-  explicit operator bool() const { return m_fd >= 0; }
-  void reset(int fd = -1) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-  }
-  [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
-
-private:
-  int m_fd;
-};
 
 // Unset (-1) until the host says which mask the user started it with.
 std::atomic<int> g_archive_mask{-1};
@@ -112,29 +90,6 @@ Result<Fd> create_part(int dir, const std::string& part, const std::string& name
   }
 }
 
-Result<void> replace_file_at(int dir, const std::string& name, std::string_view body, FileAccess access,
-                             FileOperations& files) {
-  const std::string part = name + ".part";
-  auto created = create_part(dir, part, name, access);
-  if (!created) return std::unexpected(created.error());
-  Fd file = std::move(*created);
-  // Until the rename the final name is untouched; whatever fails, the part goes.
-  const auto abandon = [&](int error) -> Result<void> {
-    file.reset();
-    ::unlinkat(dir, part.c_str(), 0);
-    return std::unexpected(system_text(error));
-  };
-  if (auto written = write_all(files, file.get(), body); !written) return abandon(written.error());
-  if (files.fsync(file.get()) != 0) return abandon(errno);
-  // close() reports late write errors on some file systems; the caller must see them.
-  if (files.close(file.release()) != 0) return abandon(errno);
-  // rename() replaces a link at the target name itself; it never writes through it.
-  if (files.renameat(dir, part.c_str(), dir, name.c_str()) != 0) return abandon(errno);
-  // The rename is durable only once the directory entry is on disk.
-  if (files.fsync(dir) != 0) return std::unexpected(system_text(errno));
-  return {};
-}
-
 }  // namespace
 
 Error system_text(int error) { return std::strerror(error); }
@@ -146,54 +101,40 @@ FileOperations& system_file_operations() {
   return operations;
 }
 
-Result<void> replace_file(const std::filesystem::path& folder, const std::string& name, std::string_view body,
-                          FileAccess access, FileOperations& files) {
-  if (auto error = check_segment(name)) return std::unexpected(std::move(*error));
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return std::unexpected(system_text(errno));
-  return replace_file_at(dir.get(), name, body, access, files);
+PartFile::PartFile(Fd owned_dir, int dir, Fd file, std::string name, FileOperations& files)
+    : m_owned_dir(std::move(owned_dir)),
+      m_dir(dir),
+      m_file(std::move(file)),
+      m_name(std::move(name)),
+      m_files(&files) {}
+
+PartFile::PartFile(PartFile&& other) noexcept
+    : m_owned_dir(std::move(other.m_owned_dir)),
+      m_dir(std::exchange(other.m_dir, -1)),
+      m_file(std::move(other.m_file)),
+      m_name(std::move(other.m_name)),
+      m_files(other.m_files),
+      m_pending(std::exchange(other.m_pending, false)) {}
+
+PartFile::~PartFile() {
+  if (m_pending) (void)abandon(0);
 }
 
-std::string to_hex(const unsigned char* bytes, std::size_t size) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0x0F];
-  }
-  return out;
+Result<PartFile> PartFile::open_in(int dir, const std::string& name, FileAccess access,
+                                   FileOperations& files) {
+  auto created = create_part(dir, name + ".part", name, access);
+  if (!created) return std::unexpected(created.error());
+  return PartFile(Fd(), dir, std::move(*created), name, files);
 }
 
-Result<WriteResult> hash_file(int fd) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-    return std::unexpected(Error{"cannot start SHA-256"});
-  auto buffer = std::make_unique_for_overwrite<unsigned char[]>(k_read_block);
-  WriteResult result;
-  while (true) {
-    const ssize_t n = ::read(fd, buffer.get(), k_read_block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(system_text(errno));
-    if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<std::size_t>(n)) != 1)
-      return std::unexpected(Error{"SHA-256 failed"});
-    result.size += static_cast<std::uint64_t>(n);
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digest_size = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest, &digest_size) != 1)
-    return std::unexpected(Error{"SHA-256 failed"});
-  result.sha256 = to_hex(digest, digest_size);
-  return result;
-}
-
-Result<WriteResult> durable_write(const std::filesystem::path& folder,
-                                  const std::vector<std::string>& segments, std::string_view body,
-                                  FileOperations& files) {
+Result<PartFile> PartFile::create(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& segments, FileOperations& files) {
   if (segments.empty()) return std::unexpected(Error{std::string(k_unsafe_segment)});
   for (const auto& segment : segments)
     if (auto error = check_segment(segment)) return std::unexpected(std::move(*error));
+  const std::string& name = segments.back();
+  // The folder's checksum list is the host's own; no saved file may take its name.
+  if (is_checksum_list_file(name)) return std::unexpected(Error{std::string(k_unsafe_segment) + name});
 
   // The archive folder itself is the user's choice and may be reached through a link;
   // recreate it when it was deleted meanwhile.
@@ -207,15 +148,91 @@ Result<WriteResult> durable_write(const std::filesystem::path& folder,
     if (!sub) return std::unexpected(sub.error());
     dir = std::move(*sub);
   }
+  auto created = create_part(dir.get(), name + ".part", name, FileAccess::readable_by_all);
+  if (!created) return std::unexpected(created.error());
+  const int fd = dir.get();
+  return PartFile(std::move(dir), fd, std::move(*created), name, files);
+}
 
-  const std::string& name = segments.back();
-  if (auto replaced = replace_file_at(dir.get(), name, body, FileAccess::readable_by_all, files); !replaced)
-    return std::unexpected(replaced.error());
+Result<void> PartFile::abandon(int error) {
+  m_pending = false;
+  m_file.reset();
+  ::unlinkat(m_dir, (m_name + ".part").c_str(), 0);
+  return std::unexpected(system_text(error));
+}
 
-  Fd back(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+Result<void> PartFile::append(std::string_view bytes) {
+  if (!m_pending) return std::unexpected(system_text(EBADF));
+  if (auto written = write_all(*m_files, m_file.get(), bytes); !written) return abandon(written.error());
+  return {};
+}
+
+Result<void> PartFile::commit() {
+  if (!m_pending) return std::unexpected(system_text(EBADF));
+  if (m_files->fsync(m_file.get()) != 0) return abandon(errno);
+  // close() reports late write errors on some file systems; the caller must see them.
+  if (m_files->close(m_file.release()) != 0) return abandon(errno);
+  const std::string part = m_name + ".part";
+  // rename() replaces a link at the target name itself; it never writes through it.
+  if (m_files->renameat(m_dir, part.c_str(), m_dir, m_name.c_str()) != 0) return abandon(errno);
+  m_pending = false;
+  // The rename is durable only once the directory entry is on disk.
+  if (m_files->fsync(m_dir) != 0) return std::unexpected(system_text(errno));
+  return {};
+}
+
+Result<void> replace_file_in(int dir, const std::string& name, std::string_view body, FileAccess access,
+                             FileOperations& files) {
+  auto part = PartFile::open_in(dir, name, access, files);
+  if (!part) return std::unexpected(part.error());
+  if (auto appended = part->append(body); !appended) return appended;
+  return part->commit();
+}
+
+Result<void> replace_file(const std::filesystem::path& folder, const std::string& name, std::string_view body,
+                          FileAccess access, FileOperations& files) {
+  if (auto error = check_segment(name)) return std::unexpected(std::move(*error));
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return std::unexpected(system_text(errno));
+  return replace_file_in(dir.get(), name, body, access, files);
+}
+
+Result<WriteResult> hash_file(int fd, const std::function<bool(std::size_t)>& on_block) {
+  auto hash = Sha256::start();
+  if (!hash) return std::unexpected(hash.error());
+  auto buffer = std::make_unique_for_overwrite<char[]>(k_read_block);
+  WriteResult result;
+  while (true) {
+    const ssize_t n = ::read(fd, buffer.get(), k_read_block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(system_text(errno));
+    if (n == 0) break;
+    if (auto updated = hash->update({buffer.get(), static_cast<std::size_t>(n)}); !updated)
+      return std::unexpected(updated.error());
+    result.size += static_cast<std::uint64_t>(n);
+    if (on_block && !on_block(static_cast<std::size_t>(n))) return std::unexpected(Error{"stopped"});
+  }
+  auto digest = hash->finish();
+  if (!digest) return std::unexpected(digest.error());
+  result.sha256 = std::move(*digest);
+  return result;
+}
+
+Result<WriteResult> durable_write(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& segments, std::string_view body,
+                                  FileOperations& files) {
+  auto part = PartFile::create(folder, segments, files);
+  if (!part) return std::unexpected(part.error());
+  if (auto appended = part->append(body); !appended) return std::unexpected(appended.error());
+  if (auto committed = part->commit(); !committed) return std::unexpected(committed.error());
+
+  const std::string& name = part->name();
+  Fd back(::openat(part->folder(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!back) return std::unexpected(system_text(errno));
   auto result = hash_file(back.get());
   if (!result) return result;
+  if (auto recorded = record_checksum(part->folder(), name, result->sha256, files); !recorded)
+    return std::unexpected(recorded.error());
   result->path = join_target(folder, segments).string();
   return result;
 }

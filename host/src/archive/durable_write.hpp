@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "archive/file_descriptor.hpp"
+#include "archive/sha256.hpp"
 #include "platform/platform.hpp"
 
 namespace varnel {
@@ -44,26 +47,66 @@ enum class FileAccess : mode_t {
 // applies to them as to everything else.
 void set_archive_creation_mask(mode_t user_mask);
 
+// A file being written under "<name>.part" beside its final name, which it takes only on
+// commit(). Whatever fails before the rename removes the part and leaves the final name
+// untouched; so does dropping it uncommitted.
+class PartFile {
+public:
+  // Creates the folder and the segments' parent folders and a fresh part for the last
+  // segment. Every component below `folder` is opened without following symbolic links:
+  // an existing link in the path is refused as an unsafe segment. The folder itself may
+  // be reached through a link.
+  static Result<PartFile> create(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& segments,
+                                 FileOperations& files = system_file_operations());
+  // A part for `name` in the open folder `dir`, which the caller keeps open.
+  static Result<PartFile> open_in(int dir, const std::string& name, FileAccess access,
+                                  FileOperations& files = system_file_operations());
+
+  PartFile(PartFile&& other) noexcept;
+  PartFile& operator=(PartFile&&) = delete;
+  ~PartFile();
+
+  Result<void> append(std::string_view bytes);
+  // Flushes and closes the part, renames it over the final name and flushes the folder.
+  Result<void> commit();
+
+  [[nodiscard]] int folder() const { return m_dir; }
+  [[nodiscard]] const std::string& name() const { return m_name; }
+
+private:
+  PartFile(Fd owned_dir, int dir, Fd file, std::string name, FileOperations& files);
+  Result<void> abandon(int error);
+
+  Fd m_owned_dir;
+  int m_dir;
+  Fd m_file;
+  std::string m_name;
+  FileOperations* m_files;
+  bool m_pending = true;  // the part exists and has not taken the final name
+};
+
 // Writes a fresh "<name>.part" in `folder` (created with `access`, never through a link),
 // flushes and closes it, renames it over `name` and flushes the folder. On every failure
 // before the rename the part file is removed and whatever was at `name` stays untouched.
 // The folder itself may be reached through a link.
 Result<void> replace_file(const std::filesystem::path& folder, const std::string& name, std::string_view body,
                           FileAccess access, FileOperations& files = system_file_operations());
+// The same inside an open folder.
+Result<void> replace_file_in(int dir, const std::string& name, std::string_view body, FileAccess access,
+                             FileOperations& files = system_file_operations());
 
-// Creates the folder and the segments' parent folders, replaces the target as
-// replace_file does, then reads the target back in fixed-size blocks while hashing, so
-// only one copy of the body is ever held. Every component below `folder` is opened
-// without following symbolic links: an existing link in the path is refused as an unsafe
-// segment.
+// Writes the target as a PartFile does, reads it back in fixed-size blocks while
+// hashing, so only one copy of the body is ever held, and records its digest in the
+// folder's checksum list.
 Result<WriteResult> durable_write(const std::filesystem::path& folder,
                                   const std::vector<std::string>& segments, std::string_view body,
                                   FileOperations& files = system_file_operations());
 
-// SHA-256 of a file read in fixed-size blocks; size and hex digest.
-Result<WriteResult> hash_file(int fd);
-
-std::string to_hex(const unsigned char* bytes, std::size_t size);
+// SHA-256 of a file read in fixed-size blocks; size and hex digest. `on_block` hears the
+// size of each block read and stops the reading by answering false (the result is then an
+// error).
+Result<WriteResult> hash_file(int fd, const std::function<bool(std::size_t)>& on_block = {});
 
 /** The system's words for an errno value, as an error to show. */
 Error system_text(int error);

@@ -78,6 +78,16 @@ Result<void> CommandTable::add_json(std::string name, Runs runs, JsonHandler han
 
 Result<void> CommandTable::add_raw(std::string name, Runs runs, RawHandler handler) {
   if (!handler) return std::unexpected(Error{"command " + name + " has no handler"});
+  return add_raw_with_status(
+      std::move(name), runs, [handler = std::move(handler)](const RawRequest& request) {
+        auto result = handler(request);
+        return result ? StatusResult(std::move(*result))
+                      : StatusResult(std::unexpected(StatusFailure{0, std::move(result.error())}));
+      });
+}
+
+Result<void> CommandTable::add_raw_with_status(std::string name, Runs runs, StatusHandler handler) {
+  if (!handler) return std::unexpected(Error{"command " + name + " has no handler"});
   return add(std::move(name), Command{Kind::raw, runs, {}, std::move(handler), {}});
 }
 
@@ -100,6 +110,13 @@ platform::BridgeResponse CommandTable::to_response(const Result<OrderedJson>& re
   } catch (...) {
     return error_response(k_status_internal, "cannot encode the result");
   }
+}
+
+platform::BridgeResponse CommandTable::to_response(const StatusResult& result) noexcept {
+  if (result) return to_response(Result<OrderedJson>(*result));
+  const auto& failure = result.error();
+  const bool passed_through = failure.status >= 400 && failure.status <= 599;
+  return error_response(passed_through ? failure.status : k_status_command_failed, failure.text);
 }
 
 void CommandTable::dispatch(platform::BridgeRequest request, platform::BridgeReply reply) noexcept {
@@ -129,7 +146,7 @@ void CommandTable::dispatch(platform::BridgeRequest request, platform::BridgeRep
     }
 
     auto args = parse_arguments(request.body);
-    if (!args) return answer(to_response(std::unexpected(args.error())));
+    if (!args) return answer(to_response(Result<OrderedJson>(std::unexpected(args.error()))));
     if (command.kind == Kind::json) {
       if (command.runs == Runs::on_loop) return answer(respond(name, [&] { return command.json(*args); }));
       return m_work.run(

@@ -38,10 +38,19 @@ inline constexpr std::string_view k_post_only = "commands are called with POST";
 std::optional<platform::BridgeReply> guard_call(const platform::BridgeRequest& request,
                                                 platform::BridgeReply reply);
 
+// A failure the page tells apart by its status (a service's 401 passed through so the
+// page can refresh its token); any other failure answers as an ordinary error text.
+struct StatusFailure {
+  int status = 0;
+  std::string text;
+};
+using StatusResult = std::expected<OrderedJson, StatusFailure>;
+
 class CommandTable {
 public:
   using JsonHandler = std::function<Result<OrderedJson>(const Json& args)>;
   using RawHandler = std::function<Result<OrderedJson>(const RawRequest& request)>;
+  using StatusHandler = std::function<StatusResult(const RawRequest& request)>;
   // Completes later through `done`, on the UI thread.
   using Done = std::function<void(Result<OrderedJson>)>;
   using AsyncHandler = std::function<void(const Json& args, Done done)>;
@@ -51,6 +60,8 @@ public:
   // Registering a name twice is an error, not an overwrite.
   Result<void> add_json(std::string name, Runs runs, JsonHandler handler);
   Result<void> add_raw(std::string name, Runs runs, RawHandler handler);
+  // A raw command whose failures may carry a status of 400 to 599 for the page.
+  Result<void> add_raw_with_status(std::string name, Runs runs, StatusHandler handler);
   // For commands that wait on something else (a dialog); disk work they start afterwards
   // goes to work().
   Result<void> add_async(std::string name, AsyncHandler handler);
@@ -64,6 +75,7 @@ public:
 
   // 200 + application/json for a result; an error status + text/plain for an error text.
   static platform::BridgeResponse to_response(const Result<OrderedJson>& result) noexcept;
+  static platform::BridgeResponse to_response(const StatusResult& result) noexcept;
 
 private:
   enum class Kind { json, raw, async };
@@ -71,7 +83,7 @@ private:
     Kind kind;
     Runs runs;
     JsonHandler json;
-    RawHandler raw;
+    StatusHandler raw;
     AsyncHandler async;
   };
   Result<void> add(std::string name, Command command);

@@ -93,18 +93,37 @@ async function waitForFiles(folder, expected, limitMs) {
   }
 }
 
-// Every file under `folder`, relative, "/" separated.
-function listFiles(folder) {
+const CHECKSUM_LIST = 'SHA256SUMS';
+
+// Every saved file under `folder` (the host's checksum lists aside), relative, "/" separated.
+function listFiles(folder, { lists = false } = {}) {
   const out = [];
   const walk = (dir) => {
     for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
       const full = path.join(dir, entry.name);
       if (entry.isDirectory()) walk(full);
-      else out.push(path.relative(folder, full).split(path.sep).join('/'));
+      else if (lists === (entry.name === CHECKSUM_LIST)) out.push(path.relative(folder, full).split(path.sep).join('/'));
     }
   };
   if (fs.existsSync(folder)) walk(folder);
   return out.sort();
+}
+
+// Every folder that received files proves them with sha256sum alone, and lists exactly them.
+function assertProvable(folder) {
+  const filesByFolder = new Map();
+  for (const relative of listFiles(folder)) {
+    const dir = path.posix.dirname(relative);
+    filesByFolder.set(dir, [...(filesByFolder.get(dir) ?? []), relative]);
+  }
+  assert.ok(filesByFolder.size > 0, 'files were saved');
+  for (const [dir, files] of filesByFolder) {
+    const where = path.join(folder, ...dir.split('/'));
+    const listed = fs.readFileSync(path.join(where, CHECKSUM_LIST), 'utf8').trimEnd().split('\n')
+      .map((line) => path.posix.join(dir, line.slice(66)));
+    assert.deepEqual(listed.sort(), files, `${dir}/${CHECKSUM_LIST} lists exactly the folder's files`);
+    execFileSync('sha256sum', ['--strict', '--quiet', '-c', CHECKSUM_LIST], { cwd: where, stdio: 'pipe' });
+  }
 }
 
 // The element matching `css` whose text content holds `text` (the driver's own text of
@@ -193,6 +212,22 @@ test('inside the app, every pending file lands under its path with the stand-in\
       await until(async () => (await pendingByKey(late.map((i) => i.key))).length === 0, 60000,
         'the late items to be receipted');
       assert.deepEqual(await visibleWindows(), [], 'the window stays hidden while saving');
+      assertProvable(folder);
+
+      // One byte altered in one copy, another copy deleted: the check names exactly those two.
+      const saved = listFiles(folder);
+      const [altered, deleted] = [saved[0], saved[saved.length - 1]];
+      const alteredPath = path.join(folder, ...altered.split('/'));
+      const bytes = fs.readFileSync(alteredPath);
+      bytes[bytes.length >> 1] ^= 0x20;
+      fs.writeFileSync(alteredPath, bytes);
+      fs.rmSync(path.join(folder, ...deleted.split('/')));
+      const checked = await session.run('() => window.varnelHost.invoke("archive_verify")');
+      assert.ok(checked.ok, checked.message);
+      assert.deepEqual(checked.value.altered, [altered]);
+      assert.deepEqual(checked.value.missing, [deleted]);
+      assert.deepEqual(checked.value.unlisted, []);
+      assert.equal(checked.value.verified.length, saved.length - 2);
     } finally {
       await app.stop();
       app.remove();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "archive/durable_write.hpp"
 
@@ -20,6 +21,8 @@ public:
   int close_error = 0;
   int rename_error = 0;
   int folder_flush_error = 0;
+  // Only a rename onto this name fails (with rename_error), as when the host stops there.
+  std::string rename_only_to;
 
   ssize_t write(int fd, const char* data, std::size_t size) override {
     if (!write_budget) return ::write(fd, data, size);
@@ -42,7 +45,7 @@ public:
     return close_error != 0 ? fail(close_error) : result;
   }
   int renameat(int from_dir, const char* from, int to_dir, const char* to) override {
-    if (rename_error != 0) return fail(rename_error);
+    if (rename_error != 0 && (rename_only_to.empty() || rename_only_to == to)) return fail(rename_error);
     return ::renameat(from_dir, from, to_dir, to);
   }
 

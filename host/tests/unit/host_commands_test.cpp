@@ -4,6 +4,7 @@
 
 #include "app/system_commands.hpp"
 #include "archive/archive_commands.hpp"
+#include "command_fixture.hpp"
 #include "fakes.hpp"
 
 namespace varnel {
@@ -13,18 +14,11 @@ namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::ScratchDir;
 
-class HostCommands : public ::testing::Test {
+class HostCommands : public ::testing::Test, protected testing::CommandFixture {
 protected:
-  ScratchDir scratch;
-  FakePlatform fake;
-  ArchiveState state;
-  std::shared_ptr<ArchiveStore> store = std::make_shared<ArchiveStore>(state, fake.environment, fake.disk);
-  WorkQueue work{fake.threads, fake.loop};
-  CommandTable table{work};
-
   // The host's whole command set: each module registers its own.
   Result<void> register_all() {
-    if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}); !added)
+    if (auto added = register_archive_commands(table, ArchiveCommandDeps{store, fake.picker, {}}); !added)
       return added;
     return register_system_commands(table, fake.environment, fake.autostart);
   }
@@ -50,12 +44,13 @@ protected:
 TEST_F(HostCommands, EveryCommandIsRegistered) {
   for (const char* name :
        {"archive_get_folder", "archive_choose_folder", "archive_set_folder", "archive_clear_folder",
-        "archive_free_space", "archive_write_file", "device_name", "autostart_get", "autostart_set"})
+        "archive_free_space", "archive_write_file", "archive_save_from_service", "archive_verify",
+        "archive_verify_progress", "archive_verify_cancel", "device_name", "autostart_get", "autostart_set"})
     EXPECT_TRUE(table.contains(name)) << name;
 }
 
 TEST_F(HostCommands, RegisteringThemTwiceFails) {
-  EXPECT_FALSE(register_archive_commands(table, ArchiveCommandDeps{store, fake.picker}));
+  EXPECT_FALSE(register_archive_commands(table, ArchiveCommandDeps{store, fake.picker, {}}));
   EXPECT_FALSE(register_system_commands(table, fake.environment, fake.autostart));
 }
 

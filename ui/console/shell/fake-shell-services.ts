@@ -91,17 +91,24 @@ export function fakeShellServices(options: FakeShellOptions = {}) {
     // A plain browser's archiver: no folder, and the service is never asked.
     media: {
       archiver: createMediaArchiver({
-        client: { request: () => Promise.reject(new Error('not asked')) },
+        client: {
+          request: () => Promise.reject(new Error('not asked')),
+          getAccessToken: () => null,
+          refreshAccessToken: async () => false,
+        },
         bridge: {
           getFolder: async () => null,
           deviceName: async () => 'test',
           chooseFolder: async () => null,
-          writeFile: () => Promise.reject(new Error('not inside the desktop app')),
+          saveFromService: () => Promise.reject(new Error('not inside the desktop app')),
         },
       }),
       host: {
         isAvailable: () => false,
         autostartEnabled: async () => false,
+        verifySavedFiles: () => Promise.reject(new Error('not inside the desktop app')),
+        verifyProgress: () => Promise.reject(new Error('not inside the desktop app')),
+        cancelVerify: async () => undefined,
         setAutostart: async (enabled: boolean) => enabled,
       },
     },

@@ -1,7 +1,6 @@
 // The media-archive calls of the service: what waits to be saved, the bytes of
 // one file, receipts, the save status, and clearing one workstation. Each
 // wrapper raises an ApiError with the service's message or its fixed text.
-import { ApiError } from '../../core/api-error';
 import { isFields, positiveNumber, text, textOrNone } from '../../core/request/fields';
 import { callService, type RequestClient, type ServiceReply } from '../../core/request/service-call';
 import type { MediaKind } from './local-path';
@@ -91,15 +90,9 @@ export async function listPendingMedia(
   return { items, nextCursor: textOrNone(body.nextCursor) };
 }
 
-/**
- * The raw bytes of one file. Only a path on the service is fetched: anything
- * else (another origin, "//host", "@host") would carry the bearer token away.
- */
-export async function fetchMediaBytes(client: Client, downloadPath: string): Promise<ArrayBuffer> {
-  if (!downloadPath.startsWith('/') || downloadPath.startsWith('//') || downloadPath.includes('\\')) {
-    throw new ApiError(DOWNLOAD_FAILED, 0);
-  }
-  return (await callService(client, downloadPath, DOWNLOAD_FAILED)).bytes();
+/** A path on the service's own origin, never "//host", "@host" or another address. */
+export function isServicePath(downloadPath: string): boolean {
+  return downloadPath.startsWith('/') && !downloadPath.startsWith('//') && !downloadPath.includes('\\');
 }
 
 /** Posts receipts; answers the service's texts for the entries it refused. */

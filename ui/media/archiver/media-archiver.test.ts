@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createApiClient } from '../../core/api-client';
-import type { ArchiveWriteResult } from '../../core/archive-bridge';
+import { DOWNLOAD_FAILURE_STATUS, type ArchiveWriteResult, type ServiceSave } from '../../core/archive-bridge';
 import { json, routedFetch, type RecordedCall } from '../../core/testing/fake-fetch';
 import { CLEAR_FAILED, DOWNLOAD_FAILED, LIST_FAILED, type MediaArchiveStatus } from './api';
 import { localFilePath } from './local-path';
@@ -62,6 +62,10 @@ function fakeService(pending: FakeItem[], options: { pageSize?: number; bytesOf?
   let rejected: string[] = [];
   let status: MediaArchiveStatus | 'fail' = SERVER_STATUS;
   const clears: Array<{ vmId: string; asOfUtc: string }> = [];
+  // Files are served only for this token when one is set; a refresh issues `issued`.
+  let acceptedToken: string | null = null;
+  let issued: string | null = null;
+  let refreshes = 0;
 
   const list = (call: RecordedCall) => {
     const url = new URL(call.url);
@@ -89,12 +93,21 @@ function fakeService(pending: FakeItem[], options: { pageSize?: number; bytesOf?
       return json(200, { rejected: [] });
     },
     'GET /api/media-archive/status': () => (status === 'fail' ? json(500, {}) : json(200, status)),
+    'POST /api/auth/refresh': () => {
+      refreshes += 1;
+      if (issued === null) return json(401, { message: 'Session expired.' });
+      acceptedToken = issued;
+      return json(200, { accessToken: issued });
+    },
   });
   const fetch = vi.fn(async (url: string, init?: RequestInit) => {
     const path = new URL(url).pathname;
     if (path.startsWith('/api/media-archive/files/')) {
       const key = decodeURIComponent(path.slice('/api/media-archive/files/'.length));
       downloads.push(key);
+      if (acceptedToken !== null && new Headers(init?.headers).get('Authorization') !== `Bearer ${acceptedToken}`) {
+        return new Response('Token expired.', { status: 401 });
+      }
       const found = pending.find((p) => p.key === key);
       if (!found) return json(404, { message: 'no such file' });
       const size = options.bytesOf ? options.bytesOf(found) : 4;
@@ -132,16 +145,30 @@ function fakeService(pending: FakeItem[], options: { pageSize?: number; bytesOf?
     setStatus(next: MediaArchiveStatus | 'fail') {
       status = next;
     },
+    /** From now on files need `token`; a refresh issues `refreshTo` (none: the refresh is refused). */
+    expireToken(token: string, refreshTo: string | null) {
+      acceptedToken = token;
+      issued = refreshTo;
+    },
+    refreshes: () => refreshes,
   };
 }
 
-/** A host that writes into a map; `failOn` makes the n-th write (1-based) fail, `reportSize` lies about sizes. */
-function fakeHost(options: { folder?: string | null; device?: string | Error } = {}) {
+/**
+ * A host that fetches each file from the fake service with the token it was
+ * handed, as the desktop host does, and saves it into a map; `failOn` makes
+ * the n-th save (1-based) fail on the disk, `reportSize` lies about sizes.
+ */
+function fakeHost(
+  download: (path: string, token: string | null) => Promise<Response>,
+  options: { folder?: string | null; device?: string | Error } = {},
+) {
   const files = new Map<string, number>();
-  const writes: Array<{ path: string; bytes: ArrayBuffer | Uint8Array | Blob }> = [];
+  const writes: Array<{ path: string; bytes: Uint8Array; request: ServiceSave }> = [];
   let failOn: number | null = null;
   let reportSize: ((size: number) => number) | null = null;
   let held: Promise<void> | null = null;
+  const refusal = (message: string, status: number) => Object.assign(new Error(message), { status });
   const bridge: MediaArchiverDeps['bridge'] = {
     getFolder: vi.fn(async () => (options.folder === undefined ? '/archive' : options.folder)),
     deviceName: vi.fn(async () => {
@@ -149,21 +176,37 @@ function fakeHost(options: { folder?: string | null; device?: string | Error } =
       return options.device ?? 'ADMIN-PC';
     }),
     chooseFolder: vi.fn(async () => '/chosen'),
-    writeFile: vi.fn(async (path: string, bytes: ArrayBuffer | Uint8Array | Blob): Promise<ArchiveWriteResult> => {
+    saveFromService: vi.fn(async (request: ServiceSave): Promise<ArchiveWriteResult> => {
       if (held) {
         const gate = held;
         held = null;
         await gate;
       }
-      writes.push({ path, bytes });
+      const response = await download(request.downloadPath, request.accessToken);
+      if (response.status === 401) throw refusal(await response.text(), 401);
+      if (!response.ok) {
+        const { message } = (await response.json()) as { message: string };
+        throw refusal(message, DOWNLOAD_FAILURE_STATUS);
+      }
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (request.expectedSize !== null && bytes.byteLength !== request.expectedSize) {
+        const kind = request.kind.toLowerCase();
+        const text = `A ${kind} downloaded incompletely (${bytes.byteLength} of ${request.expectedSize} bytes); it will be retried.`;
+        throw refusal(text, DOWNLOAD_FAILURE_STATUS);
+      }
+      writes.push({ path: request.relativePath, bytes, request });
       if (failOn !== null && writes.length === failOn) {
         throw new Error(
           'Could not save a file to this computer: not enough free space in the archive folder (12 MB left)',
         );
       }
-      const size = bytes instanceof Blob ? bytes.size : bytes.byteLength;
-      files.set(path, size);
-      return { size: reportSize ? reportSize(size) : size, sha256: '0'.repeat(64), path: `/archive/${path}` };
+      files.set(request.relativePath, bytes.byteLength);
+      const size = bytes.byteLength;
+      return {
+        size: reportSize ? reportSize(size) : size,
+        sha256: '0'.repeat(64),
+        path: `/archive/${request.relativePath}`,
+      };
     }),
   };
   return {
@@ -176,7 +219,7 @@ function fakeHost(options: { folder?: string | null; device?: string | Error } =
     misreport(fn: ((size: number) => number) | null) {
       reportSize = fn;
     },
-    /** The next write waits until the returned function is called. */
+    /** The next save waits until the returned function is called. */
     holdNextWrite(): () => void {
       let release!: () => void;
       held = new Promise<void>((resolve) => {
@@ -189,12 +232,16 @@ function fakeHost(options: { folder?: string | null; device?: string | Error } =
 
 function setUp(
   pending: FakeItem[],
-  hostOptions: Parameters<typeof fakeHost>[0] = {},
+  hostOptions: Parameters<typeof fakeHost>[1] = {},
   serviceOptions: Parameters<typeof fakeService>[1] = {},
   now?: () => number,
 ) {
   const service = fakeService(pending, serviceOptions);
-  const host = fakeHost(hostOptions);
+  const host = fakeHost(
+    (path, token) =>
+      service.fetch(ORIGIN + path, { headers: token === null ? {} : { Authorization: `Bearer ${token}` } }),
+    hostOptions,
+  );
   const client = createApiClient({ origin: ORIGIN, fetch: service.fetch });
   client.setAccessToken('admin-token');
   const archiver = createMediaArchiver({ client, bridge: host.bridge, ...(now ? { now } : {}) });
@@ -257,7 +304,7 @@ describe('a pass', () => {
     expect(status.server).toEqual(SERVER_STATUS);
   });
 
-  it('downloads with the bearer token and hands the downloaded buffer itself to the host', async () => {
+  it('hands the host the download path, the archive path, the expected size, the kind and the current token', async () => {
     const { service, host, archiver } = setUp([item('Recording', 1)]);
     // Without start the folder is unknown: the pass saves nothing and lists nothing.
     await expect(archiver.runPass()).resolves.toBe(0);
@@ -269,8 +316,36 @@ describe('a pass', () => {
     await vi.advanceTimersByTimeAsync(0);
     const download = service.fetch.mock.calls.find(([url]) => String(url).includes('/files/'));
     expect(new Headers(download?.[1]?.headers).get('Authorization')).toBe('Bearer admin-token');
-    expect(host.writes[0]?.bytes).toBeInstanceOf(ArrayBuffer);
-    expect(new Uint8Array(host.writes[0]?.bytes as ArrayBuffer)).toEqual(new Uint8Array(4).fill(7));
+    expect(host.writes[0]?.request).toEqual({
+      downloadPath: item('Recording', 1).downloadPath,
+      relativePath: localFilePath(item('Recording', 1)),
+      expectedSize: 4,
+      kind: 'Recording',
+      accessToken: 'admin-token',
+    });
+    expect(host.writes[0]?.bytes).toEqual(new Uint8Array(4).fill(7));
+  });
+
+  it('a token the service refuses is refreshed once and the file asked for again with the new one', async () => {
+    const { service, host, client, archiver } = setUp([item('Recording', 1), item('Recording', 2)]);
+    service.expireToken('fresh-token', 'fresh-token');
+    await archiver.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(service.refreshes()).toBe(1);
+    expect(client.getAccessToken()).toBe('fresh-token');
+    expect(host.writes.map((w) => w.request.accessToken)).toEqual(['fresh-token', 'fresh-token']);
+    expect(archiver.getStatus()).toMatchObject({ savedThisSession: 2, lastError: null });
+  });
+
+  it('a refused token whose refresh fails ends the pass with the download text and saves nothing', async () => {
+    const { service, host, archiver } = setUp([item('Recording', 1)]);
+    service.expireToken('fresh-token', null);
+    await archiver.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(service.refreshes()).toBe(1);
+    expect(host.writes).toHaveLength(0);
+    expect(service.receipts).toHaveLength(0);
+    expect(archiver.getStatus().lastError).toBe(DOWNLOAD_FAILED);
   });
 
   it.each([
@@ -409,7 +484,7 @@ describe('a pass', () => {
     expect(archiver.getStatus().running).toBe(true);
     const second = archiver.runPass();
     await vi.advanceTimersByTimeAsync(0);
-    expect(host.bridge.writeFile).toHaveBeenCalledTimes(1);
+    expect(host.bridge.saveFromService).toHaveBeenCalledTimes(1);
     release();
     // The first pass receipted the file, so the second finds nothing.
     await expect(second).resolves.toBe(0);

@@ -13,23 +13,27 @@
 //   saveAndClear(vmId)                   saves one workstation's files, then clears it on the service
 //
 // A pass: recordings, then screenshots, page by page (100 per page), one file
-// at a time: download, check the length, write through the host, check the
-// size it reports, and post receipts every 25 files with the device name.
+// at a time: the host fetches the file from the service with the page's access
+// token, checks its length and saves it; the page checks the size the host
+// reports, and posts receipts every 25 files with the device name. A token the
+// service refuses is refreshed once and the file asked for again.
 // Unrestricted passes repeat every 60 s; failures double the delay up to 10 min.
 import type { ApiClient } from '../../core/api-client';
-import type { ArchiveBridge } from '../../core/archive-bridge';
-import { errorMessage } from '../../core/api-error';
+import type { ArchiveBridge, ArchiveWriteResult } from '../../core/archive-bridge';
+import { ApiError, errorMessage } from '../../core/api-error';
 import { createObservableStore, sameMembers } from '../../core/observable-store';
 import {
   clearVmMedia,
-  fetchMediaBytes,
+  DOWNLOAD_FAILED,
   getMediaArchiveStatus,
+  isServicePath,
   listPendingMedia,
   postMediaReceipts,
   PENDING_PAGE_SIZE,
   type ClearVmMediaResult,
   type MediaArchiveStatus,
   type MediaReceipt,
+  type PendingMediaItem,
 } from './api';
 import { localFilePath, type MediaKind } from './local-path';
 
@@ -67,8 +71,8 @@ export interface MediaArchiver {
 }
 
 export interface MediaArchiverDeps {
-  client: Pick<ApiClient, 'request'>;
-  bridge: Pick<ArchiveBridge, 'getFolder' | 'deviceName' | 'chooseFolder' | 'writeFile'>;
+  client: Pick<ApiClient, 'request' | 'getAccessToken' | 'refreshAccessToken'>;
+  bridge: Pick<ArchiveBridge, 'getFolder' | 'deviceName' | 'chooseFolder' | 'saveFromService'>;
   /** Milliseconds since the epoch; the test clock in tests. */
   now?: () => number;
 }
@@ -83,8 +87,8 @@ export const INITIAL_STATUS: ArchiverStatus = {
   server: null,
 };
 
-export function incompleteDownload(kind: MediaKind, downloaded: number, expected: number): string {
-  return `A ${kind.toLowerCase()} downloaded incompletely (${downloaded} of ${expected} bytes); it will be retried.`;
+function isRefusedToken(error: unknown): boolean {
+  return error instanceof Error && (error as Error & { status?: unknown }).status === 401;
 }
 
 export function refusedReceipts(rejected: readonly string[]): string {
@@ -137,6 +141,30 @@ export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
     batch.length = 0;
   };
 
+  const saveThroughHost = async (item: PendingMediaItem, kind: MediaKind): Promise<ArchiveWriteResult> => {
+    // Only a path on the service goes to the host, which refuses anything else too.
+    if (!isServicePath(item.downloadPath)) throw new ApiError(DOWNLOAD_FAILED, 0);
+    const save = (accessToken: string | null) =>
+      deps.bridge.saveFromService({
+        downloadPath: item.downloadPath,
+        relativePath: localFilePath(item),
+        expectedSize: item.sizeBytes,
+        kind,
+        accessToken,
+      });
+    const sentWith = deps.client.getAccessToken();
+    try {
+      return await save(sentWith);
+    } catch (error) {
+      if (!isRefusedToken(error)) throw error;
+      // A token refreshed meanwhile is the answer; otherwise refresh once, as the API client does.
+      const held = deps.client.getAccessToken();
+      const renewed = (held !== null && held !== sentWith) || (await deps.client.refreshAccessToken());
+      if (!renewed) throw new ApiError(DOWNLOAD_FAILED, 401);
+      return save(deps.client.getAccessToken());
+    }
+  };
+
   const saveKind = async (kind: MediaKind, vmId: string | undefined): Promise<number> => {
     let cursor: string | null = null;
     let saved = 0;
@@ -145,15 +173,9 @@ export function createMediaArchiver(deps: MediaArchiverDeps): MediaArchiver {
       const page = await listPendingMedia(deps.client, kind, cursor, PENDING_PAGE_SIZE);
       for (const item of page.items) {
         if (vmId !== undefined && item.virtualMachineId !== vmId) continue;
-        // One file in memory at a time: these bytes go to the host as they are.
-        let bytes: ArrayBuffer | null = await fetchMediaBytes(deps.client, item.downloadPath);
-        const downloaded = bytes.byteLength;
-        if (item.sizeBytes !== null && downloaded !== item.sizeBytes) {
-          throw new Error(incompleteDownload(kind, downloaded, item.sizeBytes));
-        }
-        const written = await deps.bridge.writeFile(localFilePath(item), bytes);
-        bytes = null;
-        if (written.size !== downloaded) throw new Error(SIZE_MISMATCH);
+        // The bytes never enter the page: the host fetches, checks and saves them.
+        const written = await saveThroughHost(item, kind);
+        if (item.sizeBytes !== null && written.size !== item.sizeBytes) throw new Error(SIZE_MISMATCH);
         batch.push({ kind, key: item.key, sizeBytes: written.size });
         saved += 1;
         update({

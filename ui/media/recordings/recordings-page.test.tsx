@@ -49,7 +49,14 @@ function showPage(machines: readonly Workstation[], search = '', loaded = true) 
   const props = {
     fleet: { machines, loaded, loading: !loaded, error: null },
     archiver: services.archiver,
-    archiveHost: { isAvailable: () => false, autostartEnabled: async () => false, setAutostart: async () => false },
+    archiveHost: {
+      isAvailable: () => false,
+      autostartEnabled: async () => false,
+      setAutostart: async () => false,
+      verifySavedFiles: () => Promise.reject(new Error('not inside the desktop app')),
+      verifyProgress: () => Promise.reject(new Error('not inside the desktop app')),
+      cancelVerify: async () => undefined,
+    },
     services,
     capabilities: createCapabilityCache(async () => ['DeleteRecordings']),
   };

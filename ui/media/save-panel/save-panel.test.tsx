@@ -2,6 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
+import type { VerifyProgress, VerifyReport } from '../../core/archive-bridge';
 import { createObservableStore } from '../../core/observable-store';
 import type { MediaArchiveStatus } from '../archiver/api';
 import {
@@ -12,9 +13,17 @@ import {
 } from '../archiver/media-archiver';
 import { formatLastSaved, saveAndClearNotice } from './panel-state';
 import { SaveAndClearButton } from './save-and-clear-button';
-import { SavePanel, type SavePanelHost } from './save-panel';
+import { COUNTS_REDRAW_MS, SavePanel, type SavePanelHost } from './save-panel';
 
 const NOW = Date.parse('2026-12-15T12:00:00Z');
+
+const CLEAN_REPORT: VerifyReport = {
+  verified: ['Ann (PC-7)/2025-03-03/Recordings/09-05-07_rec1.mp4', 'Ann (PC-7)/2025-03-03/Screenshots/09-06-00_s1.jpg'],
+  missing: [],
+  altered: [],
+  unlisted: [],
+  cancelled: false,
+};
 const HOUR = 3_600_000;
 
 const SERVER: MediaArchiveStatus = {
@@ -72,6 +81,15 @@ function fakeHost(
       return autostart;
     }),
     setAutostart: vi.fn(async (enabled: boolean) => enabled),
+    verifySavedFiles: vi.fn(async (): Promise<VerifyReport> => ({ ...CLEAN_REPORT })),
+    verifyProgress: vi.fn(async (): Promise<VerifyProgress> => ({
+      running: true,
+      filesDone: 3,
+      filesTotal: 1200,
+      bytesDone: 5 * 1024 * 1024,
+      bytesTotal: 2 * 1024 ** 3,
+    })),
+    cancelVerify: vi.fn(async () => undefined),
   };
 }
 
@@ -308,6 +326,135 @@ describe('inside the desktop host', () => {
     expect(fake.archiver.watchServerStatus).toHaveBeenCalledWith(true);
     fake.view.unmount();
     expect(fake.stopWatching).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the counts of a running pass', () => {
+  const savedLine = (panel: HTMLElement) => within(panel).queryByText(/since the app started/)?.textContent ?? null;
+
+  it('are redrawn at most every half second, and the end of the pass at once', async () => {
+    vi.useFakeTimers();
+    try {
+      const { panel, set } = renderPanel({
+        folder: '/a',
+        running: true,
+        savedThisSession: 1,
+        savedBytesThisSession: 1024,
+      });
+      expect(savedLine(panel)).toBe('1 saved (1.0 KB) since the app started');
+      set({ savedThisSession: 2, savedBytesThisSession: 2048 });
+      set({ savedThisSession: 3, savedBytesThisSession: 3072 });
+      expect(savedLine(panel)).toBe('1 saved (1.0 KB) since the app started');
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(COUNTS_REDRAW_MS);
+      });
+      expect(savedLine(panel)).toBe('3 saved (3.0 KB) since the app started');
+      set({ savedThisSession: 4, savedBytesThisSession: 4096 });
+      set({ running: false });
+      expect(savedLine(panel)).toBe('4 saved (4.0 KB) since the app started');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('outside a pass every change is drawn at once', () => {
+    const { panel, set } = renderPanel({ folder: '/a', savedThisSession: 1, savedBytesThisSession: 1024 });
+    set({ savedThisSession: 2, savedBytesThisSession: 2048 });
+    expect(savedLine(panel)).toBe('2 saved (2.0 KB) since the app started');
+  });
+});
+
+describe('verifying the saved files', () => {
+  it('is offered only inside the host with a folder', () => {
+    const withFolder = renderPanel({ folder: '/a' });
+    expect(within(withFolder.panel).getByRole('button', { name: 'Verify saved files' })).toBeInTheDocument();
+    withFolder.view.unmount();
+    const noFolder = renderPanel({ folder: null });
+    expect(within(noFolder.panel).queryByRole('button', { name: 'Verify saved files' })).toBeNull();
+    noFolder.view.unmount();
+    const browser = renderPanel({ folder: '/a' }, false);
+    expect(within(browser.panel).queryByRole('button', { name: 'Verify saved files' })).toBeNull();
+  });
+
+  it.each<[string, Partial<VerifyReport>, string, Array<[string, string[]]>]>([
+    ['all match', {}, 'All 2 saved file(s) match their checksums.', []],
+    [
+      'one altered and one missing',
+      {
+        verified: ['a/x.jpg'],
+        altered: ['Ann (PC-7)/2025-03-03/Recordings/09-05-07_rec1.mp4'],
+        missing: ['Ann (PC-7)/2025-03-03/Screenshots/09-06-00_s1.jpg'],
+      },
+      '1 saved file(s) match their checksums; 2 need attention.',
+      [
+        ['Missing', ['Ann (PC-7)/2025-03-03/Screenshots/09-06-00_s1.jpg']],
+        ['Altered since saving', ['Ann (PC-7)/2025-03-03/Recordings/09-05-07_rec1.mp4']],
+      ],
+    ],
+    [
+      'a file no list names',
+      { unlisted: ['b/notes.txt'] },
+      '2 saved file(s) match their checksums; 1 need attention.',
+      [['Not in any checksum list', ['b/notes.txt']]],
+    ],
+    [
+      'cancelled',
+      { verified: ['a/x.jpg'], cancelled: true },
+      'The check was cancelled; 1 saved file(s) match their checksums so far.',
+      [],
+    ],
+  ])('%s: says so and names each file under its finding', async (_name, change, summary, findings) => {
+    const host = fakeHost(true);
+    host.verifySavedFiles = vi.fn(async () => ({ ...CLEAN_REPORT, ...change }));
+    const { panel } = renderPanel({ folder: '/a' }, true, host);
+    await userEvent.click(within(panel).getByRole('button', { name: 'Verify saved files' }));
+    expect(await within(panel).findByText(summary)).toBeInTheDocument();
+    for (const label of ['Missing', 'Altered since saving', 'Not in any checksum list']) {
+      const expected = findings.find(([l]) => l === label)?.[1];
+      const list = within(panel).queryByRole('list', { name: label });
+      if (expected === undefined) {
+        expect(list).toBeNull();
+      } else {
+        expect(
+          within(list as HTMLElement)
+            .getAllByRole('listitem')
+            .map((li) => li.textContent),
+        ).toEqual(expected);
+      }
+    }
+  });
+
+  it('shows the progress while the host checks, and Cancel asks the host to stop', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const host = fakeHost(true);
+      let finish!: (report: VerifyReport) => void;
+      host.verifySavedFiles = vi.fn(() => new Promise<VerifyReport>((resolve) => (finish = resolve)));
+      const { panel } = renderPanel({ folder: '/a' }, true, host);
+      await userEvent.click(within(panel).getByRole('button', { name: 'Verify saved files' }));
+      expect(within(panel).getByRole('button', { name: 'Verify saved files' })).toBeDisabled();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(500);
+      });
+      expect(within(panel).getByText('Checking saved files: 3 of 1,200 (5.0 MB of 2.0 GB)…')).toBeInTheDocument();
+      await userEvent.click(within(panel).getByRole('button', { name: 'Cancel' }));
+      expect(host.cancelVerify).toHaveBeenCalledTimes(1);
+      await act(async () => finish({ ...CLEAN_REPORT, cancelled: true }));
+      expect(within(panel).queryByRole('button', { name: 'Cancel' })).toBeNull();
+      expect(within(panel).getByRole('button', { name: 'Verify saved files' })).toBeEnabled();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('a check the host cannot run shows its text', async () => {
+    const host = fakeHost(true);
+    host.verifySavedFiles = vi.fn(async () => {
+      throw new Error('no archive folder chosen');
+    });
+    const { panel } = renderPanel({ folder: '/a' }, true, host);
+    await userEvent.click(within(panel).getByRole('button', { name: 'Verify saved files' }));
+    expect(await within(panel).findByText('no archive folder chosen')).toBeInTheDocument();
   });
 });
 

@@ -1,17 +1,18 @@
 // "Save to this computer": the archiver's progress and the service's save
 // status. Inside the desktop host it also chooses the folder, saves at once
 // and switches start at login; in a plain browser it points to the desktop app.
-import { useEffect, useId, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { ArchiveBridge } from '../../core/archive-bridge';
 import { errorMessage } from '../../core/api-error';
 import { formatBytes } from '../../core/format/bytes';
 import { formatCount } from '../../core/format/numbers';
-import type { MediaArchiver } from '../archiver/media-archiver';
+import type { ArchiverStatus, MediaArchiver } from '../archiver/media-archiver';
 import { formatLastSaved, panelTone, serverAlert } from './panel-state';
 import { AlertMark, FolderMark, InfoMark, SaveMark, TickMark } from './save-panel-icons';
+import { VerifySavedFiles, type VerifyHost } from './verify-saved-files';
 import './save-panel.css';
 
-export type SavePanelHost = Pick<ArchiveBridge, 'isAvailable' | 'autostartEnabled' | 'setAutostart'>;
+export type SavePanelHost = Pick<ArchiveBridge, 'isAvailable' | 'autostartEnabled' | 'setAutostart'> & VerifyHost;
 
 const ACTION_FAILED = 'The desktop app could not do that.';
 
@@ -22,8 +23,69 @@ interface Props {
   now?: () => number;
 }
 
+/** How often a running pass's counts are redrawn at most. */
+export const COUNTS_REDRAW_MS = 500;
+
+const onlyCountsMoved = (shown: ArchiverStatus, next: ArchiverStatus) =>
+  shown.running &&
+  next.running &&
+  shown.folder === next.folder &&
+  shown.lastError === next.lastError &&
+  shown.lastPassUtc === next.lastPassUtc &&
+  shown.server === next.server;
+
+/**
+ * The archiver's status as views draw it. While a pass runs, a change of its
+ * counts alone is drawn at most every COUNTS_REDRAW_MS: a redraw of the page
+ * costs more than the host takes to save a small file, and the page waits
+ * behind it. Any other change is drawn at once.
+ */
+export function drawnStatus(archiver: MediaArchiver, now: () => number = Date.now) {
+  let shown = archiver.getStatus();
+  let shownAt = now();
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const listeners = new Set<() => void>();
+  let unsubscribe: (() => void) | null = null;
+
+  const publish = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    shown = archiver.getStatus();
+    shownAt = now();
+    listeners.forEach((listener) => listener());
+  };
+  const heard = () => {
+    const next = archiver.getStatus();
+    if (next === shown) return;
+    if (!onlyCountsMoved(shown, next)) return publish();
+    const wait = shownAt + COUNTS_REDRAW_MS - now();
+    if (wait <= 0) return publish();
+    timer ??= setTimeout(publish, wait);
+  };
+
+  return {
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      if (unsubscribe === null) {
+        unsubscribe = archiver.subscribe(heard);
+        heard();
+      }
+      return () => {
+        listeners.delete(listener);
+        if (listeners.size > 0 || unsubscribe === null) return;
+        unsubscribe();
+        unsubscribe = null;
+        if (timer !== null) clearTimeout(timer);
+        timer = null;
+      };
+    },
+    getSnapshot: () => shown,
+  };
+}
+
 export function useArchiverStatus(archiver: MediaArchiver) {
-  return useSyncExternalStore(archiver.subscribe, archiver.getStatus);
+  const view = useMemo(() => drawnStatus(archiver), [archiver]);
+  return useSyncExternalStore(view.subscribe, view.getSnapshot);
 }
 
 export function SavePanel({ archiver, host, now = Date.now }: Props) {
@@ -150,6 +212,7 @@ export function SavePanel({ archiver, host, now = Date.now }: Props) {
               Start with Windows (keeps saving in the background)
             </label>
           )}
+          {status.folder !== null && <VerifySavedFiles host={host} />}
           {status.savedThisSession > 0 && (
             <span className="vt-save-panel__saved">
               <TickMark />

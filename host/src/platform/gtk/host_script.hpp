@@ -27,7 +27,12 @@ inline constexpr const char* k_host_script_function = R"JS(((base) => {
       throw new Error('');
     }
     const text = await response.text();
-    if (!response.ok) throw new Error(text);
+    if (!response.ok) {
+      // The status tells the page a service's refusal (401) from the host's own failures.
+      const failure = new Error(text);
+      failure.status = response.status;
+      throw failure;
+    }
     return text === '' ? null : JSON.parse(text);
   }
 
