@@ -43,7 +43,7 @@ describe('the password-reset screen', () => {
     const r = show(() => new Promise<Response>((resolve) => (answer = resolve)));
     await r.user.type(password(), 'short');
     await r.user.type(confirmation(), 'short{Enter}');
-    expect(screen.getByRole('button', { name: 'Saving\u2026' })).toBeDisabled();
+    expect(await screen.findByRole('button', { name: 'Saving\u2026' })).toBeDisabled();
     answer(new Response('{}', { status: 200 }));
     await waitFor(() =>
       expect(
@@ -53,7 +53,7 @@ describe('the password-reset screen', () => {
     expect(r.calls[0]?.body).toEqual({ token: 'link-token', newPassword: 'short' });
     expect(screen.queryByLabelText('New password')).toBeNull();
     const go = screen.getByRole('button', { name: 'Go to sign in' });
-    expect(go).toHaveFocus();
+    await waitFor(() => expect(go).toHaveFocus());
     await r.user.click(go);
     expect(r.navigate).toHaveBeenCalledWith('/employee');
   });

@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import { json, ok, status, type Route } from '../../core/testing/fake-fetch';
 import { EmployeeWorkspace } from './employee-workspace';
-import { employeeProfile, fakeSession } from './workspace-fixtures';
+import { employeeProfile, signedInRig } from '../testing/employee-rig';
 
 const SUMMARY = {
   totalSeconds: 3600,
@@ -16,7 +16,7 @@ const SUMMARY = {
 };
 
 function workspace(routes: Record<string, Route | Route[]> = {}) {
-  const fake = fakeSession({
+  const fake = signedInRig({
     'GET /api/employee/summary': ok(SUMMARY),
     'GET /api/employee/calendar': ok({ days: [] }),
     'GET /api/employee/breaks/active': () => new Response('', { status: 200 }),

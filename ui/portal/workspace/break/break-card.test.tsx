@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { RequestClient } from '../../../core/request/service-call';
 import { json, ok, status, type Route } from '../../../core/testing/fake-fetch';
-import { fakeSession } from '../workspace-fixtures';
+import { signedInRig } from '../../testing/employee-rig';
 import { BreakCard } from './break-card';
 import { useBreakState } from './break-state';
 
@@ -21,7 +21,7 @@ function Harness({ client }: { client: RequestClient }) {
 }
 
 function card(routes: Record<string, Route | Route[]>) {
-  const fake = fakeSession(routes);
+  const fake = signedInRig(routes);
   render(<Harness client={fake.session} />);
   return { ...fake, user: userEvent.setup() };
 }

@@ -3,7 +3,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { json, type RecordedCall } from '../../../core/testing/fake-fetch';
-import { fakeSession } from '../workspace-fixtures';
+import { signedInRig } from '../../testing/employee-rig';
 import { WorkCalendar } from './work-calendar';
 
 const monthOf = (call: RecordedCall) => {
@@ -12,7 +12,7 @@ const monthOf = (call: RecordedCall) => {
 };
 
 function calendar(answer: (month: string) => Response) {
-  const fake = fakeSession({ 'GET /api/employee/calendar': (call) => answer(monthOf(call)) });
+  const fake = signedInRig({ 'GET /api/employee/calendar': (call) => answer(monthOf(call)) });
   render(<WorkCalendar client={fake.session} size="large" />);
   return { ...fake, user: userEvent.setup() };
 }

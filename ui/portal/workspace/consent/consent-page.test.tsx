@@ -5,13 +5,13 @@ import { useState } from 'react';
 import { describe, expect, it } from 'vitest';
 import { json, status, type Route } from '../../../core/testing/fake-fetch';
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
-import { employeeProfile, fakeSession } from '../workspace-fixtures';
+import { employeeProfile, signedInRig } from '../../testing/employee-rig';
 import { ConsentPage } from './consent-page';
 
 const GRANTED = '2026-12-01T09:30:00Z';
 
 function page(routes: Record<string, Route | Route[]>, start: EmployeeProfile = employeeProfile()) {
-  const fake = fakeSession(routes);
+  const fake = signedInRig(routes);
   const seen: EmployeeProfile[] = [];
   function Harness() {
     const [profile, setProfile] = useState(start);

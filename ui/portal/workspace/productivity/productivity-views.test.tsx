@@ -3,7 +3,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { json, ok, status, type RecordedCall, type Route } from '../../../core/testing/fake-fetch';
-import { fakeSession } from '../workspace-fixtures';
+import { signedInRig } from '../../testing/employee-rig';
 import { ProductivityCard } from './productivity-card';
 import { ProductivityDetail } from './productivity-detail';
 
@@ -27,7 +27,7 @@ const byDays =
 
 describe('the productivity card', () => {
   it('a total of 0 reads "0s" tracked, 0% productive, with no segments', async () => {
-    const { session } = fakeSession({ 'GET /api/employee/summary': ok(summary(0)) });
+    const { session } = signedInRig({ 'GET /api/employee/summary': ok(summary(0)) });
     const { container } = render(<ProductivityCard client={session} onSeeActivity={() => undefined} />);
     expect(await screen.findByText('0% productive')).toBeInTheDocument();
     expect(container.querySelector('.ws-total')).toHaveTextContent(/^0s tracked$/);
@@ -36,7 +36,7 @@ describe('the productivity card', () => {
   });
 
   it('reloads for another period, and a failure offers another try', async () => {
-    const { session, calls } = fakeSession({
+    const { session, calls } = signedInRig({
       'GET /api/employee/summary': [ok(summary(7200, apps(7))), status(500, { message: 'Down.' }), ok(summary(60))],
     });
     render(<ProductivityCard client={session} onSeeActivity={() => undefined} />);
@@ -55,7 +55,7 @@ describe('the productivity card', () => {
 
 describe('the productivity detail', () => {
   function detail(summaries: Record<string, () => Response>, calendar: Route = ok({ days: [] })) {
-    const fake = fakeSession({
+    const fake = signedInRig({
       'GET /api/employee/summary': byDays(summaries),
       'GET /api/employee/calendar': calendar,
     });

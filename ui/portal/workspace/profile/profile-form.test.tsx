@@ -4,14 +4,14 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { json, ok, status, type Route } from '../../../core/testing/fake-fetch';
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
-import { employeeProfile, fakeSession } from '../workspace-fixtures';
+import { employeeProfile, signedInRig } from '../../testing/employee-rig';
 import { PasswordForm } from './password-form';
 import type { PhotoTools } from './photo-crop';
 import { PhotoEditor } from './photo-editor';
 import { ProfileForm } from './profile-form';
 
 function form(routes: Record<string, Route | Route[]>, profile = employeeProfile({ phone: '555 0100' })) {
-  const fake = fakeSession(routes);
+  const fake = signedInRig(routes);
   const seen: EmployeeProfile[] = [];
   render(<ProfileForm client={fake.session} profile={profile} onProfile={(p) => seen.push(p)} />);
   return { ...fake, seen, user: userEvent.setup() };
@@ -124,7 +124,7 @@ describe('the photo editor', () => {
   };
 
   function editor(routes: Record<string, Route | Route[]>, avatarUrl: string | null = null) {
-    const fake = fakeSession(routes);
+    const fake = signedInRig(routes);
     const seen: EmployeeProfile[] = [];
     render(
       <PhotoEditor
