@@ -33,7 +33,8 @@ struct fixture {
                                 {},
                                 false,
                                 "2024-01-01T00:00:00.000Z"});
-    s.employees.push_back({"e1", "emp@example.test", "Emp", "Clerk", "pw", "Active", false, std::nullopt, 0});
+    s.employees.push_back(
+        {"e1", "emp@example.test", "Emp", "Clerk", "pw", "Active", false, std::nullopt, 0, std::nullopt});
     state_config c;
     c.fleet_size = 12;
     state = std::make_unique<service_state>(std::move(s), c);
