@@ -5,6 +5,7 @@ import { fleet, hub, type FleetMachine } from './hub-control';
 import { scanInEachPalette, type PageState } from './page-states';
 import { openConsoleAt } from './shell-helpers';
 import { standInOrigin } from './stand-in';
+import { fakeDesktopHost } from './desktop-host-fake';
 
 // The Screen Recordings page, its player and its deletions against the stand-in, with the
 // recordings each test lays out through the stand-in's media control.
@@ -117,34 +118,11 @@ test('deletes a selection after confirming its count and size', async ({ page })
   await expect(bar).toHaveCount(0);
 });
 
-/** The desktop host's commands as a page inside it sees them: a chosen folder that keeps every file. */
-async function insideTheDesktopApp(page: Page): Promise<void> {
-  await page.addInitScript(() => {
-    const answers: Record<string, unknown> = {
-      archive_get_folder: 'C:\\Archive',
-      device_name: 'E2E-PC',
-      autostart_get: false,
-      archive_free_space: 500 * 1024 ** 3,
-    };
-    window.varnelHost = {
-      invoke: async (command: string) => {
-        if (command in answers) return answers[command];
-        throw new Error(`${command} is not part of this test`);
-      },
-      invokeRaw: async (_command: string, body: ArrayBuffer | Uint8Array | Blob, headers: Record<string, string>) => ({
-        size: body instanceof Blob ? body.size : body.byteLength,
-        sha256: '',
-        path: decodeURIComponent(headers['x-archive-path'] ?? ''),
-      }),
-    };
-  });
-}
-
 test('Save & Clear saves the employee recordings, clears them from the server and reloads the list', async ({
   page,
 }) => {
   const machine = await recordingsOnFirstMachine(3);
-  await insideTheDesktopApp(page);
+  await page.addInitScript(fakeDesktopHost, { folder: 'C:\\Archive', deviceName: 'E2E-PC' });
   await openRecordingsOf(page, machine);
   await list(page).getByRole('button', { name: 'Save & Clear' }).click();
   const dialog = page.getByRole('dialog', { name: `Save & clear ${machine.employeeName}` });

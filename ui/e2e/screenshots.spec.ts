@@ -1,6 +1,7 @@
 import { longDate } from '../media/screenshots/date-range';
 import { expect, test } from './fixtures';
 import { hub } from './hub-control';
+import { fakeDesktopHost } from './desktop-host-fake';
 import {
   daySection,
   drawnTile,
@@ -57,37 +58,9 @@ test('browses by day, steps across a page boundary with the keyboard both ways, 
 
 // The desktop host as the page sees it (window.varnelHost): a chosen folder, and files written
 // nowhere but counted, so the page's Save & Clear runs against the stand-in as inside the app.
-function desktopHost() {
-  const written: string[] = [];
-  (window as unknown as { __written: string[] }).__written = written;
-  window.varnelHost = {
-    async invoke(command: string) {
-      switch (command) {
-        case 'archive_get_folder':
-        case 'archive_choose_folder':
-          return '/home/admin/VarnelTeam';
-        case 'device_name':
-          return 'E2E-ADMIN-PC';
-        case 'autostart_get':
-          return false;
-        case 'archive_free_space':
-          return 500 * 1024 ** 3;
-        default:
-          throw new Error(`not in this test: ${command}`);
-      }
-    },
-    async invokeRaw(_command: string, body: ArrayBuffer | Uint8Array | Blob, headers: Record<string, string>) {
-      const size = body instanceof Blob ? body.size : body.byteLength;
-      const path = decodeURIComponent(headers['x-archive-path'] ?? '');
-      written.push(path);
-      return { size, sha256: '', path: `/home/admin/VarnelTeam/${path}` };
-    },
-  };
-}
-
 test('Save & Clear saves the employee’s files, clears them from the server and reloads the page', async ({ page }) => {
   const machine = await knownScreenshots();
-  await page.addInitScript(desktopHost);
+  await page.addInitScript(fakeDesktopHost, { folder: '/home/admin/VarnelTeam', deviceName: 'E2E-ADMIN-PC' });
   await openScreenshots(page, machine);
 
   await workstation(page).getByRole('button', { name: 'Save & Clear' }).click();
