@@ -17,15 +17,6 @@ response profile_of(const std::optional<employee_account>& e) {
   return json_response(http::status::ok, employee_profile_json(*e));
 }
 
-// An optional text member: absent or null is empty, another type is refused.
-std::expected<std::string, response> optional_member_text(const json& body, const char* key,
-                                                          std::string_view what) {
-  auto it = body.find(key);
-  if (it == body.end() || it->is_null()) return std::string{};
-  if (!it->is_string()) return std::unexpected(bad_request(std::string{what} + " must be a text."));
-  return trim_spaces(it->get<std::string>());
-}
-
 response change_password(service_state& state, const route_call& c) {
   auto current = text_member(c.body, "currentPassword");
   auto next = text_member(c.body, "newPassword");
@@ -42,12 +33,12 @@ response change_password(service_state& state, const route_call& c) {
 }
 
 response save_profile(service_state& state, const route_call& c) {
-  auto name = text_member(c.body, "displayName");
-  if (!name || trim_spaces(*name).empty()) return bad_request("Your name is required.");
-  auto display_name = trim_spaces(*name);
-  auto job_title = optional_member_text(c.body, "jobTitle", "The job title");
+  auto name = required_text(c.body, "displayName", "Your name is required.");
+  if (!name) return name.error();
+  const auto& display_name = *name;
+  auto job_title = optional_text(c.body, "jobTitle", "The job title");
   if (!job_title) return job_title.error();
-  auto phone = optional_member_text(c.body, "phone", "The phone number");
+  auto phone = optional_text(c.body, "phone", "The phone number");
   if (!phone) return phone.error();
   if (auto r = length_refusal(display_name, longest_portal_name, "Your name")) return bad_request(*r);
   if (auto r = length_refusal(*job_title, longest_portal_name, "The job title")) return bad_request(*r);

@@ -50,14 +50,6 @@ response employee_login(service_state& state, const route_call& c) {
                         {"employee", employee_profile_json(fresh)}});
 }
 
-// A trimmed text member that must be there and not blank.
-std::expected<std::string, response> required_text(const json& body, const char* key,
-                                                   std::string_view missing) {
-  auto text = text_member(body, key);
-  if (!text || trim_spaces(*text).empty()) return std::unexpected(bad_request(missing));
-  return trim_spaces(*text);
-}
-
 response employee_register(service_state& state, const route_call& c) {
   auto name = required_text(c.body, "displayName", "Your full name is required.");
   if (!name) return name.error();
@@ -67,13 +59,10 @@ response employee_register(service_state& state, const route_call& c) {
   if (!password || password->empty()) return bad_request("A password is required.");
   auto code = required_text(c.body, "vmCode", "The workstation code is required.");
   if (!code) return code.error();
-  std::string job_title;
-  if (auto it = c.body.find("jobTitle"); it != c.body.end() && !it->is_null()) {
-    if (!it->is_string()) return bad_request("The job title must be a text.");
-    job_title = trim_spaces(it->get<std::string>());
-  }
+  auto job_title = optional_text(c.body, "jobTitle", "The job title");
+  if (!job_title) return job_title.error();
   if (auto r = length_refusal(*name, longest_portal_name, "Your full name")) return bad_request(*r);
-  if (auto r = length_refusal(job_title, longest_portal_name, "The job title")) return bad_request(*r);
+  if (auto r = length_refusal(*job_title, longest_portal_name, "The job title")) return bad_request(*r);
   if (auto r = length_refusal(*email, longest_portal_email, "The email address")) return bad_request(*r);
   if (email->find('@') == std::string::npos || email->find(' ') != std::string::npos)
     return bad_request("Enter a valid email address.");
@@ -88,7 +77,7 @@ response employee_register(service_state& state, const route_call& c) {
   account.id = random_uuid();
   account.email = *email;
   account.display_name = *name;
-  account.job_title = job_title;
+  account.job_title = *job_title;
   account.status = "PendingApproval";
   account.password_hash = hash_password(*password, state.settings.pbkdf2_iterations);
   account.vm_index = -1;

@@ -1,9 +1,14 @@
 #pragma once
-// The employee portal's checks of what an employee types: passwords of at least
-// twelve characters and bounded texts, each refused with the sentence the portal shows.
+// The employee portal's readers and checks of what an employee types: required and
+// optional texts, passwords of at least twelve characters and bounded texts, each
+// refused with the sentence the portal shows.
 #include "http/character_count.hpp"
+#include "http/json_response.hpp"
+#include "http/trimmed.hpp"
+#include "routes/kit/json_body.hpp"
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +38,22 @@ inline std::optional<std::string> length_refusal(std::string_view text, std::siz
   if (!n) return std::string{what} + " must be valid text.";
   if (*n > most) return std::string{what} + " must be at most " + std::to_string(most) + " characters.";
   return std::nullopt;
+}
+
+// A trimmed text member that must be there and not blank.
+inline std::expected<std::string, response> required_text(const json& body, const char* key,
+                                                          std::string_view missing) {
+  auto text = text_member(body, key);
+  if (!text || trim_spaces(*text).empty()) return std::unexpected(bad_request(missing));
+  return trim_spaces(*text);
+}
+
+// An optional trimmed text member: absent or null is empty, another type is refused.
+inline std::expected<std::string, response> optional_text(const json& body, const char* key,
+                                                          std::string_view what) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::string{};
+  if (!it->is_string()) return std::unexpected(bad_request(std::string{what} + " must be a text."));
+  return trim_spaces(it->get<std::string>());
 }
 }  // namespace vt::demo
