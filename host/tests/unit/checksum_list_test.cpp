@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,14 +16,8 @@ namespace fs = std::filesystem;
 using testing::FailingFiles;
 using testing::read_file;
 using testing::ScratchDir;
+using testing::sha256_of;
 using testing::write_file;
-
-std::string sha256_of(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  return to_hex(digest, size);
-}
 
 // Runs sha256sum's own check in `folder`; true when every listed file matches.
 bool sha256sum_accepts(const fs::path& folder) {

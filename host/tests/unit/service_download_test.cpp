@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <filesystem>
 #include <functional>
 
@@ -23,6 +21,7 @@ using testing::read_file;
 using testing::ScratchDir;
 using testing::ScriptedReply;
 using testing::SeenRequest;
+using testing::sha256_of;
 
 const std::string k_origin = "http://127.0.0.1:5080";
 
@@ -92,13 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectCase{"other_scheme", "ftp://127.0.0.1:5080/api/y", false},
                       RedirectCase{"not_an_address", "::", false}),
     [](const auto& info) { return info.param.name; });
-
-std::string sha256_of(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  return to_hex(digest, size);
-}
 
 std::string body_of(std::size_t size, std::uint32_t seed) {
   std::string body(size, '\0');
