@@ -115,12 +115,12 @@ test('the profile saves, and a photo is uploaded as a small square and removed',
     return [bitmap.width, bitmap.height];
   }, sent.avatarUrl);
   expect(size).toEqual([256, 256]);
-  await expect(page.locator('.ws-sidebar img.ws-avatar')).toHaveAttribute('src', sent.avatarUrl);
+  await expect(page.locator('.ws-sidebar img.vt-avatar')).toHaveAttribute('src', sent.avatarUrl);
 
   await page.getByRole('button', { name: 'Remove' }).click();
   await expect(page.getByRole('button', { name: 'Upload photo' })).toBeVisible();
   expect(api.bodiesOf('PUT', '/api/employee/me/avatar').at(-1)).toEqual({ avatarUrl: null });
-  await expect(page.locator('.ws-sidebar img.ws-avatar')).toHaveCount(0);
+  await expect(page.locator('.ws-sidebar img.vt-avatar')).toHaveCount(0);
 });
 
 test('a password change through the profile lets the employee sign in with the new one', async ({ page }) => {

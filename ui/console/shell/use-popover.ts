@@ -1,7 +1,7 @@
 // A button and the panel it opens: open state, and closing on Escape or a
 // press outside both.
 import { useCallback, useMemo, useRef, useState, type RefObject } from 'react';
-import { useOutsidePress } from './use-outside-press';
+import { useOutsidePress } from '../../core/views/use-outside-press';
 
 export interface Popover<P extends HTMLElement> {
   open: boolean;

@@ -22,4 +22,12 @@ describe('avatar', () => {
     const [from, to] = avatarPair(initials);
     expect(avatar.style.backgroundImage).toBe(`linear-gradient(135deg, var(--${from}), var(--${to}))`);
   });
+
+  it('takes a face’s own rule for the letters, and colours by them', () => {
+    render(<Avatar name="Ana María Peralta" initials={(name) => (name ?? '').slice(0, 1) + 'P'} />);
+    const avatar = screen.getByRole('img');
+    expect(avatar.textContent).toBe('AP');
+    const [from, to] = avatarPair('AP');
+    expect(avatar.style.backgroundImage).toBe(`linear-gradient(135deg, var(--${from}), var(--${to}))`);
+  });
 });

@@ -9,14 +9,16 @@ interface Props {
   pictureUrl?: string | null;
   /** Width and height in layout units. */
   size?: number;
+  /** How the name becomes letters; the console's rule unless a face has its own. */
+  initials?: (name: string | null | undefined) => string;
 }
 
-export function Avatar({ name, pictureUrl, size = 32 }: Props) {
+export function Avatar({ name, pictureUrl, size = 32, initials: lettersOf = initialsOf }: Props) {
   const style = { width: size, height: size, fontSize: Math.round(size * 0.4) };
   if (pictureUrl) {
     return <img className="vt-avatar" src={pictureUrl} alt={name ?? ''} style={style} />;
   }
-  const initials = initialsOf(name);
+  const initials = lettersOf(name);
   const [from, to] = avatarPair(initials);
   return (
     <span

@@ -1,10 +1,15 @@
+// Closing what is open: a press anywhere outside the given elements, and Escape.
 import { useEffect, type RefObject } from 'react';
 
-/** Calls `onOutside` for a press anywhere outside the given elements while `active`. */
+/**
+ * Calls `onOutside` for a press anywhere outside the given elements while `active`, and for
+ * Escape unless the caller handles Escape itself (`escape: false`).
+ */
 export function useOutsidePress(
   active: boolean,
   refs: readonly RefObject<HTMLElement | null>[],
   onOutside: () => void,
+  { escape = true }: { escape?: boolean } = {},
 ) {
   useEffect(() => {
     if (!active) return;
@@ -17,10 +22,10 @@ export function useOutsidePress(
       if (event.key === 'Escape') onOutside();
     };
     document.addEventListener('pointerdown', press);
-    document.addEventListener('keydown', key);
+    if (escape) document.addEventListener('keydown', key);
     return () => {
       document.removeEventListener('pointerdown', press);
       document.removeEventListener('keydown', key);
     };
-  }, [active, refs, onOutside]);
+  }, [active, refs, onOutside, escape]);
 }

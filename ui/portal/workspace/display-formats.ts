@@ -1,5 +1,5 @@
 // How the workspace writes times, shares, names and counts.
-import { AVATAR_PAIRS, initialsHash, type AvatarPair } from '../../core/format/avatar-colours';
+import { avatarPair, type AvatarPair } from '../../core/format/avatar-colours';
 
 function wholeSeconds(seconds: number): number {
   return Number.isFinite(seconds) ? Math.max(0, Math.round(seconds)) : 0;
@@ -49,7 +49,7 @@ export interface ApplicationTile {
 export function applicationTile(name: string): ApplicationTile {
   const first = name.codePointAt(0);
   const letter = first === undefined ? '?' : String.fromCodePoint(first).toUpperCase();
-  return { letter, pair: AVATAR_PAIRS[initialsHash(name) % AVATAR_PAIRS.length] as AvatarPair };
+  return { letter, pair: avatarPair(name) };
 }
 
 export function unreadBadgeText(count: number): string {

@@ -8,6 +8,7 @@ import { WorkspacePanel } from '../frame/workspace-panel';
 import { OptionsMenu } from '../frame/options-menu';
 import { CONSENT_ROWS, consentButtonText, grantedAt, type ConsentRow } from './consent-rows';
 import './consent.css';
+import { FailureLine } from '../../../core/views/failure-line';
 
 interface Props {
   client: RequestClient;
@@ -77,11 +78,7 @@ function ConsentRowView({ row, client, profile, onProfile, reloadProfile }: Prop
         <OptionsMenu name={`${row.label} options`} actions={[{ label: 'Refresh status', run: reloadProfile }]} />
       </div>
       <p className="ws-muted">{row.description}</p>
-      {error !== null && (
-        <p className="vt-failure-line" role="alert">
-          {error}
-        </p>
-      )}
+      <FailureLine text={error} />
       {consented && <p className="ws-consent__granted">Granted {formatInstant(granted) ?? granted}</p>}
       <button
         type="button"

@@ -1,5 +1,6 @@
 // The open state of a pop-up that closes on Escape and on a press outside its root.
-import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useOutsidePress } from '../../../core/views/use-outside-press';
 
 export function usePopup<T extends HTMLElement>() {
   const [open, setOpen] = useState(false);
@@ -7,14 +8,9 @@ export function usePopup<T extends HTMLElement>() {
   const popupId = useId();
   const close = useCallback(() => setOpen(false), []);
 
-  useEffect(() => {
-    if (!open) return;
-    const outside = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) close();
-    };
-    document.addEventListener('pointerdown', outside);
-    return () => document.removeEventListener('pointerdown', outside);
-  }, [open, close]);
+  const refs = useMemo(() => [root], []);
+  // Escape is the root's own, so it closes only the pop-up that holds the focus.
+  useOutsidePress(open, refs, close, { escape: false });
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'Escape' && open) {

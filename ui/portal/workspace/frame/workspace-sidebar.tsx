@@ -2,7 +2,8 @@
 import { forwardRef } from 'react';
 import { ChevronIcon, ProductMark, SignOutIcon } from '../../../core/views/icons';
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
-import { EmployeeAvatar } from './employee-avatar';
+import { Avatar } from '../../../core/views/avatar';
+import { employeeInitials } from '../display-formats';
 import { TabIcon } from './tab-icons';
 import { WORKSPACE_TABS, type TabId } from './workspace-tabs';
 
@@ -26,7 +27,7 @@ export const WorkspaceSidebar = forwardRef<HTMLButtonElement, Props>(function Wo
       </div>
       <div className="ws-me">
         <span className="ws-me__avatar">
-          <EmployeeAvatar name={profile.displayName} pictureUrl={profile.avatarUrl} size={40} />
+          <Avatar name={profile.displayName} pictureUrl={profile.avatarUrl} initials={employeeInitials} size={40} />
           <span className="ws-me__presence" aria-hidden="true" />
         </span>
         <span className="ws-label ws-me__text">

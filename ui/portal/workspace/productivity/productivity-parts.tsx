@@ -5,6 +5,7 @@ import { roleColourVar } from '../../../core/colour-roles';
 import type { ProductivitySummary } from '../api';
 import { applicationTile, formatDuration } from '../display-formats';
 import { CATEGORIES, categorySegments, PERIODS, type PeriodDays } from './productivity-rules';
+import { FailureLine } from '../../../core/views/failure-line';
 
 export function PeriodChooser({ value, onChange }: { value: PeriodDays; onChange(days: PeriodDays): void }) {
   const group = useId();
@@ -84,9 +85,7 @@ export function SummaryPlaceholder() {
 export function SummaryFailure({ text, onRetry }: { text: string; onRetry(): void }) {
   return (
     <div className="ws-failure">
-      <p className="vt-failure-line" role="alert">
-        {text}
-      </p>
+      <FailureLine text={text} />
       <button type="button" className="vt-button" onClick={onRetry}>
         Try again
       </button>

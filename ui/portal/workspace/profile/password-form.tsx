@@ -4,6 +4,7 @@ import type { EmployeeProfile } from '../../employee-session/employee-profile';
 import { FormField } from '../frame/form-field';
 import { FOCUS_ELEMENT_IDS } from '../frame/workspace-tabs';
 import { WorkspacePanel } from '../frame/workspace-panel';
+import { FailureLine } from '../../../core/views/failure-line';
 
 interface Props {
   changePassword(currentPassword: string, newPassword: string): Promise<EmployeeProfile>;
@@ -71,11 +72,7 @@ export function PasswordForm({ changePassword }: Props) {
             onChange={(e) => edit(field.key, e.target.value)}
           />
         ))}
-        {error !== null && (
-          <p className="vt-failure-line" role="alert">
-            {error}
-          </p>
-        )}
+        <FailureLine text={error} />
         <button type="submit" className="vt-button vt-button--primary" disabled={saving}>
           {saving ? 'Saving…' : changed ? 'Password changed ✓' : 'Change Password'}
         </button>

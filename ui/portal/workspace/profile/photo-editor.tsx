@@ -3,9 +3,11 @@ import { useRef, useState } from 'react';
 import type { RequestClient } from '../../../core/request/service-call';
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
 import { savePhoto } from '../api';
-import { EmployeeAvatar } from '../frame/employee-avatar';
+import { Avatar } from '../../../core/views/avatar';
+import { employeeInitials } from '../display-formats';
 import { browserPhotoTools, preparePhoto, type PhotoTools } from './photo-crop';
 import './profile.css';
+import { FailureLine } from '../../../core/views/failure-line';
 
 interface Props {
   client: RequestClient;
@@ -49,7 +51,7 @@ export function PhotoEditor({ client, profile, onProfile, tools = browserPhotoTo
 
   return (
     <div className="ws-photo">
-      <EmployeeAvatar name={profile.displayName} pictureUrl={profile.avatarUrl} size={88} />
+      <Avatar name={profile.displayName} pictureUrl={profile.avatarUrl} initials={employeeInitials} size={88} />
       <div className="ws-photo__actions">
         <div className="ws-photo__buttons">
           <button type="button" className="vt-button" disabled={busy} onClick={() => chooser.current?.click()}>
@@ -74,9 +76,7 @@ export function PhotoEditor({ client, profile, onProfile, tools = browserPhotoTo
           }}
         />
         {error !== null ? (
-          <p className="vt-failure-line" role="alert">
-            {error}
-          </p>
+          <FailureLine text={error} />
         ) : (
           <p className="ws-muted">JPG or PNG — a square photo looks best.</p>
         )}

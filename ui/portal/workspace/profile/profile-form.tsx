@@ -7,6 +7,7 @@ import { FormField } from '../frame/form-field';
 import { FOCUS_ELEMENT_IDS } from '../frame/workspace-tabs';
 import { WorkspacePanel } from '../frame/workspace-panel';
 import { PhotoEditor } from './photo-editor';
+import { FailureLine } from '../../../core/views/failure-line';
 
 interface Props {
   client: RequestClient;
@@ -81,11 +82,7 @@ export function ProfileForm({ client, profile, onProfile }: Props) {
           onChange={(e) => edit('phone', e.target.value)}
         />
         <FormField label="Email" value={profile.email} readOnly />
-        {error !== null && (
-          <p className="vt-failure-line" role="alert">
-            {error}
-          </p>
-        )}
+        <FailureLine text={error} />
         <button type="submit" className="vt-button vt-button--primary" disabled={saving}>
           {saving ? 'Saving…' : saved ? 'Saved ✓' : 'Save Profile'}
         </button>

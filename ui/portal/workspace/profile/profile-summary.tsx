@@ -1,6 +1,7 @@
 // The overview's profile card: who is signed in, and the way to edit it.
 import type { EmployeeProfile } from '../../employee-session/employee-profile';
-import { EmployeeAvatar } from '../frame/employee-avatar';
+import { Avatar } from '../../../core/views/avatar';
+import { employeeInitials } from '../display-formats';
 import { WorkspacePanel } from '../frame/workspace-panel';
 import './profile.css';
 
@@ -12,7 +13,7 @@ export function ProfileSummary({ profile, onEdit }: { profile: EmployeeProfile; 
       menu={{ name: 'Profile options', actions: [{ label: 'Edit profile', run: onEdit }] }}
     >
       <div className="ws-profile-summary__body">
-        <EmployeeAvatar name={profile.displayName} pictureUrl={profile.avatarUrl} size={72} />
+        <Avatar name={profile.displayName} pictureUrl={profile.avatarUrl} initials={employeeInitials} size={72} />
         <div>
           <p className="ws-profile-summary__name">
             <bdi>{profile.displayName}</bdi>
