@@ -1,6 +1,6 @@
 // What the portal hands the signed-in employee's workspace. The portal does not import the
 // workspace itself: the face that composes the page passes it in.
-import type { ComponentType, LazyExoticComponent } from 'react';
+import type { ComponentType } from 'react';
 import type { EmployeeProfile } from './employee-session/employee-profile';
 import type { EmployeeSession } from './employee-session/employee-session';
 
@@ -13,4 +13,4 @@ export interface WorkspaceProps {
   onSignOut(): void;
 }
 
-export type Workspace = ComponentType<WorkspaceProps> | LazyExoticComponent<ComponentType<WorkspaceProps>>;
+export type Workspace = ComponentType<WorkspaceProps>;
